@@ -1,0 +1,206 @@
+#include "cli/CliCommands.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <ostream>
+
+#include "core/File.h"
+#include "store/BlockStore.h"
+#include "store/BlockStreams.h"
+#include "store/Pump.h"
+
+namespace tv::cli {
+
+namespace {
+
+constexpr const char* kUsage =
+    "Utilisation :\n"
+    "  trelvox-cli info FICHIER [--codec N] [--rate R] [--channels 1|2]\n"
+    "  trelvox-cli convert ENTREE SORTIE [--rate R] [--channels 1|2] [--format pcm8|pcm16|pcm24|pcm32|float32]\n"
+    "                      [--codec N] [--in-codec N] [--in-rate R] [--in-channels 1|2]\n";
+
+// The block store of this run: a folder of its own under the system's temporary folder, emptied at
+// exit.
+class StoreSession {
+ public:
+  bool open(std::string* error) {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec) / "Trelvox";
+    const char* env = std::getenv("TRELVOX_WORKDIR");
+    std::u8string u = env ? std::u8string(reinterpret_cast<const char8_t*>(env)) : base.u8string();
+    return blockStore().open(std::string(u.begin(), u.end()), error);
+  }
+  ~StoreSession() { purgeWorkingFolder(); }
+};
+
+bool parseInt(const std::string& text, int64_t lo, int64_t hi, int64_t* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  long long v = std::strtoll(text.c_str(), &end, 10);
+  if (*end != '\0' || v < lo || v > hi) return false;
+  *value = v;
+  return true;
+}
+
+std::string formatDuration(int64_t frames, int32_t rate) {
+  int64_t ms = rate > 0 ? frames * 1000 / rate : 0;
+  char text[64];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%03lld", static_cast<long long>(ms / 3600000),
+                static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60),
+                static_cast<long long>(ms % 1000));
+  return text;
+}
+
+HeadlessProgress makeProgress(bool show, std::ostream& err) {
+  HeadlessProgress p;
+  if (show) {
+    auto last = std::make_shared<int>(-1);
+    p.onProgress = [&err, last](double f) {
+      int percent = static_cast<int>(f * 100);
+      if (percent != *last) {
+        *last = percent;
+        err << "\r" << percent << " %" << std::flush;
+      }
+    };
+  }
+  return p;
+}
+
+}  // namespace
+
+int runInfo(const std::string& path, const AudioFileOptions& input, std::ostream& out, std::ostream& err) {
+  SourceRef source = openAudioSource(path, input);
+  if (source->status != kSourceReady) {
+    err << sourceStatusMessage(source->status, path) << "\n";
+    return 2;
+  }
+  const int32_t frames = source->length();
+  out << "format: " << describeAudioFormat(path) << "\n"
+      << "rate: " << source->sampleRate << "\n"
+      << "channels: " << int{source->channels} << "\n"
+      << "frames: " << frames << "\n"
+      << "duration: " << formatDuration(frames, source->sampleRate) << "\n";
+  return 0;
+}
+
+int runConvert(const std::string& inPath, const std::string& outPath, const ConvertOptions& options, std::ostream& err,
+               bool showProgress) {
+  StoreSession store;
+  std::string error;
+  if (!store.open(&error)) {
+    err << error << "\n";
+    return 2;
+  }
+  SourceRef reader = openAudioSource(inPath, options.input);
+  if (reader->status != kSourceReady) {
+    err << sourceStatusMessage(reader->status, inPath) << "\n";
+    return 2;
+  }
+  const int32_t rate = options.rate > 0 ? options.rate : reader->sampleRate;
+  const int channels = options.channels > 0 ? options.channels : reader->channels;
+
+  // Load into the block store, as the editor does: the file is read once, into a block.
+  Sound loaded;
+  {
+    HeadlessProgress progress = makeProgress(showProgress, err);
+    int r = pumpIntoSound("Chargement du fichier...", loaded, reader, progress);
+    if (r != kPumpDone) {
+      err << (showProgress ? "\n" : "") << "Lecture impossible du fichier \"" << inPath << "\".\n";
+      return 2;
+    }
+  }
+
+  // Save through a temporary file beside the target, which replaces it only once complete.
+  const std::string temp = outPath + ".trelvox-tmp";
+  int result;
+  {
+    SinkRef sink = createAudioSink(temp, rate, channels, options.output);
+    if (!sink->usable()) {
+      removeFile(temp);
+      err << "Incapable de créer le fichier \"" << outPath << "\"pour l'enregistrement.\n";
+      return 2;
+    }
+    HeadlessProgress progress = makeProgress(showProgress, err);
+    result = pumpStream("Enregistrement du fichier...", openBlockReader(loaded), sink, progress);
+    if (!sink->finish() && result == kPumpDone) result = kPumpFailed;
+    if (showProgress) err << "\n";
+  }
+  if (result != kPumpDone) {
+    removeFile(temp);
+    err << "Erreur pendant l'enregistrement du fichier \"" << outPath << "\".\n";
+    return 2;
+  }
+  std::error_code ec;
+  auto native = [](const std::string& s) { return std::filesystem::path(std::u8string(s.begin(), s.end())); };
+  std::filesystem::rename(native(temp), native(outPath), ec);
+  if (ec) {
+    removeFile(temp);
+    err << "Incapable de remplacer le fichier \"" << outPath << "\".\n";
+    return 2;
+  }
+  return 0;
+}
+
+int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress) {
+  if (args.empty()) {
+    err << kUsage;
+    return 2;
+  }
+  const std::string& command = args[0];
+  std::vector<std::string> paths;
+  ConvertOptions options;
+  for (size_t i = 1; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    if (a.rfind("--", 0) != 0) {
+      paths.push_back(a);
+      continue;
+    }
+    if (i + 1 >= args.size()) {
+      err << "Valeur manquante après " << a << ".\n" << kUsage;
+      return 2;
+    }
+    const std::string& v = args[++i];
+    int64_t n = 0;
+    auto needInt = [&](int64_t lo, int64_t hi) {
+      if (parseInt(v, lo, hi, &n)) return true;
+      err << "Valeur invalide pour " << a << " : \"" << v << "\".\n";
+      return false;
+    };
+    // For `info` the rate, channel and codec options describe the (headerless) input.
+    const bool forInput = command == "info";
+    if (a == "--rate") {
+      if (!needInt(1, 196000)) return 2;
+      (forInput ? options.input.rawRate : options.rate) = static_cast<int32_t>(n);
+    } else if (a == "--channels") {
+      if (!needInt(1, 2)) return 2;
+      (forInput ? options.input.rawChannels : options.channels) = static_cast<int>(n);
+    } else if (a == "--codec") {
+      if (!needInt(0, 1000)) return 2;
+      (forInput ? options.input.codec : options.output.codec) = static_cast<int>(n);
+    } else if (a == "--format") {
+      options.output.wavFormat = v;
+      if (v != "pcm8" && v != "pcm16" && v != "pcm24" && v != "pcm32" && v != "float32") {
+        err << "Format inconnu : \"" << v << "\".\n";
+        return 2;
+      }
+    } else if (a == "--in-rate") {
+      if (!needInt(1, 196000)) return 2;
+      options.input.rawRate = static_cast<int32_t>(n);
+    } else if (a == "--in-channels") {
+      if (!needInt(1, 2)) return 2;
+      options.input.rawChannels = static_cast<int>(n);
+    } else if (a == "--in-codec") {
+      if (!needInt(0, 1000)) return 2;
+      options.input.codec = static_cast<int>(n);
+    } else {
+      err << "Option inconnue : " << a << "\n" << kUsage;
+      return 2;
+    }
+  }
+  if (command == "info" && paths.size() == 1) return runInfo(paths[0], options.input, out, err);
+  if (command == "convert" && paths.size() == 2) return runConvert(paths[0], paths[1], options, err, showProgress);
+  err << kUsage;
+  return 2;
+}
+
+}  // namespace tv::cli

@@ -1,0 +1,27 @@
+// The commands of trelvox-cli, separated from argument parsing so tests can call them.
+#pragma once
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "formats/AudioFile.h"
+
+namespace tv::cli {
+
+struct ConvertOptions {
+  int32_t rate = 0;   // 0: the input's
+  int channels = 0;   // 0: the input's
+  AudioFileOptions output;  // output format and codec
+  AudioFileOptions input;   // for headerless input: codec, rate, channels
+};
+
+// Exit codes: 0 done, 2 failed (the message goes to `err`).
+int runInfo(const std::string& path, const AudioFileOptions& input, std::ostream& out, std::ostream& err);
+int runConvert(const std::string& in, const std::string& out, const ConvertOptions& options, std::ostream& err,
+               bool showProgress);
+
+// Parses and runs a whole command line (argv without the program name).
+int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress);
+
+}  // namespace tv::cli

@@ -1,0 +1,89 @@
+#include "formats/AudioFile.h"
+
+#include "core/File.h"
+#include "core/Path.h"
+#include "formats/WavReader.h"
+#include "formats/WavWriter.h"
+
+namespace tv {
+
+namespace {
+
+struct ExtensionEntry {
+  const char* extension;
+  AudioFileKind kind;
+};
+
+// One line per extension the program reads or writes itself.
+constexpr ExtensionEntry kExtensions[] = {
+    {".wav", AudioFileKind::Wav},  {".mp3", AudioFileKind::Mp3}, {".aif", AudioFileKind::Aiff},
+    {".aiff", AudioFileKind::Aiff}, {".au", AudioFileKind::Au},  {".snd", AudioFileKind::Au},
+    {".gsm", AudioFileKind::Gsm},  {".vox", AudioFileKind::Vox}, {".raw", AudioFileKind::Raw},
+};
+
+}  // namespace
+
+AudioFileKind audioFileKindOf(const std::string& path) {
+  std::string ext = asciiLower(extensionOf(path));
+  for (const auto& e : kExtensions)
+    if (ext == e.extension) return e.kind;
+  return AudioFileKind::Unknown;
+}
+
+const char* audioFileKindName(AudioFileKind kind) {
+  switch (kind) {
+    case AudioFileKind::Wav: return "WAV";
+    case AudioFileKind::Mp3: return "MP3";
+    case AudioFileKind::Aiff: return "AIFF";
+    case AudioFileKind::Au: return "AU";
+    case AudioFileKind::Gsm: return "GSM 6.10";
+    case AudioFileKind::Vox: return "VOX";
+    case AudioFileKind::Raw: return "RAW";
+    case AudioFileKind::Unknown: break;
+  }
+  return "?";
+}
+
+SourceRef openAudioSource(const std::string& path, const AudioFileOptions& options) {
+  switch (audioFileKindOf(path)) {
+    case AudioFileKind::Wav: return OpenWavSource(path);
+    default: return failedSource(kSourceInvalidFormat);
+  }
+}
+
+SinkRef createAudioSink(const std::string& path, int32_t rate, int channels, const AudioFileOptions& options) {
+  switch (audioFileKindOf(path)) {
+    case AudioFileKind::Wav: return CreateWavSinkNamed(path, rate, channels, options.wavFormat);
+    default: return SinkRef();
+  }
+}
+
+std::string describeAudioFormat(const std::string& path) {
+  AudioFileKind kind = audioFileKindOf(path);
+  if (kind == AudioFileKind::Wav) {
+    File file;
+    if (!file.open(path, File::Mode::Read)) return "WAV";
+    WavLayout layout = parseWavLayout(file);
+    const WavFormat& f = layout.format;
+    switch (f.effectiveTag()) {
+      case kWaveFormatPcm: return "WAV PCM " + std::to_string(f.bitsPerSample()) + " bits";
+      case kWaveFormatFloat: return "WAV float " + std::to_string(f.bitsPerSample()) + " bits";
+      default: return "WAV format " + std::to_string(f.tag());
+    }
+  }
+  return audioFileKindName(kind);
+}
+
+std::string sourceStatusMessage(uint8_t status, const std::string& path) {
+  switch (status) {
+    case kSourceInvalidFormat: return "Cannot open the file \"" + path + "\" because it is corrupt.";
+    case kSourceCannotOpen: return "Cannot open the file \"" + path + "\". Check it exists and you have read access.";
+    case kSourceNoCodec:
+      return "Cannot open the file \"" + path +
+             "\" because the required ACM codec is not installed on this PC.\r\n\r\nOpen the file with Windows "
+             "Media Player to auto-install the codec then reattempt to load it.";
+    default: return "Cannot open the file \"" + path + "\".";
+  }
+}
+
+}  // namespace tv

@@ -1,0 +1,40 @@
+// Choosing a reader or writer by a file's extension (compared without regard to case). This is the
+// small portable choice the command-line tool uses today; the editor's load and save dispatchers
+// build on the same table.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "store/SampleStream.h"
+
+namespace tv {
+
+struct AudioFileOptions {
+  // WAV sample format to write: "pcm8", "pcm16", "pcm24", "pcm32", "float32".
+  std::string wavFormat = "pcm16";
+  // Raw and telephony files: codec number of the raw codec table (-1: the format's default),
+  // and for headerless input the rate and channel count (0: the stored raw settings).
+  int codec = -1;
+  int32_t rawRate = 0;
+  int rawChannels = 0;
+};
+
+enum class AudioFileKind { Unknown, Wav, Mp3, Aiff, Au, Gsm, Vox, Raw };
+
+AudioFileKind audioFileKindOf(const std::string& path);
+const char* audioFileKindName(AudioFileKind kind);
+
+// Opens a reader; an unusable file gives a source with a non-zero status (see sourceStatusMessage).
+SourceRef openAudioSource(const std::string& path, const AudioFileOptions& options = {});
+
+// Creates a writer for the path's format at the given rate and channel count; a sink whose file
+// cannot be created is unusable (status bit 0). Formats that cannot be written give a NullSink.
+SinkRef createAudioSink(const std::string& path, int32_t rate, int channels, const AudioFileOptions& options = {});
+
+// A short description of the file's stored format ("WAV PCM 16 bits", …) for `trelvox-cli info`.
+std::string describeAudioFormat(const std::string& path);
+
+// The message shown when a reader reports `status` for `path`.
+std::string sourceStatusMessage(uint8_t status, const std::string& path);
+
+}  // namespace tv

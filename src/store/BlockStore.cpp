@@ -1,0 +1,177 @@
+#include "store/BlockStore.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+#include "core/File.h"
+#include "core/FileLock.h"
+#include "core/Path.h"
+
+namespace fs = std::filesystem;
+
+namespace tv {
+
+namespace {
+
+constexpr const char* kInstancePrefix = "tv-";
+constexpr const char* kLockName = "instance.lock";
+
+fs::path nativePath(const std::string& utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
+std::string utf8Of(const fs::path& p) {
+  std::u8string s = p.u8string();
+  return std::string(s.begin(), s.end());
+}
+
+// "123.aud" or "65534.grf": the only files the store ever creates.
+bool isStoreFileName(const std::string& name) {
+  size_t dot = name.find('.');
+  if (dot == 0 || dot == std::string::npos || dot > 5) return false;
+  for (size_t i = 0; i < dot; ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  std::string ext = name.substr(dot);
+  return ext == ".aud" || ext == ".grf";
+}
+
+bool isInstanceFolderName(const std::string& name) {
+  if (name.rfind(kInstancePrefix, 0) != 0 || name.size() == 3) return false;
+  for (size_t i = 3; i < name.size(); ++i)
+    if (name[i] < '0' || name[i] > '9') return false;
+  return true;
+}
+
+// Removes the store's own files from a folder, then the lock and the folder if nothing else is in it.
+void clearInstanceFolder(const fs::path& dir, bool removeLock) {
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::string name = utf8Of(it->path().filename());
+    if (isStoreFileName(name)) fs::remove(it->path(), ec);
+  }
+  if (removeLock) fs::remove(dir / kLockName, ec);
+  fs::remove(dir, ec);  // fails harmlessly when foreign files remain
+}
+
+}  // namespace
+
+BlockStore::BlockStore() = default;
+
+BlockStore::~BlockStore() = default;
+
+bool BlockStore::open(const std::string& workingFolder, std::string* error) {
+  auto fail = [&](const std::string& message) {
+    if (error) *error = message;
+    return false;
+  };
+  if (isOpen()) purgeWorkingFolder();
+  std::error_code ec;
+  fs::path base = nativePath(workingFolder);
+  fs::create_directories(base, ec);
+  if (!fs::is_directory(base, ec)) return fail("Impossible de créer le dossier de travail \"" + workingFolder + "\".");
+
+  // Clear what crashed instances left: their lock can be taken.
+  for (auto it = fs::directory_iterator(base, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    std::string name = utf8Of(it->path().filename());
+    if (!it->is_directory() || !isInstanceFolderName(name)) continue;
+    auto stale = FileLock::tryAcquire(utf8Of(it->path() / kLockName));
+    if (!stale) continue;  // a live instance holds it
+    stale.reset();
+    clearInstanceFolder(it->path(), true);
+  }
+
+  for (int n = 1; n < 10000; ++n) {
+    fs::path dir = base / (std::string(kInstancePrefix) + std::to_string(n));
+    std::string dirText = utf8Of(dir);
+    // Every block name must fit: a cut name would make two blocks share a file.
+    if (!joinPath(dirText, "65534.grf")) {
+      return fail("Le chemin du dossier de travail \"" + workingFolder + "\" est trop long.");
+    }
+    if (!fs::create_directory(dir, ec)) continue;  // taken by another instance (or a foreign folder)
+    auto held = FileLock::tryAcquire(utf8Of(dir / kLockName));
+    if (!held) {
+      fs::remove(dir, ec);
+      continue;
+    }
+    std::lock_guard<std::mutex> g(lock_);
+    base_ = workingFolder;
+    folder_ = dirText;
+    instanceLock_ = std::move(held);
+    return true;
+  }
+  return fail("Impossible de créer le dossier de travail \"" + workingFolder + "\".");
+}
+
+BlockId BlockStore::allocateBlock() {
+  std::lock_guard<std::mutex> g(lock_);
+  for (uint32_t id = 0; id < NO_BLOCK; ++id) {
+    if (counts_[id] == 0 && !dying_[id]) {
+      counts_[id] = 1;
+      return static_cast<BlockId>(id);
+    }
+  }
+  return NO_BLOCK;
+}
+
+void BlockStore::addBlockRef(BlockId id) {
+  if (id == NO_BLOCK) return;
+  std::lock_guard<std::mutex> g(lock_);
+  if (counts_[id] != kStickyCount) ++counts_[id];
+}
+
+void BlockStore::releaseBlock(BlockId id) {
+  if (id == NO_BLOCK) return;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    if (counts_[id] == kStickyCount) return;
+    if (counts_[id] >= 2) {
+      --counts_[id];
+      return;
+    }
+    counts_[id] = 0;
+    dying_[id] = true;
+  }
+  // The files are removed outside the lock; the id stays unavailable until they are gone.
+  removeFile(sampleFilePath(id));
+  removeFile(peakFilePath(id));
+  std::lock_guard<std::mutex> g(lock_);
+  dying_[id] = false;
+}
+
+uint16_t BlockStore::refCount(BlockId id) const {
+  std::lock_guard<std::mutex> g(lock_);
+  return counts_[id];
+}
+
+void BlockStore::setRefCountForTest(BlockId id, uint16_t count) {
+  std::lock_guard<std::mutex> g(lock_);
+  counts_[id] = count;
+}
+
+std::string BlockStore::nameInFolder(BlockId id, const char* extension) const {
+  if (id == NO_BLOCK || folder_.empty()) return "";
+  char name[16];
+  std::snprintf(name, sizeof name, "%u%s", static_cast<unsigned>(id), extension);
+  return joinPath(folder_, name).value_or("");  // open() made sure every name fits
+}
+
+std::string BlockStore::sampleFilePath(BlockId id) const { return nameInFolder(id, ".aud"); }
+std::string BlockStore::peakFilePath(BlockId id) const { return nameInFolder(id, ".grf"); }
+
+void BlockStore::purgeWorkingFolder() {
+  std::string folder;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    folder.swap(folder_);
+    for (auto& c : counts_) c = 0;
+  }
+  if (folder.empty()) return;
+  instanceLock_.reset();  // close the lock before deleting its file (Windows refuses otherwise)
+  clearInstanceFolder(nativePath(folder), true);
+}
+
+BlockStore& blockStore() {
+  static BlockStore store;
+  return store;
+}
+
+}  // namespace tv

@@ -1,0 +1,75 @@
+// The block store: numbered, write-once sample files ("%d.aud", interleaved int32 little-endian
+// frames) and their peak files ("%d.grf", high/low peak bytes per 256 frames and channel) in one
+// working folder, with a reference count per block.
+//
+// Each running instance keeps its blocks in a subfolder of the configured working folder of its
+// own, guarded by a lock file it holds open exclusively; at exit it deletes only that subfolder's
+// block and peak files. A subfolder whose lock can be taken at start was left by a crash and is
+// cleared. Files the program did not create are never touched.
+#pragma once
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace tv {
+
+using BlockId = uint16_t;
+constexpr BlockId NO_BLOCK = 0xFFFF;
+// A count that reaches this value sticks: the block then lives until the store is purged.
+constexpr uint16_t kStickyCount = 0xFFFF;
+
+class FileLock;
+
+class BlockStore {
+ public:
+  BlockStore();
+  ~BlockStore();
+
+  // Fixes the working folder (created if missing) and takes this instance's subfolder in it.
+  // Fails (false, with a French message in *error) when the folder cannot be made or its names
+  // would not fit the path limit; the caller then falls back to the default folder.
+  bool open(const std::string& workingFolder, std::string* error = nullptr);
+  bool isOpen() const { return !folder_.empty(); }
+  // The folder block files are written to (this instance's subfolder).
+  const std::string& folder() const { return folder_; }
+
+  BlockId allocateBlock();
+  void addBlockRef(BlockId id);
+  void releaseBlock(BlockId id);
+  uint16_t refCount(BlockId id) const;
+
+  std::string sampleFilePath(BlockId id) const;
+  std::string peakFilePath(BlockId id) const;
+
+  // Deletes this instance's block and peak files, its lock and its subfolder.
+  void purgeWorkingFolder();
+
+  // Testing aid: sets a count directly (used to reach the sticky value).
+  void setRefCountForTest(BlockId id, uint16_t count);
+
+ private:
+  std::string nameInFolder(BlockId id, const char* extension) const;
+
+  mutable std::mutex lock_;
+  uint16_t counts_[65536] = {};
+  // Ids whose files are being deleted: not allocatable until both files are gone, so a new writer
+  // can never create files that the finishing release then removes.
+  bool dying_[65536] = {};
+  std::string base_;
+  std::string folder_;
+  std::unique_ptr<FileLock> instanceLock_;
+};
+
+// The process-wide store every Sound, reader and writer uses.
+BlockStore& blockStore();
+
+inline BlockId allocateBlock() { return blockStore().allocateBlock(); }
+inline void addBlockRef(BlockId id) { blockStore().addBlockRef(id); }
+inline void releaseBlock(BlockId id) { blockStore().releaseBlock(id); }
+inline std::string sampleFilePath(BlockId id) { return blockStore().sampleFilePath(id); }
+inline std::string peakFilePath(BlockId id) { return blockStore().peakFilePath(id); }
+inline void purgeWorkingFolder() { blockStore().purgeWorkingFolder(); }
+
+}  // namespace tv

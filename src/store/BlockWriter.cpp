@@ -1,0 +1,147 @@
+#include <algorithm>
+#include <vector>
+
+#include "core/File.h"
+#include "store/BlockStreams.h"
+
+namespace tv {
+
+namespace {
+
+constexpr int32_t kPeakGroup = 256;
+
+class BlockWriter final : public SampleSink {
+ public:
+  BlockWriter(Sound& target, int32_t rate, int ch);
+  ~BlockWriter() override { finish(); }
+
+  void write(const int32_t* buffer, int32_t count) override;
+  void seek(int32_t frame) override;
+  bool finish() override;
+  bool failed() const override { return failed_; }
+
+ private:
+  void foldPeaks(const int32_t* frames, int32_t count);
+  void writePeakGroup();
+  void resetPeaks();
+
+  Sound& target_;
+  Segment segment_;
+  File samples_;
+  File peaks_;
+  int32_t pending_ = 0;
+  std::vector<int32_t> max_, min_;
+  std::vector<uint8_t> groupBytes_;
+  int64_t bytesPerFrame_;
+  bool failed_ = false;
+  bool finished_ = false;
+};
+
+BlockWriter::BlockWriter(Sound& target, int32_t rate, int ch)
+    : SampleSink(rate, ch), target_(target), max_(channels, 0), min_(channels, 0),
+      groupBytes_(static_cast<size_t>(channels) * 2), bytesPerFrame_(int64_t{channels} * 4) {
+  segment_.block = allocateBlock();
+  if (segment_.block == NO_BLOCK) {  // every identifier in use
+    status |= 1;
+    failed_ = true;
+    return;
+  }
+  // Files are always created anew: an identifier may be reused after a crash left files behind.
+  if (!samples_.open(sampleFilePath(segment_.block), File::Mode::CreateAlways) ||
+      !peaks_.open(peakFilePath(segment_.block), File::Mode::CreateAlways)) {
+    status |= 1;
+    failed_ = true;
+  }
+}
+
+void BlockWriter::resetPeaks() {
+  std::fill(max_.begin(), max_.end(), 0);
+  std::fill(min_.begin(), min_.end(), 0);
+}
+
+void BlockWriter::foldPeaks(const int32_t* frames, int32_t count) {
+  const int ch = channels;
+  for (int c = 0; c < ch; ++c) {
+    int32_t hi = max_[c], lo = min_[c];
+    const int32_t* p = frames + c;
+    for (int32_t i = 0; i < count; ++i, p += ch) {
+      hi = std::max(hi, *p);
+      lo = std::min(lo, *p);
+    }
+    max_[c] = hi;
+    min_[c] = lo;
+  }
+}
+
+void BlockWriter::writePeakGroup() {
+  for (int c = 0; c < channels; ++c) {
+    groupBytes_[c * 2] = peakHighByte(max_[c]);
+    groupBytes_[c * 2 + 1] = peakLowByte(min_[c]);
+  }
+  if (peaks_.isOpen() && !peaks_.write(groupBytes_.data(), groupBytes_.size())) failed_ = true;
+  resetPeaks();
+}
+
+void BlockWriter::write(const int32_t* buffer, int32_t count) {
+  if (count <= 0 || finished_) return;
+  framesWritten += count;
+  if (!samples_.isOpen()) return;
+  if (!samples_.write(buffer, static_cast<size_t>(count * bytesPerFrame_))) failed_ = true;
+  while (count > 0) {
+    int32_t n = std::min(kPeakGroup - pending_, count);
+    foldPeaks(buffer, n);
+    buffer += static_cast<size_t>(n) * channels;
+    count -= n;
+    pending_ += n;
+    if (pending_ == kPeakGroup) {
+      writePeakGroup();
+      pending_ = 0;
+    }
+  }
+}
+
+void BlockWriter::seek(int32_t frame) {
+  if (frame < 0 || finished_) return;
+  framesWritten = frame;
+  pending_ = frame % kPeakGroup;
+  resetPeaks();
+  if (!samples_.isOpen()) return;
+  // The frames kept in the group the new position falls in still count for its peaks.
+  if (pending_ > 0) {
+    std::vector<int32_t> kept(static_cast<size_t>(pending_) * channels, 0);
+    samples_.seek((int64_t{frame} - pending_) * bytesPerFrame_);
+    size_t got = samples_.read(kept.data(), kept.size() * sizeof(int32_t)) / (sizeof(int32_t) * channels);
+    foldPeaks(kept.data(), static_cast<int32_t>(got));
+  }
+  samples_.seek(int64_t{frame} * bytesPerFrame_);
+  peaks_.seek(int64_t{channels} * (frame / kPeakGroup) * 2);
+}
+
+bool BlockWriter::finish() {
+  if (finished_) return !failed_;
+  finished_ = true;
+  if (pending_ != 0) writePeakGroup();
+  segment_.length = framesWritten;
+  if (samples_.isOpen()) {
+    // A writer sought back ends where it was sought to: cut what lies beyond.
+    int64_t groups = (int64_t{framesWritten} + kPeakGroup - 1) / kPeakGroup;
+    if (!samples_.truncate(int64_t{framesWritten} * bytesPerFrame_)) failed_ = true;
+    if (!peaks_.truncate(groups * channels * 2)) failed_ = true;
+    if (!samples_.close()) failed_ = true;
+    if (!peaks_.close()) failed_ = true;
+  }
+  clearSound(target_);
+  target_.first = segmentCopy(segment_);
+  target_.sampleRate = sampleRate;
+  target_.channels = channels;
+  releaseBlock(segment_.block);
+  return !failed_;
+}
+
+}  // namespace
+
+SinkRef openBlockWriter(Sound& target, int32_t sampleRate, int channels) {
+  return makeSink<BlockWriter>(target, sampleRate, channels);
+}
+
+}  // namespace tv

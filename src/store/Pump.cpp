@@ -1,0 +1,59 @@
+#include "store/Pump.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "effects/PeakLimiter.h"
+#include "effects/Resampler.h"
+#include "store/BlockStreams.h"
+
+namespace tv {
+
+void adaptFormat(SourceRef& source, int32_t sampleRate, int channels) {
+  if (channels < source->channels) convertChannels(source, channels);
+  if (sampleRate != source->sampleRate) source = resample(source, sampleRate);
+  if (channels != source->channels) convertChannels(source, channels);
+}
+
+void limitPeak(SourceRef& source, int32_t limit) {
+  if (source->peakBound > limit) source = makeSource<PeakLimiter>(source, limit);
+}
+
+int pumpStream(const std::string& title, SourceRef source, SinkRef sink, IProgress& progress) {
+  progress.setText(0, title);
+  progress.setText(1, "Veuillez patienter...");
+  progress.setProgress(0);
+  if (source->status != kSourceReady || !sink->usable()) return kPumpFailed;
+
+  adaptFormat(source, sink->sampleRate, sink->channels);
+  limitPeak(source, kPeakCeiling);
+  // A pair the converters do not handle (six channels into stereo, say) cannot be pumped.
+  if (source->status != kSourceReady || source->sampleRate != sink->sampleRate ||
+      source->channels != sink->channels)
+    return kPumpFailed;
+
+  const int64_t total = int64_t{source->length()} - source->position();
+  std::vector<int32_t> buffer(static_cast<size_t>(kFramesPerChunk) * sink->channels);
+  int64_t done = 0;
+  while (done < total) {
+    if (progress.pump()) return kPumpCancelled;
+    int32_t n = static_cast<int32_t>(std::min<int64_t>(total - done, kFramesPerChunk));
+    source->read(buffer.data(), n);
+    sink->write(buffer.data(), n);
+    if (sink->failed()) return kPumpFailed;
+    done += n;
+    progress.setProgress(static_cast<double>(done) / static_cast<double>(total));
+  }
+  return sink->failed() ? kPumpFailed : kPumpDone;
+}
+
+int pumpIntoSound(const std::string& title, Sound& target, SourceRef source, IProgress& progress) {
+  SinkRef writer = openBlockWriter(target, source->sampleRate, source->channels);
+  int result = pumpStream(title, source, writer, progress);
+  // Whatever the result, the writer completes here and `target` takes what it holds; a writer that
+  // lost data makes the whole operation fail.
+  if (!writer->finish() && result == kPumpDone) result = kPumpFailed;
+  return result;
+}
+
+}  // namespace tv

@@ -1,0 +1,218 @@
+// Stream handles, the block reader and writer, the channel converter and the copy loop.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "store/BlockStore.h"
+#include "store/BlockStreams.h"
+#include "store/Pump.h"
+#include "support/TestSupport.h"
+
+using namespace tv;
+using tvtest::ramp;
+using tvtest::readAll;
+using tvtest::readFrames;
+using tvtest::samplesOf;
+using tvtest::soundFrom;
+using tvtest::VectorSink;
+using tvtest::VectorSource;
+
+namespace {
+
+class StreamsTest : public tvtest::StoreTest {};
+
+// A sink that fails after a given number of frames, as a full disk would.
+class FailingSink : public SampleSink {
+ public:
+  FailingSink(int32_t rate, int ch, int32_t failAfter) : SampleSink(rate, ch), failAfter_(failAfter) {}
+  void write(const int32_t*, int32_t count) override { framesWritten += count; }
+  bool failed() const override { return framesWritten > failAfter_; }
+
+ private:
+  int32_t failAfter_;
+};
+
+}  // namespace
+
+TEST(StreamHandles, CountsPlaceholdersAndConstructionRules) {
+  SourceRef empty;
+  EXPECT_EQ(empty->status, kSourcePlaceholder);
+  EXPECT_EQ(empty->sampleRate, 11025);
+  EXPECT_EQ(empty->peakBound, 0x200000);
+  SinkRef nullSink;
+  EXPECT_FALSE(nullSink->usable());
+  EXPECT_EQ(nullSink->sampleRate, 44100);
+
+  SourceRef a = makeSource<VectorSource>(8000, 1, std::vector<int32_t>{1});
+  EXPECT_EQ(a->refCount, 1u);
+  SourceRef b = a;
+  EXPECT_EQ(a->refCount, 2u);
+  b = b;  // self-assignment keeps the object
+  EXPECT_EQ(a->refCount, 2u);
+  b.reset();
+  EXPECT_EQ(a->refCount, 1u);
+  EXPECT_EQ(b->status, kSourcePlaceholder);
+
+  VectorSource badRate(0, 1, {});
+  EXPECT_EQ(badRate.sampleRate, 44100);
+  EXPECT_EQ(badRate.status, kSourceInvalidFormat);
+  VectorSource badChannels(8000, 0, {});
+  EXPECT_EQ(badChannels.channels, 1);
+  EXPECT_EQ(badChannels.status, kSourceInvalidFormat);
+  VectorSink badSink(8000, 0);
+  EXPECT_FALSE(badSink.usable());
+}
+
+TEST_F(StreamsTest, BlockReaderSilenceBeforeAndAfterAndSeek) {
+  auto data = ramp(5000, 2, 7);
+  Sound s = soundFrom(44100, 2, data);
+  insertSound(s, 5000, soundFrom(44100, 2, ramp(100, 2, -50)));
+  SourceRef r = openBlockReader(s);
+  EXPECT_EQ(r->length(), 5100);
+  EXPECT_EQ(r->peakBound, 0x200000);
+  r->seek(-1000);
+  auto got = readFrames(*r, 1010, 333);
+  for (int i = 0; i < 2000; ++i) ASSERT_EQ(got[i], 0) << i;
+  EXPECT_EQ(std::vector<int32_t>(got.begin() + 2000, got.end()), std::vector<int32_t>(data.begin(), data.begin() + 20));
+  r->seek(5090);
+  got = readFrames(*r, 20);
+  EXPECT_EQ(got[0], -50 + 90);
+  EXPECT_EQ(got[19], 0);  // past the end: zeros
+  EXPECT_EQ(r->position(), 5110);
+  r->seek(4999);  // across the segment boundary
+  got = readFrames(*r, 2);
+  EXPECT_EQ(got, (std::vector<int32_t>{data[9998], data[9999], -50, -49}));
+}
+
+TEST_F(StreamsTest, BlockReaderAppliesSegmentGainsSaturating) {
+  Sound s = soundFrom(8000, 1, {1000, -1000, 3, -3, 0x3FFFFF, -0x400000});
+  s.first->gain = UNITY_GAIN / 2;
+  EXPECT_EQ(samplesOf(s), (std::vector<int32_t>{500, -500, 1, -2, 0x1FFFFF, -0x200000}));
+  s.first->gain = 0x7FFFFFFF;  // multiplier 65535: loud samples saturate instead of wrapping
+  auto loud = samplesOf(s);
+  EXPECT_EQ(loud[4], 0x7FFFFFFF);
+  EXPECT_EQ(loud[5], INT32_MIN);
+  EXPECT_EQ(loud[0], 1000 * 65535 / 512);
+}
+
+TEST_F(StreamsTest, BlockReaderIsACopyAndMissingFilesReadAsSilence) {
+  Sound s = soundFrom(8000, 1, ramp(100, 1, 1));
+  SourceRef r = openBlockReader(s);
+  deleteRange(s, 0, 50);  // later edits do not reach the reader
+  EXPECT_EQ(r->length(), 100);
+  EXPECT_EQ(readAll(*r)[0], 1);
+
+  Sound t = soundFrom(8000, 1, ramp(100, 1, 1));
+  // A sample file cut short: the missing frames read as zeros, not stale data.
+  std::string path = sampleFilePath(t.first->block);
+  auto bytes = tvtest::readFileBytes(path);
+  bytes.resize(40);
+  tvtest::writeFileBytes(path, bytes);
+  std::vector<int32_t> expected(100, 0);
+  for (int i = 0; i < 10; ++i) expected[i] = i + 1;
+  EXPECT_EQ(samplesOf(t), expected);
+  std::remove(path.c_str());
+  EXPECT_EQ(samplesOf(t), std::vector<int32_t>(100, 0));
+}
+
+TEST_F(StreamsTest, BlockWriterPeaksAndSeeks) {
+  Sound s;
+  {
+    SinkRef w = openBlockWriter(s, 8000, 2);
+    w->write(ramp(300, 2).data(), 300);
+  }
+  EXPECT_EQ(tvtest::readFileBytes(peakFilePath(s.first->block)).size(), 2u * 2 * 2);
+
+  Sound cut;
+  {
+    SinkRef w = openBlockWriter(cut, 8000, 1);
+    w->write(ramp(1000, 1).data(), 1000);
+    w->seek(100);
+  }
+  EXPECT_EQ(soundLength(cut), 100);
+  EXPECT_EQ(samplesOf(cut), ramp(100, 1));
+
+  // A seek into the middle of a peak group keeps the peaks of the frames that stay.
+  std::vector<int32_t> loud(300, 0);
+  loud[10] = 300000;
+  Sound kept;
+  {
+    SinkRef w = openBlockWriter(kept, 8000, 1);
+    w->write(loud.data(), 300);
+    w->seek(20);
+    std::vector<int32_t> quiet(10, 1);
+    w->write(quiet.data(), 10);
+  }
+  EXPECT_EQ(tvtest::readFileBytes(peakFilePath(kept.first->block)), (std::vector<uint8_t>{146, 0}));
+  EXPECT_EQ(soundLength(kept), 30);
+}
+
+TEST_F(StreamsTest, PumpAdaptsChannelsThenRateAndLimitsOnlyWhenNeeded) {
+  // 44100 Hz stereo into an 8000 Hz mono sink: channel 0 only, then resampled to 8000 frames per second.
+  const int32_t frames = 44100;
+  std::vector<int32_t> data(frames * 2);
+  for (int i = 0; i < frames; ++i) {
+    data[2 * i] = static_cast<int32_t>(100000 * std::sin(2 * M_PI * 440 * i / 44100.0));
+    data[2 * i + 1] = 400000;  // right channel must disappear
+  }
+  auto sink = makeSink<VectorSink>(8000, 1);
+  auto* v = static_cast<VectorSink*>(sink.get());
+  HeadlessProgress progress;
+  EXPECT_EQ(pumpStream("t", makeSource<VectorSource>(44100, 2, data, 0x7FFF0), sink, progress), kPumpDone);
+  EXPECT_NEAR(static_cast<double>(v->samples.size()), 8000.0, 1.0);
+  double energy = 0;
+  for (size_t i = 100; i < 7900; ++i) energy += double(v->samples[i]) * v->samples[i];
+  EXPECT_NEAR(std::sqrt(energy / 7800), 100000 / std::sqrt(2.0), 1000);  // the sine, not the DC channel
+  EXPECT_EQ(progress.lines[0], "t");
+  EXPECT_EQ(progress.lines[1], "Veuillez patienter...");
+  EXPECT_DOUBLE_EQ(progress.fraction, 1.0);
+
+  // A source within the ceiling passes untouched; one that claims more is limited.
+  std::vector<int32_t> peaks = {524272, -524272, 600000, 0};
+  auto s1 = makeSink<VectorSink>(8000, 1);
+  pumpStream("t", makeSource<VectorSource>(8000, 1, std::vector<int32_t>{524272, -524272}, 524272), s1, progress);
+  EXPECT_EQ(static_cast<VectorSink*>(s1.get())->samples, (std::vector<int32_t>{524272, -524272}));
+  auto s2 = makeSink<VectorSink>(8000, 1);
+  pumpStream("t", makeSource<VectorSource>(8000, 1, peaks, 0x7FFFFFFF), s2, progress);
+  for (int32_t x : static_cast<VectorSink*>(s2.get())->samples) EXPECT_LE(std::abs(x), 524272);
+}
+
+TEST_F(StreamsTest, PumpResults) {
+  HeadlessProgress progress;
+  auto source = [] { return makeSource<VectorSource>(8000, 1, ramp(100000, 1), 100); };
+  EXPECT_EQ(pumpStream("t", SourceRef(), makeSink<VectorSink>(8000, 1), progress), kPumpFailed);
+  EXPECT_EQ(pumpStream("t", source(), SinkRef(), progress), kPumpFailed);
+  // Six channels cannot be brought to stereo: refused, not overrun.
+  EXPECT_EQ(pumpStream("t", makeSource<VectorSource>(8000, 6, ramp(10, 6), 100), makeSink<VectorSink>(8000, 2),
+                       progress),
+            kPumpFailed);
+  EXPECT_EQ(pumpStream("t", source(), makeSink<FailingSink>(8000, 1, 20000), progress), kPumpFailed);
+  HeadlessProgress cancelling;
+  cancelling.cancelWhen = [](int pumps) { return pumps == 3; };
+  EXPECT_EQ(pumpStream("t", source(), makeSink<VectorSink>(8000, 1), cancelling), kPumpCancelled);
+
+  // pumpIntoSound replaces its target in every case; a cancelled run leaves what was written.
+  Sound target = soundFrom(8000, 1, {5});
+  cancelling.pumps = 0;
+  EXPECT_EQ(pumpIntoSound("t", target, source(), cancelling), kPumpCancelled);
+  EXPECT_EQ(soundLength(target), 2 * 8192);
+  EXPECT_EQ(pumpIntoSound("t", target, source(), progress), kPumpDone);
+  EXPECT_EQ(samplesOf(target), ramp(100000, 1));
+}
+
+TEST(ChannelConverter, MonoStereoAndLongReads) {
+  const int32_t n = 40000;  // more than the converter's private buffer
+  SourceRef mono = makeSource<VectorSource>(8000, 1, ramp(n, 1));
+  convertChannels(mono, 2);
+  auto st = readFrames(*mono, n, n);
+  EXPECT_EQ(st[2 * 39999], 39999);
+  EXPECT_EQ(st[2 * 39999 + 1], 39999);
+  SourceRef stereo = makeSource<VectorSource>(8000, 2, ramp(n, 2, 0, 10));
+  convertChannels(stereo, 1);
+  EXPECT_EQ(stereo->length(), n);
+  EXPECT_EQ(readFrames(*stereo, n, n), ramp(n, 1, 0, 10));
+  SourceRef six = makeSource<VectorSource>(8000, 6, ramp(2, 6));
+  SampleSource* before = six.get();
+  convertChannels(six, 2);
+  EXPECT_EQ(six.get(), before);  // other pairs are left alone
+}
