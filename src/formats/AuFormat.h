@@ -1,0 +1,15 @@
+// Sun AU files: µ-law, A-law, 8-bit and 16-bit PCM read, 16-bit big-endian written.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "store/SampleStream.h"
+
+namespace tv {
+
+// Reader: status 4 when the file cannot be opened, 3 for a short header, a wrong magic or an
+// impossible rate or channel count, 5 for an encoding other than 1, 2, 3 and 27.
+SourceRef OpenAuSource(const std::string& path);
+SinkRef CreateAuSink(const std::string& path, int32_t rate, int channels);
+
+}  // namespace tv
