@@ -77,7 +77,8 @@ TEST_F(StreamsTest, BlockReaderSilenceBeforeAndAfterAndSeek) {
   r->seek(5090);
   got = readFrames(*r, 20);
   EXPECT_EQ(got[0], -50 + 90);
-  EXPECT_EQ(got[19], 0);  // past the end: zeros
+  EXPECT_EQ(got[19], -50 + 99 + 1);
+  EXPECT_EQ(std::vector<int32_t>(got.begin() + 20, got.end()), std::vector<int32_t>(20, 0));  // past the end
   EXPECT_EQ(r->position(), 5110);
   r->seek(4999);  // across the segment boundary
   got = readFrames(*r, 2);
@@ -85,13 +86,14 @@ TEST_F(StreamsTest, BlockReaderSilenceBeforeAndAfterAndSeek) {
 }
 
 TEST_F(StreamsTest, BlockReaderAppliesSegmentGainsSaturating) {
-  Sound s = soundFrom(8000, 1, {1000, -1000, 3, -3, 0x3FFFFF, -0x400000});
+  Sound s = soundFrom(8000, 1, {1000, -1000, 3, -3, 0x3FFFFF, -0x400000, 0x10000000, -0x10000000});
   s.first->gain = UNITY_GAIN / 2;
-  EXPECT_EQ(samplesOf(s), (std::vector<int32_t>{500, -500, 1, -2, 0x1FFFFF, -0x200000}));
+  EXPECT_EQ(samplesOf(s), (std::vector<int32_t>{500, -500, 1, -2, 0x1FFFFF, -0x200000, 0x8000000, -0x8000000}));
   s.first->gain = 0x7FFFFFFF;  // multiplier 65535: loud samples saturate instead of wrapping
   auto loud = samplesOf(s);
-  EXPECT_EQ(loud[4], 0x7FFFFFFF);
-  EXPECT_EQ(loud[5], INT32_MIN);
+  EXPECT_EQ(loud[4], int64_t{0x3FFFFF} * 65535 >> 9);
+  EXPECT_EQ(loud[6], 0x7FFFFFFF);
+  EXPECT_EQ(loud[7], INT32_MIN);
   EXPECT_EQ(loud[0], 1000 * 65535 / 512);
 }
 

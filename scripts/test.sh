@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Sets up and runs every test: native unit and interoperability tests, the same unit tests under
+# AddressSanitizer/UndefinedBehaviorSanitizer, the cross-built tests under Wine (with Xvfb for the
+# windowed ones), and a short run of every fuzz target.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+"$root/scripts/setup-deps.sh"
+
+jobs="$(nproc)"
+generator=()
+command -v ninja >/dev/null && generator=(-G Ninja)
+configure() {  # folder, cmake arguments…
+  local dir="$1"; shift
+  cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+}
+
+echo "== build: native, sanitizers, win32, fuzz"
+configure build/native
+cmake --build build/native -j"$jobs"
+configure build/native-asan -DTV_SANITIZE=ON
+cmake --build build/native-asan -j"$jobs"
+configure build/win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
+cmake --build build/win32 -j"$jobs"
+CC=clang CXX=clang++ configure build/fuzz -DTV_FUZZ=ON
+cmake --build build/fuzz -j"$jobs"
+
+echo "== native tests"
+ctest --test-dir build/native --output-on-failure -j"$jobs"
+
+echo "== sanitizer tests"
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  ctest --test-dir build/native-asan --output-on-failure -j"$jobs" -E interop
+
+echo "== Windows tests under Wine"
+source "$root/scripts/wine-env.sh"
+xvfb_pid=""
+cleanup() {
+  wineserver -k >/dev/null 2>&1 || true
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+if [ -z "${DISPLAY:-}" ]; then
+  export DISPLAY=:87
+  Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  xvfb_pid=$!
+  sleep 1
+fi
+"$root/scripts/wine-prefix.sh"
+# A persistent server, started with its output away from ctest's pipes.
+wineserver -p </dev/null >/dev/null 2>&1
+wine wineboot </dev/null >/dev/null 2>&1 || true
+ctest --test-dir build/win32 --output-on-failure
+
+echo "== fuzz smoke runs"
+for fuzzer in build/fuzz/tv_*_fuzz; do
+  [ -x "$fuzzer" ] || continue
+  name="$(basename "$fuzzer")"
+  corpus="build/fuzz/corpus-$name"
+  mkdir -p "$corpus"
+  seeds="fuzz/seeds/${name#tv_}"
+  seeds="${seeds%_fuzz}"
+  [ -d "$seeds" ] || seeds=""
+  "$fuzzer" -max_total_time="${TV_FUZZ_SECONDS:-20}" -rss_limit_mb=1024 -timeout=10 "$corpus" $seeds \
+    >"build/fuzz/$name.log" 2>&1 || { tail -40 "build/fuzz/$name.log"; echo "fuzz target $name failed"; exit 1; }
+  echo "$name: $(grep -c . "$corpus"/* 2>/dev/null | wc -l) corpus entries, clean"
+done
+echo "== all tests passed"

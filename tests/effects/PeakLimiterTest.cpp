@@ -1,0 +1,90 @@
+// The peak limiter in front of every writer.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "effects/PeakLimiter.h"
+#include "store/Pump.h"
+#include "support/TestSupport.h"
+
+using namespace tv;
+using tvtest::readFrames;
+using tvtest::VectorSink;
+using tvtest::VectorSource;
+
+namespace {
+
+std::vector<int32_t> limited(const std::vector<int32_t>& in, int channels, int32_t rate = 44100, int32_t chunk = 8192) {
+  PeakLimiter lim(makeSource<VectorSource>(rate, channels, in), kPeakCeiling);
+  return readFrames(lim, static_cast<int32_t>(in.size() / channels), chunk);
+}
+
+}  // namespace
+
+TEST(PeakLimiter, AudioUnderTheCeilingPassesUnchanged) {
+  std::mt19937 rng(1);
+  std::uniform_int_distribution<int32_t> d(-kPeakCeiling, kPeakCeiling);
+  std::vector<int32_t> in(2 * 100000);
+  for (auto& v : in) v = d(rng);
+  EXPECT_EQ(limited(in, 2), in);
+  PeakLimiter lim(makeSource<VectorSource>(44100, 2, in), kPeakCeiling);
+  EXPECT_EQ(lim.peakBound, kPeakCeiling);
+  EXPECT_EQ(lim.windowFrames(), 1260);
+}
+
+TEST(PeakLimiter, NeverExceedsTheCeilingOnAdversarialInput) {
+  std::mt19937 rng(7);
+  struct Case {
+    const char* name;
+    std::function<int32_t(size_t)> gen;
+  };
+  std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
+  std::uniform_int_distribution<int32_t> loud(-0x3FFFFF, 0x3FFFFF);
+  Case cases[] = {
+      {"random full int32", [&](size_t) { return any(rng); }},
+      {"random 8x", [&](size_t) { return loud(rng); }},
+      {"isolated spikes", [&](size_t i) { return i % 4999 == 0 ? INT32_MIN : 1000; }},
+      {"bursts", [&](size_t i) { return (i / 700) % 5 == 0 ? ((i & 1) ? 2000000 : -2000000) : 300000; }},
+      {"blocks of random level", [&](size_t i) { return static_cast<int32_t>(((i / 1260) * 2654435761u) % 4000000) - 2000000; }},
+      {"step at window edges", [&](size_t i) { return (i % 1260) < 3 ? 524273 * 3 : 524272; }},
+  };
+  for (auto& c : cases) {
+    for (int channels : {1, 2}) {
+      std::vector<int32_t> in(static_cast<size_t>(200000) * channels);
+      for (size_t i = 0; i < in.size(); ++i) in[i] = c.gen(i);
+      for (int32_t chunk : {8192, 100, 1}) {
+        if (chunk == 1 && channels == 2) continue;
+        auto out = limited(in, channels, 44100, chunk);
+        int64_t worst = 0;
+        for (int32_t v : out) worst = std::max<int64_t>(worst, std::llabs(int64_t{v}));
+        EXPECT_LE(worst, kPeakCeiling) << c.name << " ch" << channels << " chunk " << chunk;
+      }
+    }
+  }
+}
+
+TEST(PeakLimiter, KeepsLengthAndPositionThroughThePumpAndSeeks) {
+  std::vector<int32_t> in(30001);
+  for (size_t i = 0; i < in.size(); ++i) in[i] = (i % 2 ? 1 : -1) * 900000;
+  auto sink = makeSink<VectorSink>(44100, 1);
+  HeadlessProgress progress;
+  ASSERT_EQ(pumpStream("t", makeSource<VectorSource>(44100, 1, in), sink, progress), kPumpDone);
+  EXPECT_EQ(static_cast<VectorSink*>(sink.get())->samples.size(), in.size());
+
+  PeakLimiter lim(makeSource<VectorSource>(44100, 1, in), kPeakCeiling);
+  EXPECT_EQ(lim.position(), 0);
+  EXPECT_EQ(lim.length(), 30001);
+  auto whole = readFrames(lim, 30001);
+  EXPECT_EQ(lim.position(), 30001);
+  lim.seek(5000);
+  auto part = readFrames(lim, 100);
+  EXPECT_EQ(lim.position(), 5100);
+  for (int32_t v : part) EXPECT_LE(std::abs(v), kPeakCeiling);
+  EXPECT_EQ(part, std::vector<int32_t>(whole.begin() + 5000, whole.begin() + 5100));  // steady level: same gain
+}
+
+TEST(PeakLimiter, WindowGainFormula) {
+  EXPECT_EQ(PeakLimiter::windowGain(524272, kPeakCeiling), UNITY_GAIN);
+  EXPECT_EQ(PeakLimiter::windowGain(1048544, kPeakCeiling), (int64_t{kPeakCeiling} * 512 / ((1048544 + 64) >> 6)) * 512);
+  EXPECT_GT(PeakLimiter::windowGain(int64_t{1} << 31, kPeakCeiling), 0);  // |INT_MIN| does not overflow
+}
