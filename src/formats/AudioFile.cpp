@@ -4,6 +4,7 @@
 #include "core/Path.h"
 #include "formats/WavReader.h"
 #include "formats/WavWriter.h"
+#include "formats/mp3/Mp3Reader.h"
 
 namespace tv {
 
@@ -47,6 +48,7 @@ const char* audioFileKindName(AudioFileKind kind) {
 SourceRef openAudioSource(const std::string& path, const AudioFileOptions& options) {
   switch (audioFileKindOf(path)) {
     case AudioFileKind::Wav: return OpenWavSource(path);
+    case AudioFileKind::Mp3: return OpenMp3Source(path);
     default: return failedSource(kSourceInvalidFormat);
   }
 }

@@ -1,0 +1,166 @@
+#include "formats/mp3/Mp3Hybrid.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "formats/mp3/Mp3Requantize.h"
+#include "formats/mp3/Mp3Tables.h"
+
+namespace tv::mp3 {
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// The 36-point IMDCT of 18 lines is an 18-point DCT-IV, y[n] = Σ X[k]·cos(π/18·(n+½)(k+½)), unfolded
+// by its symmetries; likewise the 12-point IMDCT of a short window is a 6-point DCT-IV. Rows are
+// padded to a multiple of four so the inner loops vectorise.
+struct ImdctTables {
+  alignas(16) float longCos[18][20];
+  alignas(16) float shortCos[6][8];
+  float window[4][36];  // block types 0 (normal), 1 (start), 3 (stop); index 2 unused
+  float shortWindow[12];
+  float aliasCs[8], aliasCa[8];
+  ImdctTables() {
+    std::memset(longCos, 0, sizeof longCos);
+    std::memset(shortCos, 0, sizeof shortCos);
+    for (int k = 0; k < 18; ++k)
+      for (int n = 0; n < 18; ++n) longCos[k][n] = static_cast<float>(std::cos(kPi / 18 * (n + 0.5) * (k + 0.5)));
+    for (int k = 0; k < 6; ++k)
+      for (int n = 0; n < 6; ++n) shortCos[k][n] = static_cast<float>(std::cos(kPi / 6 * (n + 0.5) * (k + 0.5)));
+    for (int i = 0; i < 36; ++i) {
+      const float normal = static_cast<float>(std::sin(kPi / 36 * (i + 0.5)));
+      window[0][i] = normal;
+      window[1][i] = i < 18 ? normal : i < 24 ? 1.0f : i < 30 ? static_cast<float>(std::sin(kPi / 12 * (i - 18 + 0.5))) : 0.0f;
+      window[3][i] = i < 6 ? 0.0f : i < 12 ? static_cast<float>(std::sin(kPi / 12 * (i - 6 + 0.5))) : i < 18 ? 1.0f : normal;
+      window[2][i] = 0.0f;
+    }
+    for (int i = 0; i < 12; ++i) shortWindow[i] = static_cast<float>(std::sin(kPi / 12 * (i + 0.5)));
+    static constexpr double kAliasCoefficients[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
+    for (int i = 0; i < 8; ++i) {
+      const double root = std::sqrt(1.0 + kAliasCoefficients[i] * kAliasCoefficients[i]);
+      aliasCs[i] = static_cast<float>(1.0 / root);
+      aliasCa[i] = static_cast<float>(kAliasCoefficients[i] / root);
+    }
+  }
+};
+
+const ImdctTables& imdctTables() {
+  static const ImdctTables t;
+  return t;
+}
+
+// 36 windowed IMDCT outputs of one long sub-band.
+void imdctLong(const float* in, const float* window, float* z) {
+  const ImdctTables& t = imdctTables();
+  alignas(16) float y[20] = {};
+  for (int k = 0; k < 18; ++k) {
+    const float x = in[k];
+    if (x == 0.0f) continue;
+    const float* c = t.longCos[k];
+    for (int n = 0; n < 20; ++n) y[n] += x * c[n];
+  }
+  for (int i = 0; i < 9; ++i) z[i] = y[i + 9] * window[i];
+  for (int i = 9; i < 27; ++i) z[i] = -y[26 - i] * window[i];
+  for (int i = 27; i < 36; ++i) z[i] = -y[i - 27] * window[i];
+}
+
+// Three short windows of one sub-band (input ordered window by window, 6 lines each), overlapped
+// into 36 outputs.
+void imdctShort(const float* in, float* z) {
+  const ImdctTables& t = imdctTables();
+  std::fill(z, z + 36, 0.0f);
+  for (int w = 0; w < 3; ++w) {
+    alignas(16) float y[8] = {};
+    for (int k = 0; k < 6; ++k) {
+      const float x = in[w * 6 + k];
+      const float* c = t.shortCos[k];
+      for (int n = 0; n < 8; ++n) y[n] += x * c[n];
+    }
+    float* zw = z + 6 + 6 * w;
+    for (int i = 0; i < 3; ++i) zw[i] += y[i + 3] * t.shortWindow[i];
+    for (int i = 3; i < 9; ++i) zw[i] -= y[8 - i] * t.shortWindow[i];
+    for (int i = 9; i < 12; ++i) zw[i] -= y[i - 9] * t.shortWindow[i];
+  }
+}
+
+// Short blocks are stored band by band, each band window by window; the IMDCT wants each sub-band's
+// 18 lines as three windows of 6 consecutive frequencies.
+void reorderShort(const FrameHeader& h, int firstBand, float* xr) {
+  const BandTable& bands = kBandTables[h.rateIndex];
+  float tmp[576];
+  const int start = bands.shortBounds[firstBand] * 3;
+  for (int band = firstBand; band < 13; ++band) {
+    const int lo = bands.shortBounds[band];
+    const int width = bands.shortBounds[band + 1] - lo;
+    for (int w = 0; w < 3; ++w) {
+      const float* src = xr + lo * 3 + w * width;
+      for (int j = 0; j < width; ++j) {
+        const int line = lo + j;  // frequency within the window
+        tmp[(line / 6) * 18 + w * 6 + line % 6] = src[j];
+      }
+    }
+  }
+  std::copy(tmp + start, tmp + 576, xr + start);
+}
+
+void antialias(float* xr, int boundaries) {
+  const ImdctTables& t = imdctTables();
+  for (int sb = 1; sb <= boundaries; ++sb) {
+    float* lo = xr + 18 * sb;
+    for (int i = 0; i < 8; ++i) {
+      const float bu = lo[-1 - i];
+      const float bd = lo[i];
+      lo[-1 - i] = bu * t.aliasCs[i] - bd * t.aliasCa[i];
+      lo[i] = bd * t.aliasCs[i] + bu * t.aliasCa[i];
+    }
+  }
+}
+
+}  // namespace
+
+void HybridFilter::reset() { std::memset(overlap_, 0, sizeof overlap_); }
+
+void HybridFilter::process(const FrameHeader& h, const GranuleInfo& g, float* xr, int nonzero, float out[18][32]) {
+  const ImdctTables& t = imdctTables();
+  const bool shortBlocks = g.shortBlocks();
+  const bool mixed = shortBlocks && g.mixedBlock;
+  int longSubbands = shortBlocks ? (mixed ? 2 : 0) : 32;
+
+  int active;  // sub-bands that may carry signal after alias reduction
+  if (shortBlocks) {
+    reorderShort(h, mixed ? mixedLayout(h).firstShort : 0, xr);
+    int last = 575;
+    while (last >= 0 && xr[last] == 0.0f) --last;
+    active = (last + 18) / 18;
+  } else {
+    active = std::min(32, (nonzero + 17) / 18 + 1);
+  }
+  antialias(xr, std::max(0, std::min(longSubbands, active) - 1));
+  if (mixed && active < 2) active = 2;
+
+  float z[36];
+  for (int sb = 0; sb < 32; ++sb) {
+    float* prev = overlap_[sb];
+    if (sb >= active) {
+      for (int i = 0; i < 18; ++i) {
+        out[i][sb] = prev[i];
+        prev[i] = 0.0f;
+      }
+    } else {
+      if (sb < longSubbands)
+        imdctLong(xr + 18 * sb, t.window[mixed ? 0 : g.blockType], z);
+      else
+        imdctShort(xr + 18 * sb, z);
+      for (int i = 0; i < 18; ++i) {
+        out[i][sb] = z[i] + prev[i];
+        prev[i] = z[i + 18];
+      }
+    }
+    if (sb & 1)
+      for (int i = 1; i < 18; i += 2) out[i][sb] = -out[i][sb];
+  }
+}
+
+}  // namespace tv::mp3

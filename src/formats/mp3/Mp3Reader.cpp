@@ -1,0 +1,171 @@
+#include "formats/mp3/Mp3Reader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+
+#include "formats/mp3/Mp3ByteInput.h"
+#include "formats/mp3/Mp3FrameDecoder.h"
+#include "formats/mp3/Mp3Framing.h"
+
+namespace tv {
+
+namespace {
+
+using namespace tv::mp3;
+
+constexpr int32_t kMp3PeakBound = 2097152;  // decoded audio may overshoot full scale
+// Frames decoded before a seek target so that the overlap and the filter bank have settled.
+constexpr int kSeekPreroll = 2;
+
+class Mp3Source final : public SampleSource {
+ public:
+  Mp3Source(std::unique_ptr<ByteInput> input, const StreamLayout& layout)
+      : SampleSource(layout.first.sampleRate, layout.first.channels, kMp3PeakBound),
+        input_(std::move(input)),
+        window_(*input_, input_->size()),
+        layout_(layout),
+        pcm_(static_cast<size_t>(1152) * layout.first.channels),
+        floatPcm_(pcm_.size()) {
+    rewind();
+  }
+
+  void read(int32_t* buffer, int32_t count) override {
+    const int ch = channels;
+    while (count > 0) {
+      int32_t n;
+      if (position_ < 0) {
+        n = static_cast<int32_t>(std::min<int64_t>(count, -static_cast<int64_t>(position_)));
+        std::fill(buffer, buffer + static_cast<size_t>(n) * ch, 0);
+      } else if (position_ >= layout_.length || (pcmPos_ >= pcmFrames_ && !decodeNext())) {
+        // Past the announced length, or past the last frame: silence.
+        n = count;
+        std::fill(buffer, buffer + static_cast<size_t>(n) * ch, 0);
+      } else {
+        n = std::min({count, pcmFrames_ - pcmPos_, layout_.length - position_});
+        std::copy(pcm_.begin() + static_cast<size_t>(pcmPos_) * ch, pcm_.begin() + static_cast<size_t>(pcmPos_ + n) * ch,
+                  buffer);
+        pcmPos_ += n;
+      }
+      buffer += static_cast<size_t>(n) * ch;
+      count -= n;
+      position_ = static_cast<int32_t>(std::min<int64_t>(static_cast<int64_t>(position_) + n, INT32_MAX));
+    }
+  }
+
+  int32_t position() override { return position_; }
+  int32_t length() override { return layout_.length; }
+
+  void seek(int32_t frame) override {
+    const int spf = layout_.first.samplesPerFrame;
+    const int64_t decodedEnd = decodedStart_ + pcmFrames_;  // sample index after the buffered frame
+    if (frame >= decodedStart_ && frame <= decodedEnd && !exhausted_) {
+      // Within the frame at hand (or just after it): no new decoding.
+      pcmPos_ = static_cast<int32_t>(frame - decodedStart_);
+      position_ = frame;
+      return;
+    }
+    rewind();
+    position_ = frame;
+    if (frame <= 0) return;
+    const int64_t target = frame / spf;  // frame (of samples) index → MP3 frame index
+    // Walk the frames before the target keeping only the bit reservoir, then decode the last few so
+    // the filter state is right when the target frame starts.
+    while (framesDone_ < target - kSeekPreroll && nextFrame(false)) {
+    }
+    while (framesDone_ < target && nextFrame(true)) {
+    }
+    if (framesDone_ < target) return;  // the data ends before the target: silence
+    pcmPos_ = pcmFrames_;              // the target frame is decoded by the next read
+    const int32_t within = static_cast<int32_t>(frame - target * spf);
+    if (within > 0 && decodeNext()) pcmPos_ = within;
+  }
+
+ private:
+  void rewind() {
+    decoder_.reset();
+    nextOffset_ = layout_.firstFrame;
+    framesDone_ = 0;
+    decodedStart_ = 0;
+    pcmFrames_ = 0;
+    pcmPos_ = 0;
+    position_ = 0;
+    exhausted_ = false;
+  }
+
+  // Moves to the next frame of the stream, decoding it into pcm_ when `decode` is set. Damaged
+  // stretches are skipped by searching for the next frame of the same stream.
+  bool nextFrame(bool decode) {
+    if (exhausted_) return false;
+    const FrameHeader& first = layout_.first;
+    int64_t at = nextOffset_;
+    FrameHeader h;
+    const uint8_t* header = window_.view(at, 4);
+    const bool inPlace = header && parseFrameHeader(header, h) && sameStream(h, first) &&
+                         at + h.frameBytes <= layout_.audioEnd;
+    if (!inPlace && !findFrame(window_, at + (header ? 1 : 0), layout_.audioEnd, &first, at, h)) {
+      exhausted_ = true;
+      return false;
+    }
+    const uint8_t* frame = window_.view(at, h.frameBytes);
+    if (!frame) {
+      exhausted_ = true;
+      return false;
+    }
+    if (decode) {
+      decoder_.decode(h, frame, floatPcm_.data(), channels);
+      const size_t samples = static_cast<size_t>(h.samplesPerFrame) * channels;
+      for (size_t i = 0; i < samples; ++i) {
+        const float scaled = floatPcm_[i] * static_cast<float>(kFullScale);
+        const float bounded = std::clamp(scaled, -static_cast<float>(kMp3PeakBound), static_cast<float>(kMp3PeakBound));
+        pcm_[i] = static_cast<int32_t>(std::lrintf(bounded));
+      }
+    } else {
+      decoder_.skip(h, frame);
+    }
+    nextOffset_ = at + h.frameBytes;
+    ++framesDone_;
+    return true;
+  }
+
+  bool decodeNext() {
+    const int64_t start = framesDone_ * layout_.first.samplesPerFrame;
+    if (!nextFrame(true)) {
+      pcmFrames_ = pcmPos_ = 0;
+      return false;
+    }
+    decodedStart_ = start;
+    pcmFrames_ = layout_.first.samplesPerFrame;
+    pcmPos_ = 0;
+    return true;
+  }
+
+  std::unique_ptr<ByteInput> input_;
+  ByteWindow window_;
+  StreamLayout layout_;
+  FrameDecoder decoder_;
+  std::vector<int32_t> pcm_;
+  std::vector<float> floatPcm_;
+  int64_t nextOffset_ = 0;
+  int64_t framesDone_ = 0;    // MP3 frames taken from the stream so far
+  int64_t decodedStart_ = 0;  // sample index of pcm_[0]
+  int32_t pcmFrames_ = 0;
+  int32_t pcmPos_ = 0;
+  int32_t position_ = 0;
+  bool exhausted_ = false;
+};
+
+SourceRef openOver(std::unique_ptr<ByteInput> input) {
+  if (!input) return failedSource(kSourceCannotOpen);
+  StreamLayout layout;
+  if (!scanStream(*input, layout)) return failedSource(kSourceInvalidFormat);
+  return SourceRef(new Mp3Source(std::move(input), layout));
+}
+
+}  // namespace
+
+SourceRef OpenMp3Source(const std::string& path) { return openOver(openFileInput(path)); }
+
+SourceRef OpenMp3SourceFromMemory(std::vector<uint8_t> bytes) { return openOver(memoryInput(std::move(bytes))); }
+
+}  // namespace tv

@@ -1,0 +1,94 @@
+#include "formats/mp3/Mp3Requantize.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "formats/mp3/Mp3Tables.h"
+
+namespace tv::mp3 {
+
+namespace {
+
+constexpr int kMaxQuantised = 8206;  // 15 + 2^13 - 1: the largest value an escape can code
+constexpr int kGainOffset = 600;     // gains run from about -600 to +45 quarter steps
+
+struct RequantTables {
+  float pow43[kMaxQuantised + 1];
+  float pow2Quarter[kGainOffset + 64];
+  RequantTables() {
+    for (int i = 0; i <= kMaxQuantised; ++i) pow43[i] = static_cast<float>(std::pow(static_cast<double>(i), 4.0 / 3.0));
+    for (int e = 0; e < kGainOffset + 64; ++e) pow2Quarter[e] = static_cast<float>(std::exp2((e - kGainOffset) / 4.0));
+  }
+};
+
+const RequantTables& tables() {
+  static const RequantTables t;
+  return t;
+}
+
+inline float gainFor(int quarterSteps) {
+  const int index = std::clamp(quarterSteps + kGainOffset, 0, kGainOffset + 63);
+  return tables().pow2Quarter[index];
+}
+
+inline void scaleRun(const int32_t* values, float* xr, int begin, int end, float gain) {
+  const float* pow43 = tables().pow43;
+  for (int i = begin; i < end; ++i) {
+    const int32_t v = values[i];
+    const int32_t mag = std::min(v < 0 ? -v : v, kMaxQuantised);
+    const float x = pow43[mag] * gain;
+    xr[i] = v < 0 ? -x : x;
+  }
+}
+
+}  // namespace
+
+MixedLayout mixedLayout(const FrameHeader& h) {
+  // The long part of a mixed block covers the first 36 lines (two sub-bands).
+  const BandTable& bands = kBandTables[h.rateIndex];
+  MixedLayout m{0, 0};
+  while (m.longBands < 22 && bands.longBounds[m.longBands + 1] <= 36) ++m.longBands;
+  while (m.firstShort < 13 && bands.shortBounds[m.firstShort] * 3 < 36) ++m.firstShort;
+  return m;
+}
+
+void requantize(const FrameHeader& h, const GranuleInfo& g, const Scalefactors& sf, const int32_t* values, int nonzero,
+                float* xr) {
+  const BandTable& bands = kBandTables[h.rateIndex];
+  const int base = g.globalGain - 210;
+  const int shift = 2 * (1 + g.scalefacScale);  // scale-factor step in quarter powers of two
+  std::fill(xr, xr + 576, 0.0f);
+
+  int longBands = 22;
+  int firstShort = 13;
+  if (g.shortBlocks()) {
+    if (g.mixedBlock) {
+      const MixedLayout m = mixedLayout(h);
+      longBands = m.longBands;
+      firstShort = m.firstShort;
+    } else {
+      longBands = 0;
+      firstShort = 0;
+    }
+  }
+  for (int band = 0; band < longBands; ++band) {
+    const int begin = bands.longBounds[band];
+    if (begin >= nonzero) return;
+    const int end = std::min<int>(bands.longBounds[band + 1], nonzero);
+    const int factor = sf.longBand[band] + (g.preflag ? kPretab[band] : 0);
+    scaleRun(values, xr, begin, end, gainFor(base - shift * factor));
+  }
+  for (int band = firstShort; band < 13; ++band) {
+    const int width = bands.shortBounds[band + 1] - bands.shortBounds[band];
+    const int bandStart = bands.shortBounds[band] * 3;
+    if (bandStart >= nonzero) return;
+    for (int w = 0; w < 3; ++w) {
+      const int begin = bandStart + w * width;
+      const int end = std::min(begin + width, nonzero);
+      if (begin >= end) break;
+      scaleRun(values, xr, begin, end, gainFor(base - 8 * g.subblockGain[w] - shift * sf.shortBand[band][w]));
+    }
+  }
+}
+
+}  // namespace tv::mp3
