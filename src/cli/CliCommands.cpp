@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "core/File.h"
+#include "core/Path.h"
 #include "store/BlockStore.h"
 #include "store/BlockStreams.h"
 #include "store/Pump.h"
@@ -111,7 +112,8 @@ int runConvert(const std::string& inPath, const std::string& outPath, const Conv
   }
 
   // Save through a temporary file beside the target, which replaces it only once complete.
-  const std::string temp = outPath + ".trelvox-tmp";
+  // (The temporary keeps the target's extension, which chooses the writer.)
+  const std::string temp = outPath + ".trelvox-tmp" + extensionOf(outPath);
   int result;
   {
     SinkRef sink = createAudioSink(temp, rate, channels, options.output);

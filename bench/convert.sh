@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Times `trelvox-cli convert` against `sox` on the same WAV files in the same run: a 10-minute and
+# a 1-hour stereo 44.1 kHz 16-bit file. Prints each median wall time, the ratio and the peak memory.
+# Usage: bench/convert.sh [path/to/trelvox-cli] [runs]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cli="${1:-$root/build/native/trelvox-cli}"
+runs="${2:-3}"
+work="${TV_BENCH_DIR:-$root/build/bench}"
+mkdir -p "$work"
+[ -x "$cli" ] || { echo "trelvox-cli not found at $cli (build first)"; exit 2; }
+
+measure() {  # label, command… → median seconds and max RSS (KiB) over $runs runs
+  local label="$1"; shift
+  local times=() rss=0
+  for ((i = 0; i < runs; i++)); do
+    /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>&1
+    read -r t m <"$work/time.txt"
+    times+=("$t")
+    ((m > rss)) && rss=$m
+  done
+  local median
+  median="$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p")"
+  echo "$median $rss"
+}
+
+for minutes in 10 60; do
+  in="$work/in-${minutes}min.wav"
+  [ -f "$in" ] || sox -D -n -r 44100 -c 2 -b 16 "$in" synth $((minutes * 60)) pinknoise gain -3 sine 440 gain -6
+  read -r ours ours_rss < <(measure trelvox "$cli" convert "$in" "$work/out-trelvox.wav")
+  read -r theirs theirs_rss < <(measure sox sox -D "$in" "$work/out-sox.wav")
+  ratio="$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
+  printf '%3d min: trelvox-cli %6.2f s (peak %6d KiB)  sox %6.2f s (peak %6d KiB)  ratio %s\n' \
+    "$minutes" "$ours" "$ours_rss" "$theirs" "$theirs_rss" "$ratio"
+done
+rm -f "$work/out-trelvox.wav" "$work/out-sox.wav"

@@ -1,0 +1,172 @@
+// WAV interchange with the reference tools: files sox and ffmpeg write read exactly here, and
+// files written here read exactly in sox, ffmpeg and libsndfile.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "formats/ByteOrder.h"
+#include "formats/SampleCodecs.h"
+#include "formats/WavReader.h"
+#include "formats/WavWriter.h"
+#include "support/TestSupport.h"
+
+using namespace tv;
+using tvtest::ScratchDir;
+
+namespace {
+
+std::vector<uint8_t> capture(const std::string& command) {
+  std::vector<uint8_t> out;
+  FILE* p = popen(command.c_str(), "r");
+  if (!p) return out;
+  uint8_t buf[65536];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.insert(out.end(), buf, buf + n);
+  pclose(p);
+  return out;
+}
+
+// Decodes raw little-endian samples of a stored encoding into the internal scale by the reader's rules.
+std::vector<int32_t> toInternal(const std::vector<uint8_t>& raw, const std::string& encoding) {
+  std::vector<int32_t> v;
+  if (encoding == "u8") {
+    for (uint8_t b : raw) v.push_back(fromU8(b));
+  } else if (encoding == "s16") {
+    for (size_t i = 0; i + 1 < raw.size(); i += 2) v.push_back(fromS16(static_cast<int16_t>(le16(&raw[i]))));
+  } else if (encoding == "s24") {
+    for (size_t i = 0; i + 2 < raw.size(); i += 3)
+      v.push_back(fromS24(static_cast<int32_t>((uint32_t{raw[i]} << 8) | (uint32_t{raw[i + 1]} << 16) | (uint32_t{raw[i + 2]} << 24)) >> 8));
+  } else if (encoding == "s32") {
+    for (size_t i = 0; i + 3 < raw.size(); i += 4) v.push_back(fromS32(static_cast<int32_t>(le32(&raw[i]))));
+  } else if (encoding == "f32") {
+    for (size_t i = 0; i + 3 < raw.size(); i += 4) {
+      uint32_t bits = le32(&raw[i]);
+      float f;
+      std::memcpy(&f, &bits, 4);
+      v.push_back(fromFloat(f));
+    }
+  }
+  return v;
+}
+
+struct Encoding {
+  const char* name;       // our name for it
+  const char* soxArgs;    // sox output options
+  const char* ffCodec;    // ffmpeg codec
+  const char* ffRaw;      // ffmpeg raw format of the same encoding
+  const char* soxRaw;     // sox raw options of the same encoding
+};
+
+const Encoding kEncodings[] = {
+    {"u8", "-e unsigned -b 8", "pcm_u8", "u8", "-e unsigned -b 8"},
+    {"s16", "-e signed -b 16", "pcm_s16le", "s16le", "-e signed -b 16"},
+    {"s24", "-e signed -b 24", "pcm_s24le", "s24le", "-e signed -b 24"},
+    {"s32", "-e signed -b 32", "pcm_s32le", "s32le", "-e signed -b 32"},
+    {"f32", "-e floating-point -b 32", "pcm_f32le", "f32le", "-e floating-point -b 32"},
+};
+
+class WavInterop : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* tool : {"sox", "ffmpeg", "sndfile-info"})
+      if (!tvtest::haveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+  }
+  ScratchDir dir;
+};
+
+}  // namespace
+
+TEST_F(WavInterop, FilesWrittenBySoxAndFfmpegReadExactly) {
+  for (const auto& e : kEncodings) {
+    for (int channels : {1, 2}) {
+      // Noise and a sine at −1 dBFS, so every bit of the format is exercised.
+      std::string src = dir.file("src.wav");
+      ASSERT_EQ(tvtest::runCommand("sox -D -n -r 44100 -c " + std::to_string(channels) + " -e floating-point -b 32 " + src +
+                                   " synth 0.5 whitenoise synth sine amod 997 gain -1 2>/dev/null"),
+                0);
+      const std::string ours = dir.file(std::string("sox-") + e.name + ".wav");
+      const std::string theirs = dir.file(std::string("ff-") + e.name + ".wav");
+      ASSERT_EQ(tvtest::runCommand("sox -D " + src + " " + e.soxArgs + " " + ours), 0);
+      // ffmpeg adds a LIST chunk; bits above 16 or more channels come out as WAVE_FORMAT_EXTENSIBLE.
+      ASSERT_EQ(tvtest::runCommand("ffmpeg -v error -y -i " + src + " -c:a " + e.ffCodec + " " + theirs), 0);
+      for (const std::string& file : {ours, theirs}) {
+        auto expected = toInternal(capture("sox -D " + file + " -t raw " + e.soxRaw + " -"), e.name);
+        auto viaFfmpeg = toInternal(capture("ffmpeg -v error -i " + file + " -f " + e.ffRaw + " -"), e.name);
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(expected, viaFfmpeg) << file;
+        SourceRef s = OpenWavSource(file);
+        ASSERT_EQ(s->status, 0) << file;
+        EXPECT_EQ(s->channels, channels);
+        EXPECT_EQ(s->sampleRate, 44100);
+        EXPECT_EQ(tvtest::readAll(*s), expected) << file;
+      }
+    }
+  }
+}
+
+TEST_F(WavInterop, OddChunksAndProvisionalSizesFromOtherTools) {
+  // A sox file with a cue chunk, an odd-sized chunk (with its pad byte) and a LIST before the data.
+  std::string base = dir.file("b.wav");
+  ASSERT_EQ(tvtest::runCommand("sox -D -n -r 8000 -c 2 -b 16 " + base + " synth 0.2 sine 300 sine 500"), 0);
+  auto bytes = tvtest::readFileBytes(base);
+  auto data = std::find_if(bytes.begin() + 12, bytes.end() - 4, [&](uint8_t&) { return false; });
+  (void)data;
+  // Locate "data" and insert chunks before it.
+  size_t at = 12;
+  while (at + 8 <= bytes.size() && !tagIs(&bytes[at], "data")) at += 8 + ((le32(&bytes[at + 4]) + 1) & ~1u);
+  ASSERT_LT(at, bytes.size());
+  std::vector<uint8_t> extra = {'c', 'u', 'e', ' ', 4, 0, 0, 0, 0, 0, 0, 0, 'o', 'd', 'd', ' ', 3, 0, 0, 0, 1, 2, 3, 0,
+                                'L', 'I', 'S', 'T', 4, 0, 0, 0, 'I', 'N', 'F', 'O'};
+  bytes.insert(bytes.begin() + static_cast<long>(at), extra.begin(), extra.end());
+  putLe32(&bytes[4], 0xFFFFFFFF);
+  putLe32(&bytes[at + extra.size() + 4], 0xFFFFFFFF);  // data size never finalised
+  std::string odd = dir.file("odd.wav");
+  tvtest::writeFileBytes(odd, bytes);
+  auto expected = toInternal(capture("sox -D " + base + " -t raw -e signed -b 16 -"), "s16");
+  SourceRef s = OpenWavSource(odd);
+  ASSERT_EQ(s->status, 0);
+  EXPECT_EQ(tvtest::readAll(*s), expected);
+}
+
+TEST_F(WavInterop, FilesWrittenHereReadExactlyInSoxFfmpegAndLibsndfile) {
+  // Internal values over the whole range, including the extremes each format clips at.
+  std::vector<int32_t> data;
+  for (int i = 0; i < 20000; ++i) data.push_back(static_cast<int32_t>((int64_t{i} * 7919 * 131) % 1048576) - 524288);
+  data.push_back(524287);
+  data.push_back(-524288);
+  struct Case {
+    const char* format;
+    const char* soxRaw;
+    const char* ffRaw;
+    const char* encoding;
+    const char* sndfileName;
+  } cases[] = {
+      {"pcm8", "-e unsigned -b 8", "u8", "u8", "Unsigned 8 bit"},
+      {"pcm16", "-e signed -b 16", "s16le", "s16", "Signed 16 bit"},
+      {"pcm24", "-e signed -b 24", "s24le", "s24", "Signed 24 bit"},
+      {"pcm32", "-e signed -b 32", "s32le", "s32", "Signed 32 bit"},
+      {"float32", "-e floating-point -b 32", "f32le", "f32", "32 bit float"},
+  };
+  for (const auto& c : cases) {
+    for (int channels : {1, 2}) {
+      std::string path = dir.file(std::string("ours-") + c.format + std::to_string(channels) + ".wav");
+      {
+        SinkRef sink = CreateWavSinkNamed(path, 48000, channels, c.format);
+        sink->write(data.data(), static_cast<int32_t>(data.size() / channels));
+        ASSERT_TRUE(sink->finish());
+      }
+      // What we wrote, as our own reader's scale sees it.
+      std::vector<int32_t> expected = tvtest::readAll(*OpenWavSource(path));
+      EXPECT_EQ(toInternal(capture("sox -D " + path + " -t raw " + c.soxRaw + " - 2>/dev/null"), c.encoding), expected)
+          << c.format << " in sox";
+      EXPECT_EQ(toInternal(capture("ffmpeg -v error -i " + path + " -f " + c.ffRaw + " -"), c.encoding), expected)
+          << c.format << " in ffmpeg";
+      auto info = capture("sndfile-info " + path);
+      std::string text(info.begin(), info.end());
+      EXPECT_NE(text.find("Channels    : " + std::to_string(channels)), std::string::npos) << text;
+      EXPECT_NE(text.find("Frames      : " + std::to_string(data.size() / channels)), std::string::npos) << text;
+      EXPECT_NE(text.find(c.sndfileName), std::string::npos) << c.format << "\n" << text;
+    }
+  }
+}
