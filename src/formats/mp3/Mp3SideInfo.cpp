@@ -46,9 +46,9 @@ bool parseSideInfo(const FrameHeader& h, const uint8_t* bytes, SideInfo& side) {
         for (int r = 0; r < 2; ++r) g.tableSelect[r] = static_cast<int>(br.read(5));
         for (int w = 0; w < 3; ++w) g.subblockGain[w] = static_cast<int>(br.read(3));
         if (g.blockType == 0) valid = false;
-        // Region 0 covers 8 short-band triples (36 lines) for short blocks and 8 long bands otherwise;
+        // Region 0 covers 3 short bands of the 3 windows for short blocks and 8 long bands otherwise;
         // there is no region 2.
-        g.region1Start = g.blockType == 2 ? 36 : bands.longBounds[8];
+        g.region1Start = g.blockType == 2 ? bands.shortBounds[3] * 3 : bands.longBounds[8];
         g.region2Start = 576;
       } else {
         for (int r = 0; r < 3; ++r) g.tableSelect[r] = static_cast<int>(br.read(5));
