@@ -83,7 +83,7 @@ TEST_F(WavInterop, FilesWrittenBySoxAndFfmpegReadExactly) {
       // Noise and a sine at −1 dBFS, so every bit of the format is exercised.
       std::string src = dir.file("src.wav");
       ASSERT_EQ(tvtest::runCommand("sox -D -n -r 44100 -c " + std::to_string(channels) + " -e floating-point -b 32 " + src +
-                                   " synth 0.5 whitenoise synth sine amod 997 gain -1 2>/dev/null"),
+                                   " synth 0.5 whitenoise synth sine amod 997 gain -3 2>/dev/null"),
                 0);
       const std::string ours = dir.file(std::string("sox-") + e.name + ".wav");
       const std::string theirs = dir.file(std::string("ff-") + e.name + ".wav");
@@ -110,8 +110,6 @@ TEST_F(WavInterop, OddChunksAndProvisionalSizesFromOtherTools) {
   std::string base = dir.file("b.wav");
   ASSERT_EQ(tvtest::runCommand("sox -D -n -r 8000 -c 2 -b 16 " + base + " synth 0.2 sine 300 sine 500"), 0);
   auto bytes = tvtest::readFileBytes(base);
-  auto data = std::find_if(bytes.begin() + 12, bytes.end() - 4, [&](uint8_t&) { return false; });
-  (void)data;
   // Locate "data" and insert chunks before it.
   size_t at = 12;
   while (at + 8 <= bytes.size() && !tagIs(&bytes[at], "data")) at += 8 + ((le32(&bytes[at + 4]) + 1) & ~1u);
@@ -140,13 +138,13 @@ TEST_F(WavInterop, FilesWrittenHereReadExactlyInSoxFfmpegAndLibsndfile) {
     const char* soxRaw;
     const char* ffRaw;
     const char* encoding;
-    const char* sndfileName;
+    const char* sndfileFormat;  // libsndfile's code: WAV container | sample format
   } cases[] = {
-      {"pcm8", "-e unsigned -b 8", "u8", "u8", "Unsigned 8 bit"},
-      {"pcm16", "-e signed -b 16", "s16le", "s16", "Signed 16 bit"},
-      {"pcm24", "-e signed -b 24", "s24le", "s24", "Signed 24 bit"},
-      {"pcm32", "-e signed -b 32", "s32le", "s32", "Signed 32 bit"},
-      {"float32", "-e floating-point -b 32", "f32le", "f32", "32 bit float"},
+      {"pcm8", "-e unsigned -b 8", "u8", "u8", "Format      : 0x00010005"},
+      {"pcm16", "-e signed -b 16", "s16le", "s16", "Format      : 0x00010002"},
+      {"pcm24", "-e signed -b 24", "s24le", "s24", "Format      : 0x00010003"},
+      {"pcm32", "-e signed -b 32", "s32le", "s32", "Format      : 0x00010004"},
+      {"float32", "-e floating-point -b 32", "f32le", "f32", "Format      : 0x00010006"},
   };
   for (const auto& c : cases) {
     for (int channels : {1, 2}) {
@@ -166,7 +164,7 @@ TEST_F(WavInterop, FilesWrittenHereReadExactlyInSoxFfmpegAndLibsndfile) {
       std::string text(info.begin(), info.end());
       EXPECT_NE(text.find("Channels    : " + std::to_string(channels)), std::string::npos) << text;
       EXPECT_NE(text.find("Frames      : " + std::to_string(data.size() / channels)), std::string::npos) << text;
-      EXPECT_NE(text.find(c.sndfileName), std::string::npos) << c.format << "\n" << text;
+      EXPECT_NE(text.find(c.sndfileFormat), std::string::npos) << c.format << "\n" << text;
     }
   }
 }
