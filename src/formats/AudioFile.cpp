@@ -2,6 +2,10 @@
 
 #include "core/File.h"
 #include "core/Path.h"
+#include "formats/AiffFormat.h"
+#include "formats/AuFormat.h"
+#include "formats/GsmFormat.h"
+#include "formats/RawFormat.h"
 #include "formats/WavReader.h"
 #include "formats/WavWriter.h"
 #include "formats/mp3/Mp3Reader.h"
@@ -18,9 +22,15 @@ struct ExtensionEntry {
 // One line per extension the program reads or writes itself.
 constexpr ExtensionEntry kExtensions[] = {
     {".wav", AudioFileKind::Wav},  {".mp3", AudioFileKind::Mp3}, {".aif", AudioFileKind::Aiff},
-    {".aiff", AudioFileKind::Aiff}, {".au", AudioFileKind::Au},  {".snd", AudioFileKind::Au},
+    {".aiff", AudioFileKind::Aiff}, {".au", AudioFileKind::Au},  {".snd", AudioFileKind::Raw},
     {".gsm", AudioFileKind::Gsm},  {".vox", AudioFileKind::Vox}, {".raw", AudioFileKind::Raw},
 };
+
+// Raw settings for a headerless file: the section's stored settings, then what the options name.
+RawSettings rawSettingsFor(AudioFileKind kind, const AudioFileOptions& options) {
+  RawSettings raw = kind == AudioFileKind::Vox ? LoadVoxSettings(settingsStore()) : LoadRawAudioSettings(settingsStore());
+  return overrideRawSettings(raw, options.codec, options.rawRate, options.rawChannels);
+}
 
 }  // namespace
 
@@ -49,6 +59,11 @@ SourceRef openAudioSource(const std::string& path, const AudioFileOptions& optio
   switch (audioFileKindOf(path)) {
     case AudioFileKind::Wav: return OpenWavSource(path);
     case AudioFileKind::Mp3: return OpenMp3Source(path);
+    case AudioFileKind::Aiff: return OpenAiffSource(path);
+    case AudioFileKind::Au: return OpenAuSource(path);
+    case AudioFileKind::Gsm: return OpenGsmSource(path);
+    case AudioFileKind::Vox:
+    case AudioFileKind::Raw: return OpenRawSource(path, rawSettingsFor(audioFileKindOf(path), options));
     default: return failedSource(kSourceInvalidFormat);
   }
 }
@@ -56,6 +71,15 @@ SourceRef openAudioSource(const std::string& path, const AudioFileOptions& optio
 SinkRef createAudioSink(const std::string& path, int32_t rate, int channels, const AudioFileOptions& options) {
   switch (audioFileKindOf(path)) {
     case AudioFileKind::Wav: return CreateWavSinkNamed(path, rate, channels, options.wavFormat);
+    case AudioFileKind::Aiff: return CreateAiffSink(path, rate, channels);
+    case AudioFileKind::Au: return CreateAuSink(path, rate, channels);
+    case AudioFileKind::Gsm: return CreateGsmSink(path);
+    case AudioFileKind::Vox: return CreateRawSink(path, rawSettingsFor(AudioFileKind::Vox, options));
+    case AudioFileKind::Raw: {
+      // A raw file takes the document's rate and channels, in the chosen coding.
+      RawSettings raw = rawSettingsFor(AudioFileKind::Raw, options);
+      return CreateRawSink(path, overrideRawSettings(raw, raw.codec, rate, channels));
+    }
     default: return SinkRef();
   }
 }

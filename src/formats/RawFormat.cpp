@@ -33,6 +33,13 @@ RawSettings LoadRawAudioSettings(ISettings& settings) {
   return LoadRawSettings(settings, kRawAudioSection, 44100, kRawPcm16LE);
 }
 
+RawSettings overrideRawSettings(RawSettings raw, int codec, int32_t rate, int channels) {
+  if (codec >= 0) raw.codec = codec;
+  if (rate > 0) raw.sampleRate = rate;
+  if (channels >= 1 && channels <= 255) raw.channels = static_cast<uint8_t>(channels);
+  return raw;
+}
+
 SourceRef OpenRawSource(const std::string& path, const RawSettings& raw) {
   if (raw.codec < 0 || raw.codec >= kRawCodecCount) return SourceRef();
   File file;

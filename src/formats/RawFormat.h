@@ -29,6 +29,10 @@ void StoreRawSettings(ISettings& settings, const RawSettings& raw, const std::st
 RawSettings LoadVoxSettings(ISettings& settings);
 RawSettings LoadRawAudioSettings(ISettings& settings);
 
+// The settings with a codec, rate and channel count put in where given (codec ≥ 0, rate > 0,
+// channels 1…255); the others stay.
+RawSettings overrideRawSettings(RawSettings raw, int codec, int32_t rate, int channels);
+
 // Codec 0 reads Dialogic ADPCM at the settings' rate, always mono; 1–6 read the byte codings with
 // the settings' rate and channels to the end of the file; other codecs give a placeholder source.
 // A file that cannot be opened gives status 4.
