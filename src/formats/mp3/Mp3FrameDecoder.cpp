@@ -16,7 +16,10 @@ constexpr int kReservoirCapacity = 4096;
 
 }  // namespace
 
-FrameDecoder::FrameDecoder() : reservoir_(kReservoirCapacity + kBitReaderPadding, 0) { reset(); }
+FrameDecoder::FrameDecoder(float scale)
+    : reservoir_(kReservoirCapacity + kBitReaderPadding, 0), synthesis_{SynthesisFilter(scale), SynthesisFilter(scale)} {
+  reset();
+}
 
 void FrameDecoder::reset() {
   reservoirBytes_ = 0;

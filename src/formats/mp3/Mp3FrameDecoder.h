@@ -14,10 +14,11 @@ namespace tv::mp3 {
 
 class FrameDecoder {
  public:
-  FrameDecoder();
+  // Samples come out multiplied by `scale` (1: full scale is ±1).
+  explicit FrameDecoder(float scale = 1.0f);
 
   // Decodes the frame `frame` (header.frameBytes bytes, header included) into
-  // header.samplesPerFrame × outputChannels interleaved samples, full scale ±1. A mono frame fills
+  // header.samplesPerFrame × outputChannels interleaved samples. A mono frame fills
   // both channels when two are wanted; a stereo frame gives its left channel when one is wanted.
   // Returns false when the frame could not be decoded (damaged side information, or main data
   // starting in bytes that were never seen): it then yields silence, and its bytes still join the
@@ -39,7 +40,7 @@ class FrameDecoder {
   int reservoirBytes_ = 0;
   Scalefactors factors_[2];
   HybridFilter hybrid_[2];
-  SynthesisFilter synthesis_[2];
+  SynthesisFilter synthesis_[2];  // constructed with the output scale
   alignas(16) int32_t values_[576];
   alignas(16) float xr_[2][576];
   alignas(16) float subbands_[18][32];

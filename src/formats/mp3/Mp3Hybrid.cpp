@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "formats/mp3/Mp3Requantize.h"
+#include "formats/mp3/Mp3Simd.h"
 #include "formats/mp3/Mp3Tables.h"
 
 namespace tv::mp3 {
@@ -54,13 +55,23 @@ const ImdctTables& imdctTables() {
 // 36 windowed IMDCT outputs of one long sub-band.
 void imdctLong(const float* in, const float* window, float* z) {
   const ImdctTables& t = imdctTables();
-  alignas(16) float y[20] = {};
+  // Five four-lane accumulators cover the 18 (padded to 20) DCT-IV outputs; kept in registers.
+  Float4 a0 = splat4(0.0f), a1 = a0, a2 = a0, a3 = a0, a4 = a0;
   for (int k = 0; k < 18; ++k) {
-    const float x = in[k];
-    if (x == 0.0f) continue;
+    const Float4 x = splat4(in[k]);
     const float* c = t.longCos[k];
-    for (int n = 0; n < 20; ++n) y[n] += x * c[n];
+    a0 += x * load4(c);
+    a1 += x * load4(c + 4);
+    a2 += x * load4(c + 8);
+    a3 += x * load4(c + 12);
+    a4 += x * load4(c + 16);
   }
+  alignas(16) float y[20];
+  store4(y, a0);
+  store4(y + 4, a1);
+  store4(y + 8, a2);
+  store4(y + 12, a3);
+  store4(y + 16, a4);
   for (int i = 0; i < 9; ++i) z[i] = y[i + 9] * window[i];
   for (int i = 9; i < 27; ++i) z[i] = -y[26 - i] * window[i];
   for (int i = 27; i < 36; ++i) z[i] = -y[i - 27] * window[i];

@@ -25,6 +25,7 @@ class Mp3Source final : public SampleSource {
         input_(std::move(input)),
         window_(*input_, input_->size()),
         layout_(layout),
+        decoder_(static_cast<float>(kFullScale)),
         pcm_(static_cast<size_t>(1152) * layout.first.channels),
         floatPcm_(pcm_.size()) {
     rewind();
@@ -115,10 +116,11 @@ class Mp3Source final : public SampleSource {
     if (decode) {
       decoder_.decode(h, frame, floatPcm_.data(), channels);
       const size_t samples = static_cast<size_t>(h.samplesPerFrame) * channels;
+      // The decoder works on the internal scale already; round to the nearest integer.
+      constexpr float kBound = static_cast<float>(kMp3PeakBound);
       for (size_t i = 0; i < samples; ++i) {
-        const float scaled = floatPcm_[i] * static_cast<float>(kFullScale);
-        const float bounded = std::clamp(scaled, -static_cast<float>(kMp3PeakBound), static_cast<float>(kMp3PeakBound));
-        pcm_[i] = static_cast<int32_t>(std::lrintf(bounded));
+        const float x = std::clamp(floatPcm_[i], -kBound, kBound);
+        pcm_[i] = static_cast<int32_t>(x + (x < 0 ? -0.5f : 0.5f));
       }
     } else {
       decoder_.skip(h, frame);

@@ -26,17 +26,16 @@ const RequantTables& tables() {
   return t;
 }
 
-inline float gainFor(int quarterSteps) {
+inline float gainFor(const RequantTables& t, int quarterSteps) {
   const int index = std::clamp(quarterSteps + kGainOffset, 0, kGainOffset + 63);
-  return tables().pow2Quarter[index];
+  return t.pow2Quarter[index];
 }
 
-inline void scaleRun(const int32_t* values, float* xr, int begin, int end, float gain) {
-  const float* pow43 = tables().pow43;
+// Escape values are at most 15 + 2^13 - 1, so |v| always indexes the table.
+inline void scaleRun(const float* pow43, const int32_t* values, float* xr, int begin, int end, float gain) {
   for (int i = begin; i < end; ++i) {
     const int32_t v = values[i];
-    const int32_t mag = std::min(v < 0 ? -v : v, kMaxQuantised);
-    const float x = pow43[mag] * gain;
+    const float x = pow43[v < 0 ? -v : v] * gain;
     xr[i] = v < 0 ? -x : x;
   }
 }
@@ -55,9 +54,11 @@ MixedLayout mixedLayout(const FrameHeader& h) {
 void requantize(const FrameHeader& h, const GranuleInfo& g, const Scalefactors& sf, const int32_t* values, int nonzero,
                 float* xr) {
   const BandTable& bands = kBandTables[h.rateIndex];
+  const RequantTables& t = tables();
   const int base = g.globalGain - 210;
   const int shift = 2 * (1 + g.scalefacScale);  // scale-factor step in quarter powers of two
-  std::fill(xr, xr + 576, 0.0f);
+  // Lines past `nonzero` are zero; a mixed block may also leave a gap between its parts.
+  std::fill(xr + (g.shortBlocks() && g.mixedBlock ? 0 : std::max(nonzero, 0)), xr + 576, 0.0f);
 
   int longBands = 22;
   int firstShort = 13;
@@ -76,7 +77,7 @@ void requantize(const FrameHeader& h, const GranuleInfo& g, const Scalefactors& 
     if (begin >= nonzero) return;
     const int end = std::min<int>(bands.longBounds[band + 1], nonzero);
     const int factor = sf.longBand[band] + (g.preflag ? kPretab[band] : 0);
-    scaleRun(values, xr, begin, end, gainFor(base - shift * factor));
+    scaleRun(t.pow43, values, xr, begin, end, gainFor(t, base - shift * factor));
   }
   for (int band = firstShort; band < 13; ++band) {
     const int width = bands.shortBounds[band + 1] - bands.shortBounds[band];
@@ -86,7 +87,7 @@ void requantize(const FrameHeader& h, const GranuleInfo& g, const Scalefactors& 
       const int begin = bandStart + w * width;
       const int end = std::min(begin + width, nonzero);
       if (begin >= end) break;
-      scaleRun(values, xr, begin, end, gainFor(base - 8 * g.subblockGain[w] - shift * sf.shortBand[band][w]));
+      scaleRun(t.pow43, values, xr, begin, end, gainFor(t, base - 8 * g.subblockGain[w] - shift * sf.shortBand[band][w]));
     }
   }
 }

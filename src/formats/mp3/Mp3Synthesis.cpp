@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "formats/mp3/Mp3Simd.h"
 #include "formats/mp3/Mp3SynthesisWindow.h"
 
 namespace tv::mp3 {
@@ -25,7 +26,7 @@ struct Dct2 {
     } table;
     return table.f;
   }
-  static void run(const float* in, float* out) {
+  __attribute__((always_inline)) static void run(const float* in, float* out) {
     const float* f = factors();
     float a[N / 2], b[N / 2], ea[N / 2], eb[N / 2];
     for (int n = 0; n < N / 2; ++n) {
@@ -45,7 +46,7 @@ struct Dct2 {
 
 template <>
 struct Dct2<1> {
-  static void run(const float* in, float* out) { out[0] = in[0]; }
+  __attribute__((always_inline)) static void run(const float* in, float* out) { out[0] = in[0]; }
 };
 
 // The window D as floats, row i of 64: D[64i + j].
@@ -67,6 +68,12 @@ const Window& window() {
 
 }  // namespace
 
+SynthesisFilter::SynthesisFilter(float scale) {
+  const float* d = window().d;
+  for (int i = 0; i < 512; ++i) window_[i] = d[i] * scale;
+  reset();
+}
+
 void SynthesisFilter::reset() {
   std::memset(v_, 0, sizeof v_);
   head_ = 0;
@@ -86,16 +93,31 @@ void SynthesisFilter::process(const float* subbands, float* out, int stride) {
 
   // Windowing: sample j = Σ over i < 8 of V_{2i}[j]·D[64i + j] + V_{2i+1}[32 + j]·D[64i + 32 + j],
   // V_m being the vector m slots old.
-  const float* d = window().d;
-  alignas(16) float acc[32] = {};
+  const float* d = window_;
+  Float4 acc[8];
+  for (int q = 0; q < 8; ++q) acc[q] = splat4(0.0f);
   for (int i = 0; i < 8; ++i) {
     const float* even = v_[(head_ + 2 * i) & 15];
     const float* odd = v_[(head_ + 2 * i + 1) & 15] + 32;
     const float* d0 = d + 64 * i;
     const float* d1 = d0 + 32;
-    for (int j = 0; j < 32; ++j) acc[j] += even[j] * d0[j] + odd[j] * d1[j];
+#define TV_SYNTH_LANE(q) acc[q] += load4(even + 4 * q) * load4(d0 + 4 * q) + load4(odd + 4 * q) * load4(d1 + 4 * q)
+    TV_SYNTH_LANE(0);
+    TV_SYNTH_LANE(1);
+    TV_SYNTH_LANE(2);
+    TV_SYNTH_LANE(3);
+    TV_SYNTH_LANE(4);
+    TV_SYNTH_LANE(5);
+    TV_SYNTH_LANE(6);
+    TV_SYNTH_LANE(7);
+#undef TV_SYNTH_LANE
   }
-  for (int j = 0; j < 32; ++j) out[j * stride] = acc[j];
+  if (stride == 1) {
+    for (int q = 0; q < 8; ++q) store4(out + 4 * q, acc[q]);
+  } else {
+    for (int q = 0; q < 8; ++q)
+      for (int k = 0; k < 4; ++k) out[(4 * q + k) * stride] = acc[q][k];
+  }
 }
 
 }  // namespace tv::mp3

@@ -1,0 +1,19 @@
+// Four-float vectors through the compiler's generic vector extension (GCC and Clang): SSE on x86,
+// plain scalar code where the target has no vector unit. Used by the few loops that dominate
+// decoding time (IMDCT, synthesis windowing).
+#pragma once
+#include <cstring>
+
+namespace tv::mp3 {
+
+typedef float Float4 __attribute__((vector_size(16)));
+
+inline Float4 load4(const float* p) {
+  Float4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+inline void store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
+inline Float4 splat4(float x) { return Float4{x, x, x, x}; }
+
+}  // namespace tv::mp3
