@@ -1,58 +1,106 @@
-// The settings store as the portable code sees it: text values under named sections of the
-// current user's part of the store, in the manner of the registry's REG_SZ values under
-// Software\Holvane\Trelvox\<section>. Integers are kept as decimal text, as the registry does.
-// The Win32 side implements it over the registry; tests and the command-line tool use the
-// in-memory store below.
+// The settings store as the portable code sees it: text values in named sections, kept in the
+// manner of the registry's REG_SZ values under Software\Holvane\Trelvox\<section>, in the current
+// user's part of the store and, for a few values, in the machine's part as well. Integers are
+// stored as decimal text and booleans as "1" / "0".
+//
+// A store implements three primitives on (root, key path, value name); everything else — which
+// roots are consulted and in what order, how text becomes a number or a flag, the length limit — is
+// decided here once, so that the registry store (settings/win32) and the in-memory store of the
+// tests and the command-line tool behave alike.
 #pragma once
-#include <cerrno>
 #include <cstdint>
-#include <cstdlib>
 #include <map>
+#include <optional>
 #include <string>
-#include <utility>
+#include <tuple>
 
 namespace tv {
+
+enum class SettingsRoot : uint8_t { User, Machine };
+
+// Longest text a read keeps, in characters (the registry buffer of 260 less its terminator).
+constexpr size_t kMaxSettingChars = 259;
+
+// "Software\Holvane\Trelvox\<section>" and "Software\Holvane\Components\<name>".
+std::string settingsKeyPath(const std::string& section);
+std::string componentKeyPath(const std::string& name);
+
+// The decimal reading of a stored integer, as atoi reads it ("abc" is 0, "12x" is 12) but saturated
+// to int32 instead of overflowing.
+int32_t parseSettingInt(const std::string& text);
+// True unless the first character is "0" ("0" and "00" are false, "no" is true).
+bool parseSettingBool(const std::string& text);
+// `text` cut to kMaxSettingChars characters (never inside a UTF-8 sequence).
+std::string cutSettingText(const std::string& text);
 
 class ISettings {
  public:
   virtual ~ISettings() = default;
 
-  // The stored text, or `fallback` when the value is absent.
-  virtual std::string readUserString(const std::string& section, const std::string& key,
-                                     const std::string& fallback) = 0;
-  virtual void writeUserString(const std::string& section, const std::string& key, const std::string& value) = 0;
+  // The whole stored text, or nothing when the key or value is absent or unreadable.
+  virtual std::optional<std::string> getValue(SettingsRoot root, const std::string& keyPath,
+                                              const std::string& name) = 0;
+  // Creates the key when needed; false when the store refused (callers ignore machine failures).
+  virtual bool setValue(SettingsRoot root, const std::string& keyPath, const std::string& name,
+                        const std::string& text) = 0;
+  virtual void eraseValue(SettingsRoot root, const std::string& keyPath, const std::string& name) = 0;
 
-  // A value that is absent or not a decimal number gives `fallback`; numbers beyond int32 are
-  // clamped rather than wrapped.
-  virtual int32_t readUserInt(const std::string& section, const std::string& key, int32_t fallback) {
-    std::string text = readUserString(section, key, std::string());
-    if (text.empty()) return fallback;
-    errno = 0;
-    char* end = nullptr;
-    long long v = std::strtoll(text.c_str(), &end, 10);
-    if (end == text.c_str()) return fallback;
-    if (v > INT32_MAX) return INT32_MAX;
-    if (v < INT32_MIN) return INT32_MIN;
-    return static_cast<int32_t>(v);
-  }
-  virtual void writeUserInt(const std::string& section, const std::string& key, int32_t value) {
-    writeUserString(section, key, std::to_string(value));
-  }
+  // User root only. The stored text cut to 259 characters, or `fallback` when absent.
+  std::string readUserString(const std::string& section, const std::string& key, const std::string& fallback);
+  // User root, then machine root; "" when absent from both.
+  std::string readString(const std::string& section, const std::string& key);
+  // An empty or absent value gives `fallback`; anything else reads as parseSettingInt / parseSettingBool.
+  int32_t readInt(const std::string& section, const std::string& key, int32_t fallback);
+  int32_t readUserInt(const std::string& section, const std::string& key, int32_t fallback);
+  bool readUserBool(const std::string& section, const std::string& key, bool fallback);
+  bool readBool(const std::string& section, const std::string& key, bool fallback);
+  // Values that name files or folders: a value longer than 259 characters counts as absent, because
+  // a shortened path names another file (which would then be created, written or purged).
+  std::string readUserPath(const std::string& section, const std::string& key);
+  // The "Path" value of Software\Holvane\Components\<name>, machine root first, then user root.
+  bool readComponentPath(const std::string& name, std::string& path);
+
+  void writeUserString(const std::string& section, const std::string& key, const std::string& text);
+  void writeUserInt(const std::string& section, const std::string& key, int32_t value);
+  void writeUserBool(const std::string& section, const std::string& key, bool flag);
+  // Machine root first (a refusal there is ignored: ordinary users may not write it), then user root.
+  void writeString(const std::string& section, const std::string& key, const std::string& text);
+  void writeInt(const std::string& section, const std::string& key, int32_t value);
+  void writeBool(const std::string& section, const std::string& key, bool flag);
+  // Deletes a value of the user's section "Recent".
+  void deleteRecentValue(const std::string& key);
 };
 
-// Settings kept in memory: the headless store of the command-line tool and the tests.
+// Settings kept in memory: the headless store of the command-line tool and the tests. The machine
+// root can be made read-only to stand for an ordinary user's rights.
 class MemorySettings : public ISettings {
  public:
-  std::string readUserString(const std::string& section, const std::string& key,
-                             const std::string& fallback) override {
-    auto it = values.find({section, key});
-    return it == values.end() ? fallback : it->second;
-  }
-  void writeUserString(const std::string& section, const std::string& key, const std::string& value) override {
-    values[{section, key}] = value;
-  }
+  std::optional<std::string> getValue(SettingsRoot root, const std::string& keyPath, const std::string& name) override;
+  bool setValue(SettingsRoot root, const std::string& keyPath, const std::string& name, const std::string& text) override;
+  void eraseValue(SettingsRoot root, const std::string& keyPath, const std::string& name) override;
 
-  std::map<std::pair<std::string, std::string>, std::string> values;
+  bool machineWritable = true;
+  std::map<std::tuple<SettingsRoot, std::string, std::string>, std::string> values;
 };
+
+// The store the shell's functions below use: the registry in the editor, memory elsewhere until
+// someone installs another. The caller keeps the installed store alive.
+ISettings& settingsStore();
+void setSettingsStore(ISettings* store);  // nullptr: back to the process's memory store
+
+std::string ReadUserString(const std::string& section, const std::string& key, const std::string& fallback);
+std::string ReadString(const std::string& section, const std::string& key);
+int32_t ReadInt(const std::string& section, const std::string& key, int32_t fallback);
+int32_t ReadUserInt(const std::string& section, const std::string& key, int32_t fallback);
+bool ReadUserBool(const std::string& section, const std::string& key, bool fallback);
+bool ReadBool(const std::string& section, const std::string& key, bool fallback);
+bool ReadComponentPath(const std::string& name, std::string& path);
+void WriteUserString(const std::string& section, const std::string& key, const std::string& text);
+void WriteUserInt(const std::string& section, const std::string& key, int32_t value);
+void WriteUserBool(const std::string& section, const std::string& key, bool flag);
+void WriteString(const std::string& section, const std::string& key, const std::string& text);
+void WriteInt(const std::string& section, const std::string& key, int32_t value);
+void WriteBool(const std::string& section, const std::string& key, bool flag);
+void DeleteRecentValue(const std::string& key);
 
 }  // namespace tv

@@ -1,0 +1,28 @@
+// The portable operations report through tv::IProgress; inside the editor that interface is the
+// progress dialog of a running ProgressTask.
+#pragma once
+#include <functional>
+#include <string>
+
+#include "core/Progress.h"
+#include "core/win32/ProgressTask.h"
+
+namespace tv {
+
+class TaskProgress : public IProgress {
+ public:
+  explicit TaskProgress(ProgressTask& task) : task_(task) {}
+  void setTitle(const std::string& text) override;
+  void setText(int line, const std::string& text) override { SetProgressText(task_, line, text); }
+  void setProgress(double fraction) override { SetProgress(task_, fraction); }
+  bool pump() override { return PumpMessages(task_); }
+
+ private:
+  ProgressTask& task_;
+};
+
+// The common wrapper: runs `job` (0 done, 1 cancelled, 2 failed) as a task titled `title` inside
+// the progress dialog owned by `parent`, and returns its result; 2 when the dialog could not open.
+int RunProgressJob(const std::string& title, HWND parent, const std::function<int(IProgress&)>& job);
+
+}  // namespace tv

@@ -1,0 +1,112 @@
+// WorkerThread and Event on kernel threads and events.
+#include <windows.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "core/WorkerThread.h"
+
+namespace tv {
+
+struct Event::Impl {
+  HANDLE handle;
+};
+
+Event::Event(bool manualReset) : impl_(new Impl{CreateEventW(nullptr, manualReset ? TRUE : FALSE, FALSE, nullptr)}) {}
+Event::~Event() {
+  if (impl_->handle) CloseHandle(impl_->handle);
+}
+void Event::set() { SetEvent(impl_->handle); }
+void Event::reset() { ResetEvent(impl_->handle); }
+bool Event::wait(uint32_t ms) { return WaitForSingleObject(impl_->handle, ms == kWaitForever ? INFINITE : ms) == WAIT_OBJECT_0; }
+void* Event::nativeHandle() const { return impl_->handle; }
+
+struct WorkerThread::Impl {
+  std::mutex startLock;  // serialises Start (and Stop, both on the interface thread)
+  HANDLE thread = nullptr;
+  std::atomic<bool> running{false};
+  HANDLE stop = CreateEventW(nullptr, TRUE, FALSE, nullptr);
+  WorkerThread* owner = nullptr;
+
+  static DWORD WINAPI routine(void* parameter) {
+    Impl* self = static_cast<Impl*>(parameter);
+    self->owner->Run();
+    self->running = false;
+    return 0;
+  }
+};
+
+WorkerThread::WorkerThread() : impl_(new Impl) { impl_->owner = this; }
+
+WorkerThread::~WorkerThread() {
+  if (impl_->thread) {
+    Stop(7000);
+    if (impl_->thread) {
+      // Still there after seven seconds: wait on, since freeing the object would leave the thread
+      // running on freed memory.
+      WaitForSingleObject(impl_->thread, INFINITE);
+      CloseHandle(impl_->thread);
+    }
+  }
+  if (impl_->stop) CloseHandle(impl_->stop);
+}
+
+void WorkerThread::Start(int priority) {
+  std::lock_guard<std::mutex> lock(impl_->startLock);
+  if (impl_->thread) {
+    if (impl_->running) return;
+    // Finished, or hung after a Stop that timed out: a second thread must never run beside it.
+    if (WaitForSingleObject(impl_->thread, 1000) != WAIT_OBJECT_0) return;
+    CloseHandle(impl_->thread);
+    impl_->thread = nullptr;
+  }
+  ResetEvent(impl_->stop);
+  impl_->running = true;
+  impl_->thread = CreateThread(nullptr, 0, &Impl::routine, impl_.get(), 0, nullptr);
+  if (!impl_->thread) {
+    impl_->running = false;
+    return;
+  }
+  SetThreadPriority(impl_->thread, priority);
+}
+
+void WorkerThread::Stop(uint32_t timeoutMs) {
+  std::lock_guard<std::mutex> lock(impl_->startLock);
+  if (!impl_->thread) return;
+  SetEvent(impl_->stop);
+  // A time-critical feeder must not starve the thread that waits for it.
+  SetThreadPriority(impl_->thread, GetThreadPriority(GetCurrentThread()));
+  if (WaitForSingleObject(impl_->thread, timeoutMs == kWaitForever ? INFINITE : timeoutMs) == WAIT_OBJECT_0) {
+    CloseHandle(impl_->thread);
+    impl_->thread = nullptr;
+  } else {
+    impl_->running = false;
+  }
+}
+
+bool WorkerThread::StopRequested() { return WaitForSingleObject(impl_->stop, 0) == WAIT_OBJECT_0; }
+
+bool WorkerThread::WaitForEventOrStop(void* eventHandle, uint32_t timeoutMs) {
+  HANDLE handles[2] = {static_cast<HANDLE>(eventHandle), impl_->stop};
+  DWORD r = WaitForMultipleObjects(2, handles, FALSE, timeoutMs == kWaitForever ? INFINITE : timeoutMs);
+  return r != WAIT_TIMEOUT;
+}
+
+int WorkerThread::WaitForEventOrStopLong(void* eventHandle) {
+  HANDLE handles[2] = {static_cast<HANDLE>(eventHandle), impl_->stop};
+  DWORD r = WaitForMultipleObjects(2, handles, FALSE, 25000);
+  if (r == WAIT_OBJECT_0) return 0;
+  if (r == WAIT_TIMEOUT) return 2;
+  return 1;
+}
+
+bool WorkerThread::WaitForEventOrStop(Event& event, uint32_t timeoutMs) {
+  return WaitForEventOrStop(event.nativeHandle(), timeoutMs);
+}
+
+int WorkerThread::WaitForEventOrStopLong(Event& event) { return WaitForEventOrStopLong(event.nativeHandle()); }
+
+bool WorkerThread::running() const { return impl_->running; }
+bool WorkerThread::hasThread() const { return impl_->thread != nullptr; }
+
+}  // namespace tv

@@ -1,0 +1,81 @@
+// Making documents: a new untitled one (after the "Nouveau Fichier" dialog), one loaded from a
+// file, and one around a sound that a command produced.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/Progress.h"
+#include "document/AudioDocument.h"
+#include "settings/Settings.h"
+
+namespace tv {
+
+// The logic of the format dialog, titled "Nouveau Fichier" before a new document and "Régler les
+// Paramètres par Défaut" from the options: item 101 the rate, items 102 / 103 one or two channels.
+class NewFileDialogModel {
+ public:
+  enum class Purpose { NewFile, Defaults };
+  NewFileDialogModel(ISettings& settings, Purpose purpose);
+
+  const char* title() const;
+  int32_t sampleRate() const { return rate_; }  // shown in item 101
+  int channels() const { return channels_; }    // 1: item 102 checked, 2: item 103
+
+  // OK: a rate outside 6000 … 96000 gives the refusal text and nothing is stored (the dialog stays
+  // open); otherwise both values are stored back and nullopt is returned.
+  std::optional<std::string> accept(const std::string& rateText, int channels);
+
+ private:
+  ISettings& settings_;
+  Purpose purpose_;
+  int32_t rate_;
+  int channels_;
+};
+
+extern const char* const kRateRangeMessage;
+
+struct NewDocumentFormat {
+  int32_t sampleRate = 44100;
+  int channels = 1;
+};
+
+// The rate and channels a new document takes: the "Selected…" values when the dialog is in use,
+// the "Default…" values otherwise. Stored values that no document could use (a rate outside
+// 6000 … 96000, a channel count other than 1 or 2) give 44100 Hz and one channel.
+NewDocumentFormat newDocumentFormat(ISettings& settings);
+
+// Shows the format dialog over the model; false when the user cancelled.
+using NewFileDialogRunner = std::function<bool(NewFileDialogModel& model)>;
+
+// A new empty document with an untitled name. When "PromptSampleAndChannels" is on, `runDialog`
+// is shown first and Cancel creates nothing (an empty handle).
+DocumentRef createUntitledDocument(ISettings& settings, const std::vector<std::string>& openDisplayNames,
+                                   const NewFileDialogRunner& runDialog);
+
+// The load entry point: fills `target` from the file, through a temporary sound so that a failed or
+// cancelled load leaves it as it was. Returns 0 done, 1 cancelled, 2 failed (with the message in
+// *error). Reads what openAudioSource reads until the load dispatcher installs itself.
+using AudioLoader = std::function<int(const std::string& path, Sound& target, IProgress& progress, std::string* error)>;
+int loadAudioFile(const std::string& path, Sound& target, IProgress& progress, std::string* error);
+void setAudioLoader(AudioLoader loader);  // empty: back to the built-in reader
+
+// What loading reads beside the audio: the tags of the file and the bookmark file next to it. The
+// tag and bookmark code install themselves here; until then nothing is read.
+struct DocumentReadHooks {
+  std::function<void(AudioDocument&)> readTags;
+  std::function<void(AudioDocument&)> readBookmarks;
+};
+DocumentReadHooks& documentReadHooks();
+
+// A document for the file at `path`: on success named after the path, with its bookmarks and tags
+// and modified 0; otherwise an empty handle and *result 1 (cancelled) or 2 (failed, *error set).
+DocumentRef loadDocumentFile(const std::string& path, IProgress& progress, int* result = nullptr,
+                             std::string* error = nullptr);
+
+// A new modified document with an untitled name that takes over `sound` (left empty).
+DocumentRef documentFromSound(Sound& sound, const std::vector<std::string>& openDisplayNames);
+
+}  // namespace tv
