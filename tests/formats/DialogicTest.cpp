@@ -13,9 +13,11 @@ using tvtest::ScratchDir;
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 std::vector<int32_t> sine(int frames, double amplitude, double freq, int32_t rate) {
   std::vector<int32_t> v(frames);
-  for (int i = 0; i < frames; ++i) v[i] = static_cast<int32_t>(std::lround(amplitude * std::sin(2 * M_PI * freq * i / rate)));
+  for (int i = 0; i < frames; ++i) v[i] = static_cast<int32_t>(std::lround(amplitude * std::sin(2 * kPi * freq * i / rate)));
   return v;
 }
 

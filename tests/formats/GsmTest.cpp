@@ -15,11 +15,13 @@ using tvtest::ScratchDir;
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 std::vector<int32_t> tone(int frames) {
   std::vector<int32_t> v(frames);
   for (int i = 0; i < frames; ++i)
-    v[i] = static_cast<int32_t>(std::lround(150000 * std::sin(2 * M_PI * 300 * i / 8000.0) +
-                                            60000 * std::sin(2 * M_PI * 1170 * i / 8000.0)));
+    v[i] = static_cast<int32_t>(std::lround(150000 * std::sin(2 * kPi * 300 * i / 8000.0) +
+                                            60000 * std::sin(2 * kPi * 1170 * i / 8000.0)));
   return v;
 }
 

@@ -15,6 +15,8 @@ using tvtest::ScratchDir;
 
 namespace {
 
+constexpr double kPi = 3.14159265358979323846;
+
 class RawInterop : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -35,7 +37,7 @@ const Law kLaws[] = {{"ul", "mulaw", ulawToInternal, internalToUlaw, 4}, {"al", 
 
 std::vector<int16_t> sine16(int frames, double amplitude, double freq) {
   std::vector<int16_t> v(frames);
-  for (int i = 0; i < frames; ++i) v[i] = int16_t(std::lround(amplitude * std::sin(2 * M_PI * freq * i / 8000.0)));
+  for (int i = 0; i < frames; ++i) v[i] = int16_t(std::lround(amplitude * std::sin(2 * kPi * freq * i / 8000.0)));
   return v;
 }
 

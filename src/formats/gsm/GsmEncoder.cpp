@@ -31,10 +31,11 @@ void autocorrelation(int16_t s[160], int32_t L_ACF[9]) {
     const int16_t temp = static_cast<int16_t>(16384 >> (scalauto - 1));
     for (int k = 0; k < 160; ++k) s[k] = mult_r(s[k], temp);
   }
+  // After the scaling |s| ≤ 2^11, so 160 doubled products stay below 2^31: plain sums are exact.
   for (int k = 0; k <= 8; ++k) {
     int32_t sum = 0;
-    for (int i = k; i < 160; ++i) sum = L_add(sum, L_mult(s[i], s[i - k]));
-    L_ACF[k] = sum;
+    for (int i = k; i < 160; ++i) sum += int32_t{s[i]} * s[i - k];
+    L_ACF[k] = sum * 2;
   }
   if (scalauto > 0)
     for (int k = 0; k < 160; ++k) s[k] = static_cast<int16_t>(s[k] * (1 << scalauto));
@@ -120,9 +121,13 @@ void ltpParameters(const int16_t* d, const int16_t* dp, int16_t& Nc, int16_t& bc
 
   int32_t L_max = 0;
   Nc = 40;
+  // |wt| ≤ 2^9 after the scaling, so 40 doubled products with dp stay below 2^31: plain sums are
+  // exact, and this search is where the encoder spends most of its time.
   for (int lambda = 40; lambda <= 120; ++lambda) {
-    int32_t L_result = 0;
-    for (int k = 0; k < 40; ++k) L_result = L_add(L_result, L_mult(wt[k], dp[k - lambda]));
+    const int16_t* past = dp - lambda;
+    int32_t sum = 0;
+    for (int k = 0; k < 40; ++k) sum += int32_t{wt[k]} * past[k];
+    const int32_t L_result = sum * 2;
     if (L_result > L_max) {
       Nc = static_cast<int16_t>(lambda);
       L_max = L_result;
