@@ -31,6 +31,7 @@ class BitReader {
   bool readBit() { return read(1) != 0; }
 
   int64_t position() const { return pos_; }
+  const uint8_t* data() const { return data_; }
   void setPosition(int64_t bits) { pos_ = bits; }
 
  private:

@@ -1,6 +1,8 @@
 #include "formats/mp3/Mp3Huffman.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <vector>
 
 #include "formats/mp3/Mp3HuffmanData.h"
@@ -79,26 +81,56 @@ const Lookups& lookups() {
   return tables;
 }
 
-inline uint32_t decodeSymbol(BitReader& br, const Lookup& lk) {
-  const uint32_t bits = br.peek32();
+// Bits for one pair or quadruple: 57 or more bits from the current position, left aligned, read
+// with one load (the data is padded). Codes, escapes and signs of a pair take at most 47 bits.
+class Window64 {
+ public:
+  Window64(const uint8_t* data, int64_t pos) : bits_(load(data, pos)) {}
+  uint32_t peek32() const { return static_cast<uint32_t>(bits_ >> 32); }
+  uint32_t take(int n) {  // 1 to 32 bits
+    const uint32_t v = static_cast<uint32_t>(bits_ >> (64 - n));
+    bits_ <<= n;
+    used_ += n;
+    return v;
+  }
+  void skip(int n) {
+    bits_ <<= n;
+    used_ += n;
+  }
+  int used() const { return used_; }
+
+ private:
+  static uint64_t load(const uint8_t* data, int64_t pos) {
+    uint64_t v;
+    std::memcpy(&v, data + (pos >> 3), sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    return v << (pos & 7);
+  }
+  uint64_t bits_;
+  int used_ = 0;
+};
+
+inline uint32_t decodeSymbol(Window64& w, const Lookup& lk) {
+  const uint32_t bits = w.peek32();
   uint32_t e = lk.entries[bits >> (32 - lk.rootBits)];
   if (e & kLink) {
     const int sb = static_cast<int>((e >> 16) & 31);
     e = lk.entries[(e & 0xFFFF) + ((bits << lk.rootBits) >> (32 - sb))];
   }
-  br.skip(static_cast<int>(e >> 8));
+  w.skip(static_cast<int>(e >> 8));
   return e & 0xFF;
 }
 
-inline int32_t withSign(BitReader& br, int32_t v) {
+inline int32_t withSign(Window64& w, int32_t v) {
   if (v == 0) return 0;
-  return br.readBit() ? -v : v;
+  return w.take(1) ? -v : v;
 }
 
 }  // namespace
 
 int decodeSpectrum(BitReader& br, int64_t endBit, const GranuleInfo& g, int32_t* out) {
   const Lookups& lk = lookups();
+  const uint8_t* data = br.data();
   const int bigEnd = std::min(g.bigValues * 2, 576);
   const int bounds[4] = {0, std::min(g.region1Start, bigEnd), std::min(std::max(g.region2Start, g.region1Start), bigEnd),
                          bigEnd};
@@ -119,18 +151,20 @@ int decodeSpectrum(BitReader& br, int64_t endBit, const GranuleInfo& g, int32_t*
         std::fill(out + i, out + 576, 0);
         return i;
       }
-      const uint32_t symbol = decodeSymbol(br, lookup);
+      Window64 w(data, br.position());
+      const uint32_t symbol = decodeSymbol(w, lookup);
       int32_t x = static_cast<int32_t>(symbol >> 4);
       int32_t y = static_cast<int32_t>(symbol & 15);
       if (linbits) {
-        if (x == 15) x += static_cast<int32_t>(br.read(linbits));
-        out[i] = withSign(br, x);
-        if (y == 15) y += static_cast<int32_t>(br.read(linbits));
-        out[i + 1] = withSign(br, y);
+        if (x == 15) x += static_cast<int32_t>(w.take(linbits));
+        out[i] = withSign(w, x);
+        if (y == 15) y += static_cast<int32_t>(w.take(linbits));
+        out[i + 1] = withSign(w, y);
       } else {
-        out[i] = withSign(br, x);
-        out[i + 1] = withSign(br, y);
+        out[i] = withSign(w, x);
+        out[i + 1] = withSign(w, y);
       }
+      br.skip(w.used());
     }
   }
 
@@ -138,12 +172,14 @@ int decodeSpectrum(BitReader& br, int64_t endBit, const GranuleInfo& g, int32_t*
   // end is not part of the data (encoders may leave stuffing that happens to decode).
   const Lookup& quad = lk.quads[g.count1Table];
   while (i + 4 <= 576 && br.position() < endBit) {
-    const uint32_t symbol = decodeSymbol(br, quad);
+    Window64 bits(data, br.position());
+    const uint32_t symbol = decodeSymbol(bits, quad);
     // The quadruple tables are 4 × 4: row v·2 + w, column x·2 + y.
-    const int32_t v = withSign(br, static_cast<int32_t>((symbol >> 5) & 1));
-    const int32_t w = withSign(br, static_cast<int32_t>((symbol >> 4) & 1));
-    const int32_t x = withSign(br, static_cast<int32_t>((symbol >> 1) & 1));
-    const int32_t y = withSign(br, static_cast<int32_t>(symbol & 1));
+    const int32_t v = withSign(bits, static_cast<int32_t>((symbol >> 5) & 1));
+    const int32_t w = withSign(bits, static_cast<int32_t>((symbol >> 4) & 1));
+    const int32_t x = withSign(bits, static_cast<int32_t>((symbol >> 1) & 1));
+    const int32_t y = withSign(bits, static_cast<int32_t>(symbol & 1));
+    br.skip(bits.used());
     if (br.position() > endBit) break;
     out[i] = v;
     out[i + 1] = w;

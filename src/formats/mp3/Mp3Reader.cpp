@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 
 #include "formats/mp3/Mp3ByteInput.h"
@@ -17,6 +18,19 @@ using namespace tv::mp3;
 constexpr int32_t kMp3PeakBound = 2097152;  // decoded audio may overshoot full scale
 // Frames decoded before a seek target so that the overlap and the filter bank have settled.
 constexpr int kSeekPreroll = 2;
+
+// The decoder already works on the internal scale: bound to peakBound and round to nearest. Adding
+// 1.5 · 2^23 leaves the rounded integer in the float's low mantissa bits (exact for |x| < 2^22).
+void toInternal(const float* in, int32_t* out, size_t count) {
+  constexpr float kBound = static_cast<float>(kMp3PeakBound);
+  constexpr float kMagic = 12582912.0f;
+  for (size_t i = 0; i < count; ++i) {
+    const float x = std::min(std::max(in[i], -kBound), kBound) + kMagic;
+    int32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    out[i] = bits - 0x4B400000;
+  }
+}
 
 class Mp3Source final : public SampleSource {
  public:
@@ -116,12 +130,7 @@ class Mp3Source final : public SampleSource {
     if (decode) {
       decoder_.decode(h, frame, floatPcm_.data(), channels);
       const size_t samples = static_cast<size_t>(h.samplesPerFrame) * channels;
-      // The decoder works on the internal scale already; round to the nearest integer.
-      constexpr float kBound = static_cast<float>(kMp3PeakBound);
-      for (size_t i = 0; i < samples; ++i) {
-        const float x = std::clamp(floatPcm_[i], -kBound, kBound);
-        pcm_[i] = static_cast<int32_t>(x + (x < 0 ? -0.5f : 0.5f));
-      }
+      toInternal(floatPcm_.data(), pcm_.data(), samples);
     } else {
       decoder_.skip(h, frame);
     }
