@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "document/DocumentCreate.h"
+#include "document/DocumentRecent.h"
 #include "document/Selection.h"
 #include "formats/AudioFile.h"
 #include "settings/Settings.h"
@@ -41,14 +42,18 @@ TEST(DocumentNames, UntitledNamesTakeTheSmallestFreeNumber) {
   EXPECT_EQ(untitledName(all), "Sans Titre 1");
 }
 
-TEST(DocumentNames, DisplayNameAndFileName) {
+TEST(DocumentNames, DisplayNameFileNameAndTheRecentList) {
+  MemorySettings settings;
   AudioDocument d;
   d.name = "C:\\Musique\\essai.wav";
   EXPECT_EQ(displayName(d), "essai.wav");
   EXPECT_TRUE(hasFileName(d));
+  EXPECT_EQ(AddRecentFile(settings, d, 100), 1);
   d.name = "Sans Titre 4";
   EXPECT_EQ(displayName(d), "Sans Titre 4");
   EXPECT_FALSE(hasFileName(d));
+  EXPECT_EQ(AddRecentFile(settings, d, 200), 0);  // not listed before it has a file name
+  EXPECT_EQ(buildRecentMenu(settings).items.size(), 1u);
   d.name = "essai.wav";  // a bare name is not a place to save to
   EXPECT_FALSE(hasFileName(d));
 }

@@ -207,9 +207,14 @@ class NestedTask : public ProgressTask {
  public:
   explicit NestedTask(HWND parent) : parent_(parent) {}
   bool parentEnabledInside = true, parentEnabledAfterInner = true;
+  int depthInside = 0, depthInner = 0;
   bool Run() override {
     parentEnabledInside = IsWindowEnabled(parent_) != 0;
-    RunProgressJob("Conversion", parent_, [](IProgress& p) { return p.pump() ? 1 : 0; });
+    depthInside = RunningProgressTasks();
+    RunProgressJob("Conversion", parent_, [this](IProgress& p) {
+      depthInner = RunningProgressTasks();
+      return p.pump() ? 1 : 0;
+    });
     parentEnabledAfterInner = IsWindowEnabled(parent_) != 0;
     return true;
   }
@@ -234,6 +239,9 @@ TEST_F(ProgressDialogTest, ARunningTaskIsNotRunTwiceAndNestedTasksKeepTheFrameDi
   EXPECT_FALSE(outer.parentEnabledInside);
   EXPECT_FALSE(outer.parentEnabledAfterInner);
   EXPECT_TRUE(IsWindowEnabled(frame));
+  EXPECT_EQ(outer.depthInside, 1);
+  EXPECT_EQ(outer.depthInner, 2);
+  EXPECT_EQ(RunningProgressTasks(), 0);
 }
 
 namespace {

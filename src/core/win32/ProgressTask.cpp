@@ -35,6 +35,8 @@ INT_PTR CALLBACK progressDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
   return task->HandleMessage(message, wParam, lParam) ? TRUE : FALSE;
 }
 
+int runningTasks = 0;  // interface thread only
+
 void initCommonControls() {
   static bool done = false;
   if (done) return;
@@ -61,7 +63,9 @@ bool RunWithProgress(ProgressTask& task, HWND parent) {
 
   // A task run from inside another task finds the parent already disabled and must leave it so.
   const bool parentWasDisabled = parent && EnableWindow(parent, FALSE) != 0;
+  ++runningTasks;
   const bool result = task.Run();
+  --runningTasks;
   if (parent && !parentWasDisabled) {
     EnableWindow(parent, TRUE);
     SetActiveWindow(parent);
@@ -71,6 +75,8 @@ bool RunWithProgress(ProgressTask& task, HWND parent) {
   task.dialog = nullptr;
   return result;
 }
+
+int RunningProgressTasks() { return runningTasks; }
 
 bool PumpMessages(ProgressTask& task) {
   MSG msg;

@@ -31,6 +31,9 @@ class ProgressTask {
 // executes, then gives it back its earlier enabled state, activates it and closes the dialog.
 // False without running when the task already has a dialog or the dialog cannot be created.
 bool RunWithProgress(ProgressTask& task, HWND parent);
+// How many tasks are running (nested ones included). While it is not 0, the frame queues what
+// would close, replace or open documents under the running task, and replays it afterwards.
+int RunningProgressTasks();
 // Dispatches every waiting message; false once the queue is empty, true when the dialog is gone
 // (cancelled). A WM_QUIT taken here is posted again and reported as a cancel.
 bool PumpMessages(ProgressTask& task);

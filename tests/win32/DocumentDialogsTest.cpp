@@ -1,0 +1,123 @@
+// The document's dialogs under Wine, driven from another thread as a user would drive them.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+#include "core/win32/WideText.h"
+#include "document/win32/DocumentDialogs.h"
+#include "support/TestSupport.h"
+
+using namespace tv;
+
+namespace {
+
+struct Find {
+  const wchar_t* title;
+  HWND found;
+};
+
+BOOL CALLBACK findProc(HWND window, LPARAM param) {
+  auto* f = reinterpret_cast<Find*>(param);
+  wchar_t cls[32] = {}, text[128] = {};
+  GetClassNameW(window, cls, 32);
+  GetWindowTextW(window, text, 128);
+  if (wcscmp(cls, L"#32770") == 0 && wcscmp(text, f->title) == 0 && IsWindowVisible(window)) {
+    f->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND waitForDialog(const wchar_t* title) {
+  for (int i = 0; i < 500; ++i, Sleep(10)) {
+    Find f{title, nullptr};
+    EnumWindows(findProc, reinterpret_cast<LPARAM>(&f));
+    if (f.found) return f.found;
+  }
+  return nullptr;
+}
+
+std::string textOf(HWND dialog, int item) { return windowText(GetDlgItem(dialog, item)); }
+
+// Sets an edit's text the way typing does: the edit notifies its dialog with EN_CHANGE.
+void type(HWND dialog, int item, const wchar_t* text) { SendMessageW(GetDlgItem(dialog, item), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)); }
+
+}  // namespace
+
+TEST(DocumentDialogs, NewFileRefusesARateOutOfRangeAndStaysOpen) {
+  MemorySettings settings;
+  settings.writeUserInt("Settings", "SelectedSampleRate", 22050);
+  settings.writeUserInt("Settings", "SelectedChannels", 2);
+  NewFileDialogModel model(settings, NewFileDialogModel::Purpose::NewFile);
+  std::string shownRate, refusal;
+  bool stereoChecked = false, stayedOpen = false;
+  std::thread user([&] {
+    HWND dialog = waitForDialog(L"Nouveau Fichier");
+    if (!dialog) return;
+    shownRate = textOf(dialog, 101);
+    stereoChecked = SendDlgItemMessageW(dialog, 103, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    type(dialog, 101, L"5000");
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    HWND box = waitForDialog(L"Valeur Invalide");
+    if (box) {
+      refusal = textOf(box, 0xFFFF);  // the message text of a message box
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    Sleep(100);
+    stayedOpen = IsWindow(dialog) != 0;
+    type(dialog, 101, L"32000");
+    SendDlgItemMessageW(dialog, 102, BM_CLICK, 0, 0);
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  const bool ok = runNewFileDialog(nullptr, model);
+  user.join();
+  EXPECT_EQ(shownRate, "22050");
+  EXPECT_TRUE(stereoChecked);
+  EXPECT_EQ(refusal, "Les taux d'échantillonnage doivent se situer entre 6000 et 96000 échantillons par seconde.");
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(settings.readUserInt("Settings", "SelectedSampleRate", 0), 32000);
+  EXPECT_EQ(settings.readUserInt("Settings", "SelectedChannels", 0), 1);
+}
+
+TEST(DocumentDialogs, TypedTimesChangeTheSelectionLiveAndCancelRestoresIt) {
+  AudioDocument doc;
+  doc.sound.sampleRate = 8000;
+  doc.selectionStart = 8000;
+  doc.selectionEnd = 16000;
+  std::atomic<int> changes{0};
+  std::string startShown, endShown;
+  int32_t liveStart = 0;
+  std::thread user([&] {
+    HWND dialog = waitForDialog(L"Sélectionner le Délai Spécifié");
+    if (!dialog) return;
+    startShown = textOf(dialog, 101);
+    endShown = textOf(dialog, 102);
+    type(dialog, 101, L"0:00:10");
+    liveStart = doc.selectionStart;  // SendMessage returned: the edit has been handled
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_FALSE(runSpecifiedRangeDialog(nullptr, doc, [&] { ++changes; }));
+  user.join();
+  EXPECT_EQ(startShown, "0:00:01.00");
+  EXPECT_EQ(endShown, "0:00:02.00");
+  EXPECT_EQ(liveStart, 80000);
+  EXPECT_GE(changes, 1);
+  EXPECT_EQ(doc.selectionStart, 8000);
+  EXPECT_EQ(doc.selectionEnd, 16000);
+
+  std::thread okUser([&] {
+    HWND dialog = waitForDialog(L"Sélectionner le Délai Spécifié");
+    if (!dialog) return;
+    type(dialog, 101, L"3");
+    type(dialog, 102, L"");
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_TRUE(runSpecifiedRangeDialog(nullptr, doc, nullptr));
+  okUser.join();
+  EXPECT_EQ(doc.selectionStart, 24000);
+  EXPECT_EQ(doc.selectionEnd, 0);  // an empty field gives 0, stored as typed
+}
