@@ -4,6 +4,7 @@
 
 #include "core/File.h"
 #include "formats/ByteOrder.h"
+#include "formats/CodecWavSource.h"
 #include "formats/SampleCodecs.h"
 #include "formats/WavWriter.h"
 
@@ -139,11 +140,7 @@ SinkRef CreatePcmWavSink(const std::string& path, int32_t rate, int channels, in
 SinkRef CreateWavSink(const WavFormat& format, const std::string& path) {
   if (format.tag() == kWaveFormatPcm) return makeSink<PcmWavSink>(path, format);
   if (format.tag() == kWaveFormatFloat && format.bitsPerSample() == 32) return makeSink<PcmWavSink>(path, format);
-#ifdef _WIN32
-  return makeAcmWavSink(format, path);
-#else
-  return SinkRef();
-#endif
+  return makeCodecWavSink(format, path, openWavEncoder(format));
 }
 
 SinkRef CreateWavSinkNamed(const std::string& path, int32_t rate, int channels, const std::string& name) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/ByteOrder.h"
+#include "formats/CodecWavSource.h"
 
 namespace tv {
 
@@ -77,11 +78,8 @@ SourceRef OpenWavSource(const std::string& path) {
   if (tag == kWaveFormatPcm || (tag == kWaveFormatFloat && (layout.format.bitsPerSample() == 32 ||
                                                             layout.format.bitsPerSample() == 64)))
     return makePcmWavSource(std::move(file), layout);
-#ifdef _WIN32
-  return makeAcmWavSource(std::move(file), layout);
-#else
-  return failedSource(kSourceNoCodec);
-#endif
+  // Any other format goes through the system's codecs (none natively: status 5).
+  return makeCodecWavSource(std::move(file), layout, openWavDecoder(layout.format));
 }
 
 }  // namespace tv

@@ -1,6 +1,6 @@
 // Reading WAV files: the RIFF walker, and sources for PCM (8, 16, 24, 32 bits) and IEEE float
-// (32, 64 bits, plain or extensible). Other format tags are decoded by the system's codecs on
-// Windows; natively they report "no codec" (status 5).
+// (32, 64 bits, plain or extensible). Other format tags are decoded by the system's codecs
+// (CodecWavSource); natively there are none and they report "no codec" (status 5).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -29,8 +29,5 @@ SourceRef OpenWavSource(const std::string& path);
 
 // Sources over an already parsed layout (the file moves into the source).
 SourceRef makePcmWavSource(File file, const WavLayout& layout);
-#ifdef _WIN32
-SourceRef makeAcmWavSource(File file, const WavLayout& layout);
-#endif
 
 }  // namespace tv

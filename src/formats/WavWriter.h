@@ -23,8 +23,5 @@ SinkRef CreateWavSinkNamed(const std::string& path, int32_t rate, int channels, 
 // The 46-byte header the PCM sink writes (sizes as given).
 void buildPcmWavHeader(uint8_t out[46], const WavFormat& format, uint32_t riffSize, uint32_t dataSize);
 
-#ifdef _WIN32
-SinkRef makeAcmWavSink(const WavFormat& format, const std::string& path);
-#endif
 
 }  // namespace tv

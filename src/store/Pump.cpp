@@ -32,17 +32,20 @@ int pumpStream(const std::string& title, SourceRef source, SinkRef sink, IProgre
       source->channels != sink->channels)
     return kPumpFailed;
 
-  const int64_t total = int64_t{source->length()} - source->position();
+  // The length is asked again before every chunk: a decoder whose length is an estimate until its
+  // data is decoded (a compressed WAV) is then pumped to its real end, not to its first guess.
   std::vector<int32_t> buffer(static_cast<size_t>(kFramesPerChunk) * sink->channels);
   int64_t done = 0;
-  while (done < total) {
+  for (;;) {
+    const int64_t left = int64_t{source->length()} - source->position();
+    if (left <= 0) break;
     if (progress.pump()) return kPumpCancelled;
-    int32_t n = static_cast<int32_t>(std::min<int64_t>(total - done, kFramesPerChunk));
+    int32_t n = static_cast<int32_t>(std::min<int64_t>(left, kFramesPerChunk));
     source->read(buffer.data(), n);
     sink->write(buffer.data(), n);
     if (sink->failed()) return kPumpFailed;
     done += n;
-    progress.setProgress(static_cast<double>(done) / static_cast<double>(total));
+    progress.setProgress(static_cast<double>(done) / static_cast<double>(done + left - n));
   }
   return sink->failed() ? kPumpFailed : kPumpDone;
 }
