@@ -1,5 +1,6 @@
 // The MP3 reader against the reference tools: files LAME writes (constant, variable and average bit
-// rates; mono, stereo, joint and forced middle/side; MPEG-1, MPEG-2 and MPEG-2.5 rates) decode to
+// rates; mono, stereo, dual channel, joint and forced middle/side; CRC; MPEG-1, MPEG-2 and MPEG-2.5
+// rates) decode to
 // what ffmpeg decodes, aligned by the start offset ffmpeg reports, within 2 LSB at 16 bits or at
 // 90 dB SNR; their lengths follow the reader's rules; an ID3v2 tag holding a large picture is
 // skipped.
@@ -112,6 +113,8 @@ const Case kCases[] = {
     {"cbr320", 44100, 2, "-b 320"},
     {"cbr160_forced_ms", 44100, 2, "-b 160 -m f"},
     {"cbr96_mono", 44100, 1, "-b 96"},
+    {"cbr128_crc", 44100, 2, "-p -b 128"},
+    {"dual_channel", 44100, 2, "-m d -b 192"},
     {"vbr0", 44100, 2, "-V 0"},
     {"vbr6", 44100, 2, "-V 6"},
     {"vbr4_without_xing", 44100, 2, "-V 4 -t"},

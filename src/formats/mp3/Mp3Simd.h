@@ -4,6 +4,12 @@
 #pragma once
 #include <cstring>
 
+// These helpers are inline and private to the decoder, so the note that passing vectors without
+// SSE changes the calling convention (32-bit x86 built without -msse) concerns no interface.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+
 namespace tv::mp3 {
 
 typedef float Float4 __attribute__((vector_size(16)));
