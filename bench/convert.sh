@@ -26,7 +26,7 @@ measure() {  # label, command… → median seconds and max RSS (KiB) over $runs
 
 for minutes in 10 60; do
   in="$work/in-${minutes}min.wav"
-  [ -f "$in" ] || sox -D -n -r 44100 -c 2 -b 16 "$in" synth $((minutes * 60)) pinknoise gain -3 sine 440 gain -6
+  [ -f "$in" ] || sox -D -n -r 44100 -c 2 -b 16 "$in" synth $((minutes * 60)) pinknoise sine 440 gain -6
   read -r ours ours_rss < <(measure trelvox "$cli" convert "$in" "$work/out-trelvox.wav")
   read -r theirs theirs_rss < <(measure sox sox -D "$in" "$work/out-sox.wav")
   ratio="$(awk -v a="$ours" -v b="$theirs" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
