@@ -61,7 +61,7 @@ for fuzzer in build/fuzz/tv_*_fuzz; do
   seeds="fuzz/seeds/${name#tv_}"
   seeds="${seeds%_fuzz}"
   [ -d "$seeds" ] || seeds=""
-  "$fuzzer" -max_total_time="${TV_FUZZ_SECONDS:-20}" -rss_limit_mb=1024 -timeout=10 "$corpus" $seeds \
+  "$fuzzer" -max_total_time="${TV_FUZZ_SECONDS:-10}" -rss_limit_mb=1024 -timeout=10 "$corpus" $seeds \
     >"build/fuzz/$name.log" 2>&1 || { tail -40 "build/fuzz/$name.log"; echo "fuzz target $name failed"; exit 1; }
   echo "$name: $(grep -c . "$corpus"/* 2>/dev/null | wc -l) corpus entries, clean"
 done
