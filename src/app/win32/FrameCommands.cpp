@@ -1,0 +1,393 @@
+// Command routing, the interface refresh after each command, and the keyboard filter.
+#include <windows.h>
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <cwchar>
+
+#include "app/FrameModel.h"
+#include "app/win32/FrameControls.h"
+#include "app/win32/MainFrame.h"
+#include "app/win32/OptionsSheet.h"
+#include "core/File.h"
+#include "core/Path.h"
+#include "core/win32/WideText.h"
+#include "document/Selection.h"
+#include "document/Time.h"
+#include "document/Undo.h"
+#include "document/win32/DocumentDialogs.h"
+#include "settings/RecentFiles.h"
+#include "settings/ShellSettings.h"
+#include "settings/win32/RecentMenuWin32.h"
+#include "store/FreeSpace.h"
+
+namespace tv {
+
+void MainFrame::notYetAvailable(int) {
+  // The command belongs to a module that is not in this build yet: choosing it does nothing.
+}
+
+void MainFrame::OnHelp() { notYetAvailable(kCmdHelpContents); }
+
+void MainFrame::AfterCommand() {
+  if (hwnd) UpdateUserInterface(false);
+}
+
+void MainFrame::moveTo(int32_t position) {
+  DocEntry* e = active();
+  if (!e) return;
+  AudioDocument& d = *e->doc;
+  const int32_t length = soundLength(d.sound);
+  position = position < 0 ? 0 : position > length ? length : position;
+  if (keys_.extendedByKey) {
+    setSelection(d, pivot_ < position ? pivot_ : position, pivot_ < position ? position : pivot_, position);
+  } else {
+    setSelection(d, position, position, position);
+  }
+  InvalidateRect(e->child, nullptr, TRUE);
+  refreshTimes();
+}
+
+void MainFrame::OnCommand(int id, int code) {
+  if (!hwnd) return;
+  DocEntry* e = active();
+  // Transport buttons: rewind and forward act on press and release, the others on a click.
+  if (id >= 111 && id <= 118) {
+    if ((id == 115 || id == 116) ? (code != 16 && code != 17) : code != 0) return;
+    switch (id) {
+      case 113: OnCommand(kCmdStop, 0); return;
+      case 114: OnCommand(kCmdGoStart, 0); return;
+      case 117: OnCommand(kCmdGoEnd, 0); return;
+      default: notYetAvailable(id); return;
+    }
+  }
+  if (id == 106 || id == 107) {
+    if (code == STN_CLICKED) OnCommand(kCmdSelectTime, 0);
+    return;
+  }
+  if (id >= 1050 && id <= 1060) {
+    const int slot = recentSlotAt(GetSubMenu(GetMenu(hwnd), 0), id);
+    if (slot > 0) {
+      std::string path = settingsStore().readUserPath("Recent", recentFileKey(slot));
+      if (!path.empty()) OpenDocument(path, true);
+    }
+    UpdateUserInterface(true);
+    return;
+  }
+  if (id >= 134 && id <= 160) {
+    const size_t index = static_cast<size_t>(id - 134);
+    if (index < docs_.size()) activateEntry(docs_[index]);
+    return;
+  }
+  if (commandNeedsDocument(id) && !e) return;
+  switch (id) {
+    case kCmdNew: NewDocument(); return;
+    case kCmdOpen: showOpenDialog(); return;
+    case kCmdClose: CloseActiveDocument(); return;
+    case kCmdSave: if (e) SaveDocument(*e, false); return;
+    case kCmdSaveAs: if (e) SaveDocument(*e, true); return;
+    case kCmdOptions: runOptions(); return;
+    case kCmdExit: PostMessageW(hwnd, WM_CLOSE, 0, 0); return;
+    case kCmdUndo:
+      if (undo(*e->doc)) InvalidateRect(e->child, nullptr, TRUE);
+      return;
+    case kCmdRedo:
+      if (redo(*e->doc)) InvalidateRect(e->child, nullptr, TRUE);
+      return;
+    case kCmdSelectAll: selectAll(*e->doc); break;
+    case kCmdSelectFromStart: selectFromStart(*e->doc); break;
+    case kCmdSelectToEnd: selectToEnd(*e->doc); break;
+    case kCmdMarkFirst: markFirstPosition(*e->doc); break;
+    case kCmdMarkSecond: markSecondPosition(*e->doc); break;
+    case kCmdMarkRecall: applyMarkedSelection(*e->doc); break;
+    case kCmdSelectTime: {
+      DocumentRef keep = e->doc;
+      HWND child = e->child;
+      BusyScope busy(*this);
+      runSpecifiedRangeDialog(hwnd, *keep, [this, child] {
+        if (findByChild(child)) InvalidateRect(child, nullptr, TRUE);
+        refreshTimes();
+      });
+      break;
+    }
+    case kCmdGoStart: moveTo(0); return;
+    case kCmdGoEnd: moveTo(soundLength(e->doc->sound)); return;
+    case kCmdCascade: SendMessageW(mdiClient_, WM_MDICASCADE, 0, 0); return;
+    case kCmdTileHorizontal:
+      layout();
+      SendMessageW(mdiClient_, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+      return;
+    case kCmdTileVertical: SendMessageW(mdiClient_, WM_MDITILE, MDITILE_VERTICAL, 0); return;
+    case kCmdArrangeIcons: SendMessageW(mdiClient_, WM_MDIICONARRANGE, 0, 0); return;
+    case kCmdCloseAll: {
+      std::vector<HWND> children;
+      for (auto& d : docs_) children.push_back(d.child);
+      for (HWND c : children)
+        if (!CloseDocument(c)) break;
+      return;
+    }
+    case kCmdCommandBar:
+    case kCmdMainToolbar:
+    case kCmdEffectsToolbar: {
+      const char* key = id == kCmdCommandBar ? kShowCommandBar.key : id == kCmdMainToolbar ? kShowMainToolbar.key : kShowEffectsToolbar.key;
+      WriteUserBool(kSettingsSection, key, !ReadUserBool(kSettingsSection, key, true));
+      applyToolbarSettings();
+      return;
+    }
+    case kCmdBarLeft:
+    case kCmdBarRight:
+      WriteUserBool(kSettingsSection, kShowCommandBarLeft.key, id == kCmdBarLeft);
+      applyToolbarSettings();
+      return;
+    case kCmdAbout: ShowSplash(true); return;
+    default:
+      notYetAvailable(id);
+      return;
+  }
+  // Selection commands land here: show the new selection.
+  if (DocEntry* a = active()) InvalidateRect(a->child, nullptr, TRUE);
+  refreshTimes();
+}
+
+void MainFrame::showOpenDialog() {
+  std::vector<wchar_t> buffer(32768, L'\0');
+  std::wstring dir = wide(ReadUserString(kSettingsSection, "OpenFileDir", ""));
+  OPENFILENAMEW ofn = {sizeof(ofn)};
+  ofn.hwndOwner = hwnd;
+  ofn.lpstrFilter =
+      L"Fichiers audio\0*.wav;*.mp3;*.aif;*.aiff;*.au;*.snd;*.gsm;*.vox;*.raw\0Tous les fichiers (*.*)\0*.*\0";
+  ofn.lpstrFile = buffer.data();
+  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+  ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();
+  ofn.lpstrTitle = L"Ouvrir le Dossier";
+  ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_EXPLORER;
+  BOOL ok;
+  {
+    BusyScope busy(*this);
+    ok = GetOpenFileNameW(&ofn);
+  }
+  if (!ok) return;
+  // One file: the full path; several: the folder, then each name, NUL-separated.
+  std::vector<std::string> parts;
+  for (const wchar_t* p = buffer.data(); *p; p += wcslen(p) + 1) parts.push_back(narrow(p, wcslen(p)));
+  std::vector<std::string> paths;
+  if (parts.size() == 1) {
+    paths = parts;
+  } else {
+    for (size_t i = 1; i < parts.size(); ++i)
+      if (auto joined = joinPath(parts[0], parts[i])) paths.push_back(*joined);
+  }
+  if (paths.empty()) return;
+  WriteUserString(kSettingsSection, "OpenFileDir", paths[0].substr(0, paths[0].size() - fileNameOf(paths[0]).size()));
+  for (const auto& p : paths) OpenDocument(p, true);
+}
+
+void MainFrame::runOptions() {
+  BusyScope busy(*this);
+  if (runOptionsSheet(hwnd, *this)) LoadShortcuts();
+}
+
+void MainFrame::refreshTimes() {
+  DocEntry* e = active();
+  auto set = [this](int id, int32_t frames, int32_t rate) {
+    SetDlgItemTextW(hwnd, id, wide(formatTime(rate > 0 ? framesToMs(frames, rate) : 0)).c_str());
+  };
+  if (!e) {
+    for (int id : {106, 107, 108, 109, 130}) set(id, 0, 0);
+    return;
+  }
+  const AudioDocument& d = *e->doc;
+  const int32_t rate = d.sound.sampleRate;
+  set(106, d.selectionStart, rate);
+  set(107, d.selectionEnd, rate);
+  set(108, d.selectionEnd - d.selectionStart, rate);
+  set(109, d.cursor, rate);
+  set(130, soundLength(d.sound), rate);
+}
+
+void MainFrame::UpdateUserInterface(bool reloadInfo) {
+  if (!hwnd) return;
+  DocEntry* e = active();
+  const bool haveDoc = e != nullptr;
+  HMENU menu = GetMenu(hwnd);
+  auto enable = [&](int id, bool on) { EnableMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
+  for (const CommandEntry& c : commandTable())
+    if (commandNeedsDocument(c.id)) enable(c.id, haveDoc);
+  for (int id = 4001; id <= 4036; ++id)
+    if (commandNeedsDocument(id)) enable(id, haveDoc);
+  for (int tb : {89, 90}) {
+    HWND bar = tb == 89 ? mainToolbar_ : effectsToolbar_;
+    for (const ToolButton& b : tb == 89 ? mainToolbarButtons() : effectsToolbarButtons())
+      if (b.command && toolbarButtonNeedsDocument(tb, b.command))
+        SendMessageW(bar, TB_ENABLEBUTTON, static_cast<WPARAM>(b.command), MAKELPARAM(haveDoc, 0));
+  }
+  setTransportEnabled(hwnd, haveDoc, transportBitmaps_);
+
+  const UndoMenuState undoState = undoMenuState(e ? e->doc.get() : nullptr);
+  ModifyMenuW(menu, kCmdUndo, MF_BYCOMMAND | MF_STRING, kCmdUndo, wide(undoState.undoText).c_str());
+  enable(kCmdUndo, undoState.undoEnabled);
+  if (!undoState.redoText.empty())
+    ModifyMenuW(menu, kCmdRedo, MF_BYCOMMAND | MF_STRING, kCmdRedo, wide(undoState.redoText).c_str());
+  enable(kCmdRedo, undoState.redoEnabled);
+  SendMessageW(mainToolbar_, TB_ENABLEBUTTON, kCmdUndo, MAKELPARAM(undoState.undoEnabled, 0));
+  SendMessageW(mainToolbar_, TB_ENABLEBUTTON, kCmdRedo, MAKELPARAM(undoState.redoEnabled, 0));
+  // Paste follows the clipboard and the noise-sample command its stored sample: neither exists yet.
+  for (int id : {int{kCmdPaste}, int{kCmdPasteMix}, 4025}) enable(id, false);
+  SendMessageW(mainToolbar_, TB_ENABLEBUTTON, kCmdPaste, MAKELPARAM(FALSE, 0));
+
+  if (haveDoc) {
+    const AudioDocument& d = *e->doc;
+    CheckMenuRadioItem(menu, kCmdMono, kCmdStereo, d.sound.channels == 2 ? kCmdStereo : kCmdMono, MF_BYCOMMAND);
+    CheckMenuRadioItem(menu, kCmdWavePlusMinus, kCmdWaveLeftRight, d.waveOption ? kCmdWaveLeftRight : kCmdWavePlusMinus, MF_BYCOMMAND);
+    statusText_ = statusRateText(d.sound.sampleRate, d.sound.channels);
+  } else {
+    statusText_.clear();
+  }
+  if (!statusHelpUntil_) SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(wide(statusText_).c_str()));
+
+  if (reloadInfo) {
+    const int64_t freeBytesSigned = systemFreeBytes(workingFolder_);
+    const uint64_t freeBytes = freeBytesSigned > 0 ? static_cast<uint64_t>(freeBytesSigned) : 0;
+    setCommandBarInfo(commandBar_, haveDoc ? displayName(*e->doc) : "",
+                      haveDoc ? infoFormatText(e->doc->sound.sampleRate, e->doc->sound.channels) : "",
+                      freeSpaceText(freeBytes));
+    std::vector<std::string> names;
+    int activeIndex = -1;
+    for (size_t i = 0; i < docs_.size(); ++i) {
+      names.push_back(displayName(*docs_[i].doc));
+      if (e && docs_[i].child == e->child) activeIndex = static_cast<int>(i);
+    }
+    setCommandBarDocuments(commandBar_, names, activeIndex);
+  }
+  refreshTimes();
+  DrawMenuBar(hwnd);
+}
+
+// ---- keyboard ----
+
+KeyContext MainFrame::keyContext() {
+  KeyContext ctx;
+  ctx.hasDocument = active() != nullptr;
+  HWND focus = GetFocus();
+  wchar_t cls[64] = {};
+  if (focus) GetClassNameW(focus, cls, 63);
+  ctx.focusIsTextInput = _wcsicmp(cls, L"Edit") == 0 || _wcsicmp(cls, L"RichEdit20W") == 0;
+  return ctx;
+}
+
+void MainFrame::runKeyActions(const std::vector<KeyAction>& actions) {
+  for (const KeyAction& a : actions) {
+    if (!hwnd) return;
+    switch (a.kind) {
+      case KeyActionKind::Command:
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(a.value, 0), 0);
+        break;
+      case KeyActionKind::PressTransport:
+      case KeyActionKind::ReleaseTransport: {
+        HWND b = GetDlgItem(hwnd, a.value);
+        const bool press = a.kind == KeyActionKind::PressTransport;
+        SendMessageW(b, BM_SETSTATE, press, 0);
+        SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(a.value, press ? 16 : 17), reinterpret_cast<LPARAM>(b));
+        break;
+      }
+      case KeyActionKind::SetPivot:
+        if (DocEntry* e = active()) pivot_ = e->doc->cursor;
+        break;
+      case KeyActionKind::Help:
+        OnHelp();
+        break;
+      case KeyActionKind::Space:
+      case KeyActionKind::Rename:
+        notYetAvailable(0);
+        break;
+    }
+  }
+}
+
+bool MainFrame::OnKeyDown(uint32_t keyCode) {
+  std::vector<KeyAction> actions;
+  const bool handled = keys_.onKeyDown(keyCode, keyContext(), actions);
+  runKeyActions(actions);
+  return handled;
+}
+
+bool MainFrame::OnKeyRepeat(uint32_t keyCode) {
+  std::vector<KeyAction> actions;
+  const bool handled = keys_.onKeyRepeat(keyCode, keyContext(), actions);
+  runKeyActions(actions);
+  return handled;
+}
+
+bool MainFrame::OnKeyUp(uint32_t virtualKey) {
+  std::vector<KeyAction> actions;
+  const bool handled = keys_.onKeyUp(virtualKey, keyContext(), actions);
+  runKeyActions(actions);
+  return handled;
+}
+
+bool MainFrame::PreTranslate(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (!hwnd) return false;
+  // Only keys meant for the frame and its documents: a dialog or another top-level window of the
+  // program keeps its own keys.
+  if (h != hwnd && !IsChild(hwnd, h)) return false;
+  if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
+    const bool alt = GetKeyState(VK_MENU) < 0, ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+    const uint32_t code = makeKeyCode(static_cast<uint32_t>(wParam), alt, ctrl, shift);
+    return (lParam & (1 << 30)) ? OnKeyRepeat(code) : OnKeyDown(code);
+  }
+  if (message == WM_KEYUP || message == WM_SYSKEYUP) return OnKeyUp(static_cast<uint32_t>(wParam));
+  return false;
+}
+
+void MainFrame::LoadShortcuts() {
+  keys_.shortcuts.clear();
+  auto path = joinPath(defaultFolder_, "keys.dat");
+  if (!path) return;
+  File f;
+  if (!f.open(*path, File::Mode::Read)) return;  // no file: no user shortcuts
+  const int64_t size = f.size();
+  std::string bytes(static_cast<size_t>(size > 0 && size < (1 << 24) ? size : 0), '\0');
+  bytes.resize(f.read(bytes.data(), bytes.size()));
+  f.close();
+  if (parseKeysDat(bytes, keys_.shortcuts) == KeysFileStatus::BadVersion)
+    MessageBoxUtf8("Ce fichier ne peut être lu avec cette version de Trelvox ou est peut être endommagé.",
+                   "Erreur Fichier", MB_OK | MB_ICONWARNING);
+}
+
+LRESULT MainFrame::onTestQuery(WPARAM query, LPARAM arg) {
+  DocEntry* e = active();
+  switch (static_cast<int>(query)) {
+    case kQueryMenuState:
+      UpdateUserInterface(false);
+      return static_cast<LRESULT>(GetMenuState(GetMenu(hwnd), static_cast<UINT>(arg), MF_BYCOMMAND));
+    case kQueryCommandCount: {
+      auto it = commandCounts_.find(static_cast<int>(arg));
+      return it == commandCounts_.end() ? 0 : it->second;
+    }
+    case kQuerySelStart: return e ? e->doc->selectionStart : -1;
+    case kQuerySelEnd: return e ? e->doc->selectionEnd : -1;
+    case kQueryCursor: return e ? e->doc->cursor : -1;
+    case kQueryDocumentCount: return static_cast<LRESULT>(docs_.size());
+    case kQueryModified: return e ? e->doc->modified : -1;
+    case kQueryMarkModified:
+      if (!e) return 0;
+      beginEdit(*e->doc, "Test");
+      UpdateUserInterface(false);
+      return 1;
+    case kQueryLength: return e ? soundLength(e->doc->sound) : -1;
+    case kQueryBusy: return busy_;
+    case kQueryShortcutCount: return static_cast<LRESULT>(keys_.shortcuts.size());
+    case kQueryToolbarState: {
+      UpdateUserInterface(false);
+      HWND bar = HIWORD(arg) == 90 ? effectsToolbar_ : mainToolbar_;
+      return SendMessageW(bar, TB_GETSTATE, LOWORD(arg), 0);
+    }
+    case kQueryTransportEnabled:
+      UpdateUserInterface(false);
+      return IsWindowEnabled(GetDlgItem(hwnd, static_cast<int>(arg)));
+    default:
+      return 0;
+  }
+}
+
+}  // namespace tv

@@ -1,0 +1,421 @@
+#include "app/win32/FrameControls.h"
+
+#include <mmsystem.h>
+
+#include <ctime>
+
+#include "app/win32/MainFrame.h"
+#include "core/win32/ProgressTask.h"
+#include "core/win32/WideText.h"
+#include "document/AudioDocument.h"
+#include "document/Selection.h"
+#include "settings/RecentFiles.h"
+#include "settings/win32/RecentMenuWin32.h"
+
+namespace tv {
+
+namespace {
+
+const ToolButton* findTip(int32_t command) {
+  for (const auto* list : {&mainToolbarButtons(), &effectsToolbarButtons()})
+    for (const ToolButton& b : *list)
+      if (b.command == command) return &b;
+  return nullptr;
+}
+
+// A two-letter glyph per button: the initials of the tooltip's words.
+std::wstring glyphFor(const ToolButton& b) {
+  std::wstring tip = wide(b.tip);
+  const size_t tab = tip.find(L'\t');
+  if (tab != std::wstring::npos) tip.resize(tab);
+  std::wstring g;
+  bool start = true;
+  for (wchar_t c : tip) {
+    if (c == L' ') { start = true; continue; }
+    if (start && (iswupper(c) || g.empty())) g += c;
+    start = false;
+    if (g.size() == 2) break;
+  }
+  if (g.size() < 2 && tip.size() >= 2) g = tip.substr(0, 2);
+  return g;
+}
+
+HIMAGELIST buildImages(const std::vector<ToolButton>& buttons) {
+  HIMAGELIST list = ImageList_Create(20, 20, ILC_COLOR24 | ILC_MASK, 0, 32);
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HFONT font = CreateFontW(-10, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+  for (const ToolButton& b : buttons) {
+    if (!b.command) continue;
+    HBITMAP bmp = CreateCompatibleBitmap(screen, 20, 20);
+    HGDIOBJ oldBmp = SelectObject(dc, bmp);
+    RECT r = {0, 0, 20, 20};
+    HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+    FillRect(dc, &r, magenta);
+    DeleteObject(magenta);
+    const COLORREF colour = b.command >= 4000 && b.command < 5000 ? RGB(40, 90, 170)
+                            : b.command >= 7000 ? RGB(30, 130, 60) : RGB(120, 60, 30);
+    HBRUSH fill = CreateSolidBrush(colour);
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(40, 40, 40));
+    HGDIOBJ oldBrush = SelectObject(dc, fill), oldPen = SelectObject(dc, pen);
+    RoundRect(dc, 1, 1, 19, 19, 5, 5);
+    SelectObject(dc, oldBrush);
+    SelectObject(dc, oldPen);
+    DeleteObject(fill);
+    DeleteObject(pen);
+    HGDIOBJ oldFont = SelectObject(dc, font);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    std::wstring g = glyphFor(b);
+    DrawTextW(dc, g.c_str(), static_cast<int>(g.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    SelectObject(dc, oldFont);
+    SelectObject(dc, oldBmp);
+    ImageList_AddMasked(list, bmp, RGB(255, 0, 255));
+    DeleteObject(bmp);
+  }
+  DeleteObject(font);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return list;
+}
+
+// Transport glyphs, drawn once: play, pause, stop, start, rewind, forward, end, record.
+HBITMAP drawTransportBitmap(int which, bool enabled) {
+  HDC screen = GetDC(nullptr);
+  HDC dc = CreateCompatibleDC(screen);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, 24, 18);
+  HGDIOBJ old = SelectObject(dc, bmp);
+  RECT r = {0, 0, 24, 18};
+  FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
+  const COLORREF colour = !enabled ? RGB(160, 160, 160) : which == 7 ? RGB(200, 0, 0) : RGB(20, 20, 20);
+  HBRUSH brush = CreateSolidBrush(colour);
+  HPEN pen = CreatePen(PS_SOLID, 1, colour);
+  HGDIOBJ ob = SelectObject(dc, brush), op = SelectObject(dc, pen);
+  auto tri = [&](int x0, int x1, bool right) {
+    POINT p[3] = {{right ? x0 : x1, 3}, {right ? x0 : x1, 15}, {right ? x1 : x0, 9}};
+    Polygon(dc, p, 3);
+  };
+  auto bar = [&](int x) { Rectangle(dc, x, 4, x + 3, 15); };
+  switch (which) {
+    case 0: tri(8, 17, true); break;
+    case 1: bar(8); bar(13); break;
+    case 2: Rectangle(dc, 7, 4, 17, 14); break;
+    case 3: bar(5); tri(8, 13, false); tri(13, 18, false); break;
+    case 4: tri(5, 11, false); tri(11, 17, false); break;
+    case 5: tri(7, 13, true); tri(13, 19, true); break;
+    case 6: tri(5, 10, true); tri(10, 15, true); bar(16); break;
+    default: Ellipse(dc, 7, 4, 17, 14); break;
+  }
+  SelectObject(dc, ob);
+  SelectObject(dc, op);
+  DeleteObject(brush);
+  DeleteObject(pen);
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  ReleaseDC(nullptr, screen);
+  return bmp;
+}
+
+const wchar_t* const kBitmapNames[8] = {L"PlayBitmap", L"ScrubBitmap", L"StopBitmap", L"StartBitmap",
+                                        L"RewindBitmap", L"ForwardBitmap", L"EndBitmap", L"RecordBitmap"};
+
+// Rewind and forward act while held: press and release reach the frame as notifications 16 and 17.
+LRESULT CALLBACK holdButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  if (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONUP) {
+    LRESULT r = DefSubclassProc(h, msg, wp, lp);
+    const int id = GetDlgCtrlID(h);
+    SendMessageW(GetParent(h), WM_COMMAND, MAKEWPARAM(id, msg == WM_LBUTTONDOWN ? 16 : 17), reinterpret_cast<LPARAM>(h));
+    return r;
+  }
+  return DefSubclassProc(h, msg, wp, lp);
+}
+
+LRESULT CALLBACK mdiClientProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  if (msg == WM_ERASEBKGND) {
+    HDC dc = reinterpret_cast<HDC>(wp);
+    RECT rc;
+    GetClientRect(h, &rc);
+    HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
+    FillRect(dc, &rc, grey);
+    DeleteObject(grey);
+    if (HBITMAP bmp = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(40), IMAGE_BITMAP, 0, 0, 0))) {
+      BITMAP info;
+      GetObjectW(bmp, sizeof info, &info);
+      HDC mem = CreateCompatibleDC(dc);
+      HGDIOBJ old = SelectObject(mem, bmp);
+      BitBlt(dc, (rc.right - info.bmWidth) / 2, (rc.bottom - info.bmHeight) / 2, info.bmWidth, info.bmHeight, mem, 0, 0, SRCCOPY);
+      SelectObject(mem, old);
+      DeleteDC(mem);
+      DeleteObject(bmp);
+    }
+    return 1;
+  }
+  if (msg == WM_SIZE) InvalidateRect(h, nullptr, TRUE);
+  return DefSubclassProc(h, msg, wp, lp);
+}
+
+// ---- command bar ----
+
+constexpr int kTopics = 3;
+constexpr int kTopicHeaderFirst = 180;
+constexpr int kInfoFirst = 190;
+constexpr int kDocEntryFirst = 134, kDocEntryLast = 160;
+
+struct CommandBarState {
+  bool expanded[kTopics] = {true, true, true};
+  int documents = 0;
+  int active = -1;
+};
+
+CommandBarState* barState(HWND bar) { return reinterpret_cast<CommandBarState*>(GetWindowLongPtrW(bar, GWLP_USERDATA)); }
+
+void relayoutBar(HWND bar) {
+  CommandBarState* s = barState(bar);
+  if (!s) return;
+  RECT rc;
+  GetClientRect(bar, &rc);
+  const int w = rc.right - 8;
+  int y = 4;
+  auto place = [&](int id, bool visible, int h) {
+    HWND c = GetDlgItem(bar, id);
+    if (!c) return;
+    ShowWindow(c, visible ? SW_SHOW : SW_HIDE);
+    if (visible) {
+      MoveWindow(c, 4, y, w, h, TRUE);
+      y += h + 2;
+    }
+  };
+  place(kTopicHeaderFirst, true, 20);
+  for (int i = 0; i < 3; ++i) place(kInfoFirst + i, s->expanded[0], 16);
+  y += 4;
+  place(kTopicHeaderFirst + 1, true, 20);
+  for (int id = kDocEntryFirst; id <= kDocEntryLast; ++id) place(id, s->expanded[1] && id - kDocEntryFirst < s->documents, 20);
+  y += 4;
+  place(kTopicHeaderFirst + 2, true, 20);
+  for (int id = 200; id <= 203; ++id) place(id, s->expanded[2], 20);
+}
+
+LRESULT CALLBACK commandBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_COMMAND: {
+      const int id = LOWORD(wp);
+      if (id >= kTopicHeaderFirst && id < kTopicHeaderFirst + kTopics) {
+        if (CommandBarState* s = barState(h)) s->expanded[id - kTopicHeaderFirst] = !s->expanded[id - kTopicHeaderFirst];
+        relayoutBar(h);
+        return 0;
+      }
+      return SendMessageW(GetParent(h), WM_COMMAND, wp, lp);
+    }
+    case WM_SIZE:
+      relayoutBar(h);
+      return 0;
+    case WM_CTLCOLORSTATIC: {
+      SetBkColor(reinterpret_cast<HDC>(wp), kFrameColour);
+      static HBRUSH brush = CreateSolidBrush(kFrameColour);
+      return reinterpret_cast<LRESULT>(brush);
+    }
+    case WM_ERASEBKGND: {
+      RECT rc;
+      GetClientRect(h, &rc);
+      HBRUSH b = CreateSolidBrush(kFrameColour);
+      FillRect(reinterpret_cast<HDC>(wp), &rc, b);
+      DeleteObject(b);
+      return 1;
+    }
+    case WM_NCDESTROY:
+      delete barState(h);
+      SetWindowLongPtrW(h, GWLP_USERDATA, 0);
+      break;
+  }
+  return DefWindowProcW(h, msg, wp, lp);
+}
+
+HWND child(HWND parent, const wchar_t* cls, const wchar_t* text, DWORD style, int id, HFONT font) {
+  HWND c = CreateWindowExW(0, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, parent,
+                           reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+  return c;
+}
+
+}  // namespace
+
+void registerFrameControlClasses() {
+  WNDCLASSEXW wc = {sizeof(wc)};
+  wc.lpfnWndProc = &commandBarProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.lpszClassName = L"LCommandBar";
+  RegisterClassExW(&wc);
+}
+
+HWND createCommandToolbar(HWND frame, int id, const std::vector<ToolButton>& buttons, HIMAGELIST& images) {
+  HWND tb = CreateWindowExW(0, TOOLBARCLASSNAMEW, nullptr,
+                            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | CCS_NORESIZE |
+                                CCS_NOPARENTALIGN | CCS_NODIVIDER,
+                            0, 0, 100, 30, frame, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
+                            GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(tb, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+  images = buildImages(buttons);
+  SendMessageW(tb, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+  std::vector<TBBUTTON> tbb;
+  int image = 0;
+  for (const ToolButton& b : buttons) {
+    TBBUTTON t = {};
+    if (!b.command) {
+      t.fsStyle = BTNS_SEP;
+      t.iBitmap = 6;
+    } else {
+      t.iBitmap = image++;
+      t.idCommand = b.command;
+      t.fsState = TBSTATE_ENABLED;
+      t.fsStyle = BTNS_BUTTON;
+    }
+    tbb.push_back(t);
+  }
+  SendMessageW(tb, TB_ADDBUTTONSW, tbb.size(), reinterpret_cast<LPARAM>(tbb.data()));
+  SendMessageW(tb, TB_AUTOSIZE, 0, 0);
+  return tb;
+}
+
+bool handleToolbarNotify(NMHDR* header, LRESULT& result) {
+  if (header->code == TTN_GETDISPINFOW) {
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(header);
+    if (const ToolButton* b = findTip(static_cast<int32_t>(header->idFrom))) {
+      static std::wstring text;
+      text = wide(b->tip);
+      info->lpszText = const_cast<wchar_t*>(text.c_str());
+    }
+    result = 0;
+    return true;
+  }
+  return false;
+}
+
+void showToolbarContextMenu(HWND frame, int x, int y) {
+  HMENU menu = CreatePopupMenu();
+  HMENU frameMenu = GetMenu(frame);
+  for (int id : {9002, 9003, 9001}) {
+    wchar_t text[128] = {};
+    GetMenuStringW(frameMenu, id, text, 127, MF_BYCOMMAND);
+    AppendMenuW(menu, MF_STRING | (GetMenuState(frameMenu, id, MF_BYCOMMAND) & MF_CHECKED), id, text);
+  }
+  TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, 0, frame, nullptr);
+  DestroyMenu(menu);
+}
+
+void subclassMdiClient(HWND client) { SetWindowSubclass(client, &mdiClientProc, 1, 0); }
+
+HWND createTransportPanel(HWND frame, HFONT font, HFONT bold, HBITMAP* bitmaps) {
+  HWND panel = child(frame, L"STATIC", L"", WS_CLIPSIBLINGS, 70, font);
+  for (int i = 0; i < 8; ++i) {
+    HBITMAP enabledBmp = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), kBitmapNames[i], IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
+    bitmaps[i] = enabledBmp ? enabledBmp : drawTransportBitmap(i, true);
+    HBITMAP disabledBmp = i < 8 ? static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(70 + i), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS)) : nullptr;
+    bitmaps[8 + i] = disabledBmp ? disabledBmp : drawTransportBitmap(i, false);
+    HWND b = child(frame, L"BUTTON", L"", BS_PUSHBUTTON | BS_BITMAP | WS_CLIPSIBLINGS, 111 + i, font);
+    SendMessageW(b, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmaps[i]));
+    if (111 + i == 115 || 111 + i == 116) SetWindowSubclass(b, &holdButtonProc, 2, 0);
+  }
+  HWND vol = CreateWindowExW(0, TRACKBAR_CLASSW, L"", WS_CHILD | WS_VISIBLE | TBS_HORZ | TBS_NOTICKS | WS_CLIPSIBLINGS,
+                             0, 0, 10, 10, frame, reinterpret_cast<HMENU>(102), GetModuleHandleW(nullptr), nullptr);
+  SendMessageW(vol, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
+  DWORD volume = 0;
+  SendMessageW(vol, TBM_SETPOS, TRUE, waveOutGetVolume(nullptr, &volume) == 0 ? (LOWORD(volume) * 100 / 0xFFFF) : 100);
+  child(frame, L"STATIC", L"", SS_SUNKEN | WS_CLIPSIBLINGS, 101, font);  // level meter
+  const wchar_t* labels[4] = {L"Début", L"Fin", L"Longueur", L"Position"};
+  for (int i = 0; i < 4; ++i) child(frame, L"STATIC", labels[i], SS_CENTER | WS_CLIPSIBLINGS, 170 + i, font);
+  for (int id : {106, 107, 108, 109, 130})
+    child(frame, L"STATIC", L"0:00:00.00", SS_CENTER | SS_SUNKEN | SS_NOTIFY | WS_CLIPSIBLINGS, id, bold);
+  SetWindowPos(panel, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  return panel;
+}
+
+void layoutTransport(HWND frame, int x, int y, int width) {
+  MoveWindow(GetDlgItem(frame, 70), x, y, width, kTransportHeight, TRUE);
+  int bx = x + 6;
+  for (int i = 0; i < 8; ++i) {
+    MoveWindow(GetDlgItem(frame, 111 + i), bx, y + 8, 30, 24, TRUE);
+    bx += 32;
+  }
+  MoveWindow(GetDlgItem(frame, 102), x + 6, y + 36, 150, 22, TRUE);
+  MoveWindow(GetDlgItem(frame, 101), x + 162, y + 40, 90, 14, TRUE);
+  int tx = x + 272;
+  for (int i = 0; i < 4; ++i) {
+    MoveWindow(GetDlgItem(frame, 170 + i), tx + i * 92, y + 6, 88, 16, TRUE);
+    MoveWindow(GetDlgItem(frame, 106 + i), tx + i * 92, y + 24, 88, 20, TRUE);
+  }
+  MoveWindow(GetDlgItem(frame, 130), tx + 4 * 92, y + 24, 88, 20, TRUE);
+}
+
+void setTransportEnabled(HWND frame, bool enabled, HBITMAP* bitmaps) {
+  for (int i = 0; i < 7; ++i) {
+    HWND b = GetDlgItem(frame, 111 + i);
+    EnableWindow(b, enabled);
+    SendMessageW(b, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmaps[enabled ? i : 8 + i]));
+  }
+}
+
+HWND createCommandBarWindow(HWND frame, HFONT font, HFONT bold) {
+  HWND bar = CreateWindowExW(WS_EX_CLIENTEDGE, L"LCommandBar", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 10, 10,
+                             frame, reinterpret_cast<HMENU>(133), GetModuleHandleW(nullptr), nullptr);
+  auto* s = new CommandBarState;
+  for (int i = 0; i < kTopics; ++i) {
+    char key[16];
+    wsprintfA(key, "topic%d", i);
+    s->expanded[i] = ReadUserBool("EBar", key, true);
+  }
+  SetWindowLongPtrW(bar, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(s));
+  const wchar_t* topics[kTopics] = {L"Informations", L"Fichiers Ouverts", L"Outils"};
+  for (int i = 0; i < kTopics; ++i) child(bar, L"BUTTON", topics[i], BS_PUSHBUTTON | BS_LEFT, kTopicHeaderFirst + i, bold);
+  for (int i = 0; i < 3; ++i) child(bar, L"STATIC", L"", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kInfoFirst + i, font);
+  for (int id = kDocEntryFirst; id <= kDocEntryLast; ++id) child(bar, L"BUTTON", L"", BS_PUSHBUTTON | BS_LEFT, id, font);
+  const wchar_t* tools[4] = {L"Liste de Signets", L"Liste des Zones", L"Analyse de Fréquence", L"Convertisseur de Lot"};
+  for (int i = 0; i < 4; ++i) child(bar, L"BUTTON", tools[i], BS_PUSHBUTTON | BS_LEFT, 200 + i, font);
+  relayoutBar(bar);
+  return bar;
+}
+
+void setCommandBarInfo(HWND bar, const std::string& name, const std::string& format, const std::string& space) {
+  SetDlgItemTextW(bar, kInfoFirst, wide(name).c_str());
+  SetDlgItemTextW(bar, kInfoFirst + 1, wide(format).c_str());
+  SetDlgItemTextW(bar, kInfoFirst + 2, wide(space).c_str());
+}
+
+void setCommandBarDocuments(HWND bar, const std::vector<std::string>& names, int activeIndex) {
+  CommandBarState* s = barState(bar);
+  if (!s) return;
+  const int n = static_cast<int>(names.size());
+  s->documents = n < kDocEntryLast - kDocEntryFirst + 1 ? n : kDocEntryLast - kDocEntryFirst + 1;
+  s->active = activeIndex;
+  for (int i = 0; i < s->documents; ++i) {
+    HWND b = GetDlgItem(bar, kDocEntryFirst + i);
+    SetWindowTextW(b, wide(names[static_cast<size_t>(i)]).c_str());
+    SendMessageW(b, BM_SETSTATE, i == activeIndex, 0);
+  }
+  relayoutBar(bar);
+}
+
+void saveCommandBarTopics(HWND bar) {
+  CommandBarState* s = bar ? barState(bar) : nullptr;
+  if (!s) return;
+  for (int i = 0; i < kTopics; ++i) {
+    char key[16];
+    wsprintfA(key, "topic%d", i);
+    WriteUserBool("EBar", key, s->expanded[i]);
+  }
+}
+
+void clampSelectionToLength(AudioDocument& doc) { clampSelection(doc); }
+
+void AddRecentFileFor(const AudioDocument& doc) {
+  if (!hasFileName(doc)) return;
+  addRecentPath(settingsStore(), doc.name, static_cast<int64_t>(std::time(nullptr)));
+  if (MainFrame* f = mainFrame())
+    if (f->hwnd) RebuildRecentMenu(GetSubMenu(GetMenu(f->hwnd), 0), settingsStore());
+}
+
+void cancelFrameTask(ProgressTask* task) {
+  if (task && task->dialog) DestroyWindow(task->dialog);
+}
+
+}  // namespace tv

@@ -1,0 +1,50 @@
+// The frame's child controls: toolbars, transport panel, command bar, MDI client background, and
+// the task the frame runs inside the progress dialog.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <string>
+#include <vector>
+
+#include "app/CommandTable.h"
+
+namespace tv {
+
+struct AudioDocument;
+class ProgressTask;
+
+constexpr COLORREF kFrameColour = 0xF1E3E7;
+constexpr COLORREF kPanelColour = 0xDDD2D0;
+constexpr int kTransportHeight = 64;
+constexpr int kCommandBarWidth = 168;
+
+inline int GET_X_LPARAM_COMPAT(LPARAM l) { return static_cast<short>(LOWORD(l)); }
+inline int GET_Y_LPARAM_COMPAT(LPARAM l) { return static_cast<short>(HIWORD(l)); }
+
+void registerFrameControlClasses();
+HWND createCommandToolbar(HWND frame, int id, const std::vector<ToolButton>& buttons, HIMAGELIST& images);
+bool handleToolbarNotify(NMHDR* header, LRESULT& result);
+void showToolbarContextMenu(HWND frame, int x, int y);
+void subclassMdiClient(HWND client);
+
+// Static 70 with the transport buttons 111 … 118, the volume slider 102, the level meter 101, the
+// time displays 106 … 109 and 130 and their labels 170 … 173. `bitmaps` receives the 16 bitmaps
+// (8 enabled, 8 disabled) the buttons switch between.
+HWND createTransportPanel(HWND frame, HFONT font, HFONT bold, HBITMAP* bitmaps);
+void layoutTransport(HWND frame, int x, int y, int width);
+void setTransportEnabled(HWND frame, bool enabled, HBITMAP* bitmaps);
+
+// The command bar: topics "Informations", "Fichiers Ouverts" (entries 134 … 160) and "Outils"
+// (200 … 203); its commands reach the frame.
+HWND createCommandBarWindow(HWND frame, HFONT font, HFONT bold);
+void setCommandBarInfo(HWND bar, const std::string& name, const std::string& format, const std::string& space);
+void setCommandBarDocuments(HWND bar, const std::vector<std::string>& names, int activeIndex);
+void saveCommandBarTopics(HWND bar);
+
+void clampSelectionToLength(AudioDocument& doc);
+void AddRecentFileFor(const AudioDocument& doc);
+// Closes the progress dialog of a running task: the task sees a cancel at its next pump.
+void cancelFrameTask(ProgressTask* task);
+
+}  // namespace tv

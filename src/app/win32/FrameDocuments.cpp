@@ -1,0 +1,456 @@
+// Documents of the frame: opening, creating, saving and closing them, and what arrives from outside
+// (a second start's command line, dropped files).
+#include <windows.h>
+#include <shellapi.h>
+#include <commdlg.h>
+
+#include <cwchar>
+
+#include "app/FrameModel.h"
+#include "app/Handoff.h"
+#include "app/win32/FrameControls.h"
+#include "app/win32/MainFrame.h"
+#include "core/File.h"
+#include "core/Path.h"
+#include "core/win32/ProgressTask.h"
+#include "core/win32/TaskProgress.h"
+#include "core/win32/WideText.h"
+#include "document/DocumentCreate.h"
+#include "document/Time.h"
+#include "document/Undo.h"
+#include "document/win32/DocumentDialogs.h"
+#include "formats/AudioFile.h"
+#include "settings/ShellSettings.h"
+#include "store/BlockStreams.h"
+#include "store/Pump.h"
+
+namespace tv {
+
+namespace {
+
+// Until the wave window arrives, a document's child shows what it holds as text.
+LRESULT CALLBACK documentChildProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_CREATE: {
+      auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+      auto* mdi = static_cast<MDICREATESTRUCTW*>(cs->lpCreateParams);
+      SetWindowLongPtrW(h, GWLP_USERDATA, mdi->lParam);
+      break;
+    }
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      RECT rc;
+      GetClientRect(h, &rc);
+      FillRect(dc, &rc, GetSysColorBrush(COLOR_WINDOW));
+      if (auto* doc = reinterpret_cast<AudioDocument*>(GetWindowLongPtrW(h, GWLP_USERDATA))) {
+        const int32_t rate = doc->sound.sampleRate;
+        const int32_t length = soundLength(doc->sound);
+        std::string text = displayName(*doc) + "\r\n" + infoFormatText(rate, doc->sound.channels) +
+                           "\r\nDurée : " + formatTime(framesToMs(length, rate)) + "\r\nSélection : " +
+                           formatTime(framesToMs(doc->selectionStart, rate)) + " - " +
+                           formatTime(framesToMs(doc->selectionEnd, rate)) + "\r\nPosition : " +
+                           formatTime(framesToMs(doc->cursor, rate));
+        std::wstring w = wide(text);
+        InflateRect(&rc, -8, -8);
+        SetBkMode(dc, TRANSPARENT);
+        SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+        DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &rc, DT_LEFT | DT_NOPREFIX);
+      }
+      EndPaint(h, &ps);
+      return 0;
+    }
+    case WM_MDIACTIVATE:
+      if (HWND frame = GetParent(GetParent(h))) PostMessageW(frame, kMsgChildActivated, 0, 0);
+      break;
+    case WM_CLOSE:
+      // The frame decides (it may ask to save); the child that asks is named.
+      if (HWND frame = GetParent(GetParent(h))) PostMessageW(frame, kMsgChildClose, reinterpret_cast<WPARAM>(h), 0);
+      return 0;
+  }
+  return DefMDIChildProcW(h, msg, wp, lp);
+}
+
+void registerChildClass() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  WNDCLASSEXW wc = {sizeof(wc)};
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = &documentChildProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszClassName = L"LDocumentWindow";
+  RegisterClassExW(&wc);
+}
+
+bool samePath(const std::string& a, const std::string& b) { return _wcsicmp(wide(a).c_str(), wide(b).c_str()) == 0; }
+
+class FrameJob : public ProgressTask {
+ public:
+  explicit FrameJob(const std::function<int(IProgress&)>& job) : job_(job) {}
+  bool Run() override {
+    TaskProgress progress(*this);
+    const int r = job_(progress);
+    status = r == 0 || r == 1 ? r : 2;
+    return status == 0;
+  }
+
+ private:
+  const std::function<int(IProgress&)>& job_;
+};
+
+std::string fromAnsi(const std::string& bytes) {
+  if (bytes.empty()) return bytes;
+  int n = MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  std::wstring w(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_ACP, 0, bytes.data(), static_cast<int>(bytes.size()), w.data(), n);
+  return narrow(w);
+}
+
+}  // namespace
+
+int MainFrame::RunTask(const std::string& title, const std::function<int(IProgress&)>& job) {
+  BusyScope busy(*this);
+  FrameJob task(job);
+  task.title = title;
+  ProgressTask* outer = runningTask_;
+  runningTask_ = &task;
+  RunWithProgress(task, hwnd);
+  runningTask_ = outer;
+  return task.status;
+}
+
+DocEntry* MainFrame::findByChild(HWND child) {
+  for (auto& e : docs_)
+    if (e.child == child) return &e;
+  return nullptr;
+}
+
+DocEntry* MainFrame::active() {
+  if (!mdiClient_) return nullptr;
+  HWND child = reinterpret_cast<HWND>(SendMessageW(mdiClient_, WM_MDIGETACTIVE, 0, 0));
+  return findByChild(child);
+}
+
+void MainFrame::activateEntry(DocEntry& e) {
+  if (IsIconic(e.child)) SendMessageW(mdiClient_, WM_MDIRESTORE, reinterpret_cast<WPARAM>(e.child), 0);
+  SendMessageW(mdiClient_, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(e.child), 0);
+}
+
+HWND MainFrame::createChild(const std::string& title, DocumentRef doc) {
+  registerChildClass();
+  std::wstring t = wide(title);
+  MDICREATESTRUCTW mcs = {};
+  mcs.szClass = L"LDocumentWindow";
+  mcs.szTitle = t.c_str();
+  mcs.hOwner = appInstance();
+  mcs.x = mcs.y = mcs.cx = mcs.cy = CW_USEDEFAULT;
+  mcs.lParam = reinterpret_cast<LPARAM>(doc.get());
+  docs_.push_back({doc, nullptr});
+  HWND child = reinterpret_cast<HWND>(SendMessageW(mdiClient_, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
+  if (!child) {
+    docs_.pop_back();
+    return nullptr;
+  }
+  docs_.back().child = child;
+  activeChild_ = child;
+  return child;
+}
+
+void MainFrame::destroyEntry(HWND child) {
+  for (size_t i = 0; i < docs_.size(); ++i) {
+    if (docs_[i].child != child) continue;
+    DocumentRef keep = docs_[i].doc;  // the child's pointer stays valid until the child is gone
+    docs_.erase(docs_.begin() + static_cast<std::ptrdiff_t>(i));
+    SendMessageW(mdiClient_, WM_MDIDESTROY, reinterpret_cast<WPARAM>(child), 0);
+    break;
+  }
+  if (activeChild_ == child) activeChild_ = nullptr;
+}
+
+void MainFrame::OpenDocument(const std::string& path, bool activate) {
+  if (!hwnd) return;
+  if (busy_) {
+    defer([this, path, activate] { OpenDocument(path, activate); });
+    return;
+  }
+  for (auto& e : docs_) {
+    if (samePath(e.doc->name, path)) {
+      activateEntry(e);
+      return;
+    }
+  }
+  BOOL maximised = FALSE;
+  SendMessageW(mdiClient_, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximised));
+  DocumentRef doc;
+  std::string error;
+  const int r = RunTask(fileNameOf(path), [&](IProgress& progress) {
+    int result = 2;
+    doc = loadDocumentFile(path, progress, &result, &error);
+    return result;
+  });
+  if (r != 0 || !doc) {
+    if (r == 2 && hwnd) MessageBoxUtf8(error.empty() ? "Impossible de lire le fichier \"" + path + "\"." : error, "Erreur Fichier", MB_OK | MB_ICONWARNING);
+    return;
+  }
+  if (!hwnd) return;
+  HWND child = createChild(displayName(*doc), doc);
+  if (!child) return;
+  if (docs_.size() == 1 && maximised) SendMessageW(mdiClient_, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child), 0);
+  AddRecentFileFor(*doc);
+  UpdateUserInterface(true);
+  // Playback after opening ("PlayWhenOpen") belongs to the player, which is not part of the shell yet.
+  if (ReadUserBool(kSettingsSection, kAutoArrangeWindows.key, kAutoArrangeWindows.fallback)) {
+    layout();
+    SendMessageW(mdiClient_, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+  }
+}
+
+void MainFrame::NewDocument() {
+  if (busy_) return;
+  std::vector<std::string> names;
+  for (auto& e : docs_) names.push_back(displayName(*e.doc));
+  DocumentRef doc = createUntitledDocument(settingsStore(), names, [this](NewFileDialogModel& model) {
+    BusyScope busy(*this);
+    return runNewFileDialog(hwnd, model);
+  });
+  if (!doc || !hwnd) return;
+  createChild(doc->name, doc);
+  UpdateUserInterface(true);
+  if (ReadUserBool(kSettingsSection, kAutoArrangeWindows.key, kAutoArrangeWindows.fallback)) {
+    layout();
+    SendMessageW(mdiClient_, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+  }
+}
+
+bool MainFrame::AskSaveDocument(DocEntry& entry) {
+  if (!needsSavePrompt(*entry.doc)) return true;
+  DocumentRef keep = entry.doc;
+  HWND child = entry.child;
+  const int answer = MessageBoxUtf8(savePromptText(*keep), "Trelvox", MB_YESNOCANCEL | MB_ICONQUESTION);
+  if (answer == IDCANCEL) return false;
+  if (answer == IDNO) return true;
+  DocEntry* still = findByChild(child);
+  return still && SaveDocument(*still, false);  // agreed only when the save succeeded
+}
+
+bool MainFrame::CloseActiveDocument() {
+  DocEntry* e = active();
+  return e ? CloseDocument(e->child) : false;
+}
+
+bool MainFrame::CloseDocument(HWND child) {
+  if (busy_) return false;
+  DocEntry* e = findByChild(child);
+  if (!e) return false;
+  if (!AskSaveDocument(*e)) return false;
+  e = findByChild(child);
+  if (!e) return false;
+  AddRecentFileFor(*e->doc);
+  destroyEntry(child);
+  UpdateUserInterface(true);
+  if (!docs_.empty() && ReadUserBool(kSettingsSection, kAutoArrangeWindows.key, kAutoArrangeWindows.fallback)) {
+    layout();
+    SendMessageW(mdiClient_, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+  }
+  return true;
+}
+
+bool MainFrame::QueryCloseAll() {
+  std::vector<HWND> children;
+  for (auto& e : docs_) children.push_back(e.child);
+  for (HWND c : children) {
+    DocEntry* e = findByChild(c);
+    if (!e) continue;
+    if (!AskSaveDocument(*e)) return false;
+    if ((e = findByChild(c))) AddRecentFileFor(*e->doc);
+  }
+  // Projects come with their own module; with none open there is nothing more to ask.
+  return true;
+}
+
+bool MainFrame::OnCancel() { return QueryCloseAll(); }
+
+bool MainFrame::SaveDocument(DocEntry& entry, bool forceAsk) {
+  std::string path = entry.doc->name;
+  if (forceAsk || !hasFileName(*entry.doc)) {
+    wchar_t file[MAX_PATH] = {};
+    std::wstring initial = wide(hasFileName(*entry.doc) ? fileNameOf(entry.doc->name) : entry.doc->name + ".wav");
+    wcsncpy(file, initial.c_str(), MAX_PATH - 1);
+    std::wstring dir = wide(ReadUserString(kSettingsSection, "SaveAsDir", ""));
+    OPENFILENAMEW ofn = {sizeof(ofn)};
+    ofn.hwndOwner = hwnd;
+    ofn.lpstrFilter = L"Fichiers WAV (*.wav)\0*.wav\0Tous les fichiers (*.*)\0*.*\0";
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();
+    ofn.lpstrDefExt = L"wav";
+    ofn.lpstrTitle = L"Enregistrer le Fichier Sous";
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    HWND child = entry.child;
+    BOOL ok;
+    {
+      BusyScope busy(*this);
+      ok = GetSaveFileNameW(&ofn);
+    }
+    if (!ok) return false;
+    path = narrow(file, wcslen(file));
+    WriteUserString(kSettingsSection, "SaveAsDir", path.substr(0, path.size() - fileNameOf(path).size()));
+    DocEntry* still = findByChild(child);
+    if (!still) return false;
+    return writeDocument(*still, path);
+  }
+  return writeDocument(entry, path);
+}
+
+bool MainFrame::writeDocument(DocEntry& entry, const std::string& path) {
+  const std::string ext = asciiLower(extensionOf(path));
+  if (ext == ".ra" || ext == ".ram" || ext == ".rm") {
+    if (MessageBoxUtf8("Trelvox ne peut pas enregistrer dans ce format.\n\nVoulez-vous choisir un autre nom ou format ?",
+                       "Trelvox", MB_YESNO | MB_ICONQUESTION) == IDYES)
+      return SaveDocument(entry, true);
+    return false;
+  }
+  const std::string temp = path + ".tvsave";
+  if (utf16Length(temp) > 259) {
+    MessageBoxUtf8("Le chemin d'accès \"" + path + "\" est trop long.", "Erreur", MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  DocumentRef doc = entry.doc;
+  HWND child = entry.child;
+  const int r = RunTask("Enregistrement en cours...", [&](IProgress& progress) {
+    SinkRef sink = createAudioSink(temp, doc->sound.sampleRate, doc->sound.channels);
+    if (!sink->usable()) return 2;
+    int result = pumpStream("Enregistrement en cours...", openBlockReader(doc->sound), sink, progress);
+    if (result == 0 && (!sink->finish() || sink->failed())) result = 2;
+    sink.reset();
+    return result;
+  });
+  bool ok = r == 0 && MoveFileExW(wide(temp).c_str(), wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+  if (!ok) {
+    DeleteFileW(wide(temp).c_str());
+    if (r != 1 && hwnd)
+      MessageBoxUtf8("Impossible d'enregistrer le fichier \"" + path + "\".", "Erreur", MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  doc->name = path;
+  markDocumentSaved(*doc);
+  if (findByChild(child)) SetWindowTextW(child, wide(displayName(*doc)).c_str());
+  AddRecentFileFor(*doc);
+  UpdateUserInterface(true);
+  return true;
+}
+
+void MainFrame::saveActive() {
+  if (DocEntry* e = active()) SaveDocument(*e, false);
+}
+
+void MainFrame::saveActiveAs(const std::string& path) {
+  if (DocEntry* e = active()) writeDocument(*e, path);
+}
+
+void MainFrame::quit() {
+  if (!hwnd) return;
+  if (QueryCloseAll()) End(2);
+}
+
+void MainFrame::queueOpen(const std::string& path) {
+  openQueue_.push_back(path);
+  if (hwnd) PostMessageW(hwnd, kMsgOpenQueued, 0, 0);
+}
+
+void MainFrame::onCopyData(const COPYDATASTRUCT* cds) {
+  result = FALSE;
+  if (!cds || cds->dwData != 0) return;
+  std::vector<std::string> raw;
+  if (!decodeHandoff(cds->lpData, cds->cbData, raw)) return;
+  std::vector<std::string> args;
+  for (const std::string& a : raw) args.push_back(fromAnsi(a));
+  result = TRUE;  // accepted: applied now, or as soon as the running task or dialog ends
+  if (busy_) {
+    defer([this, args] { ApplyCommandLine(args); });
+    return;
+  }
+  ApplyCommandLine(args);
+}
+
+void MainFrame::onDropFiles(HDROP drop) {
+  std::vector<std::string> paths;
+  const UINT n = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+  for (UINT i = 0; i < n; ++i) {
+    const UINT len = DragQueryFileW(drop, i, nullptr, 0);
+    if (len == 0 || len > 259) continue;  // a cut path would name another file
+    std::wstring p(len + 1, L'\0');
+    DragQueryFileW(drop, i, p.data(), len + 1);
+    paths.push_back(narrow(p.c_str(), len));
+  }
+  DragFinish(drop);
+  if (busy_) {
+    defer([this, paths] {
+      for (const auto& p : paths) OpenDocument(p, true);
+    });
+    return;
+  }
+  HCURSOR old = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
+  for (const auto& p : paths) OpenDocument(p, true);
+  SetCursor(old);
+  UpdateUserInterface(true);
+}
+
+void MainFrame::ApplyCommandLine(wchar_t** argv, int argc) {
+  std::vector<std::string> args;
+  for (int i = 0; i < argc; ++i) args.push_back(narrow(argv[i], wcslen(argv[i])));
+  ApplyCommandLine(args);
+}
+
+void MainFrame::ApplyCommandLine(const std::vector<std::string>& args) {
+  if (!hwnd) return;
+  if (busy_) {
+    defer([this, args] { ApplyCommandLine(args); });
+    return;
+  }
+  applyCommandLineArgs(args, *this);
+}
+
+void MainFrame::restoreAndForeground() {
+  if (!hwnd) return;
+  ShowWindow(hwnd, IsZoomed(hwnd) ? SW_SHOWMAXIMIZED : SW_RESTORE);
+  SetForegroundWindow(hwnd);
+}
+
+void MainFrame::show(FrameShow how) {
+  if (!hwnd) return;
+  ShowWindow(hwnd, how == FrameShow::Minimized ? SW_MINIMIZE : how == FrameShow::Maximized ? SW_MAXIMIZE : SW_RESTORE);
+}
+
+void MainFrame::resizeClient(int32_t width, int32_t height) {
+  if (!hwnd || width <= 0 || height <= 0) return;
+  RECT r = {0, 0, width, height};
+  AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)), TRUE,
+                     static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE)));
+  SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+}
+
+void MainFrame::openProject(const std::string&) { notYetAvailable(kCmdOpenProject); }
+
+void MainFrame::queueBatch(const std::string& script) {
+  queuedBatch_ = script;
+  if (hwnd) PostMessageW(hwnd, kMsgRunBatch, 0, 0);
+}
+
+void MainFrame::openBatchWizard() { notYetAvailable(kCmdBatch); }
+
+std::optional<std::string> MainFrame::readListFile(const std::string& path) {
+  File f;
+  if (!f.open(path, File::Mode::Read)) return std::nullopt;
+  const int64_t size = f.size();
+  if (size < 0 || size > (16 << 20)) return std::nullopt;
+  std::string bytes(static_cast<size_t>(size), '\0');
+  bytes.resize(f.read(bytes.data(), bytes.size()));
+  return fromAnsi(bytes);
+}
+
+}  // namespace tv

@@ -1,0 +1,435 @@
+// The frame's life: working folder, window, child controls, layout and the messages that are not
+// commands or keys.
+#include "app/win32/MainFrame.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+
+#include "app/CommandTable.h"
+#include "app/FrameModel.h"
+#include "core/Path.h"
+#include "app/win32/FrameControls.h"
+#include "core/win32/WideText.h"
+#include "settings/Placement.h"
+#include "settings/RecentFiles.h"
+#include "settings/ShellSettings.h"
+#include "settings/win32/PlacementWin32.h"
+#include "settings/win32/RecentMenuWin32.h"
+#include "store/BlockStore.h"
+
+namespace tv {
+
+namespace {
+
+MainFrame* g_frame = nullptr;
+UINT g_testQuery = 0;
+
+constexpr UINT_PTR kStatusTimer = 1;
+constexpr UINT_PTR kPlayerTimer = 2;
+constexpr UINT_PTR kDragTimer = 3;
+
+std::string readRegistryText(HKEY root, const wchar_t* key, const wchar_t* value) {
+  HKEY k;
+  if (RegOpenKeyExW(root, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return std::string();
+  wchar_t buf[1024] = {};
+  DWORD size = sizeof(buf) - sizeof(wchar_t), type = 0;
+  std::string out;
+  if (RegQueryValueExW(k, value, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) == ERROR_SUCCESS &&
+      (type == REG_SZ || type == REG_EXPAND_SZ))
+    out = narrow(buf, wcsnlen(buf, size / sizeof(wchar_t)));
+  RegCloseKey(k);
+  return out;
+}
+
+void createFolder(const std::string& path) { CreateDirectoryW(wide(path).c_str(), nullptr); }
+
+}  // namespace
+
+MainFrame* mainFrame() { return g_frame; }
+
+MainFrame::MainFrame() {
+  g_frame = this;
+  const wchar_t* shellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+  std::string base = readRegistryText(HKEY_CURRENT_USER, shellFolders, L"AppData");
+  if (base.empty()) base = readRegistryText(HKEY_LOCAL_MACHINE, shellFolders, L"Common AppData");
+  if (base.empty()) base = "C:\\";
+  defaultFolder_ = defaultWorkingFolder(base);
+  if (auto holvane = joinPath(base, "Holvane")) createFolder(*holvane);
+  createFolder(defaultFolder_);
+  workingFolder_ = resolveWorkingFolder(settingsStore(), defaultFolder_);
+  createFolder(workingFolder_);
+  std::string error;
+  if (!blockStore().open(workingFolder_, &error) && workingFolder_ != defaultFolder_) {
+    workingFolder_ = defaultFolder_;
+    blockStore().open(workingFolder_, &error);
+  }
+  frameBrush_ = CreateSolidBrush(kFrameColour);
+  panelBrush_ = CreateSolidBrush(kPanelColour);
+  faceBrush_ = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+  g_testQuery = RegisterWindowMessageW(L"TrelvoxTestQuery");
+}
+
+MainFrame::~MainFrame() {
+  docs_.clear();
+  if (hwnd) DestroyWindow(hwnd);
+  for (HBITMAP b : transportBitmaps_)
+    if (b) DeleteObject(b);
+  if (mainImages_) ImageList_Destroy(mainImages_);
+  if (effectsImages_) ImageList_Destroy(effectsImages_);
+  DeleteObject(frameBrush_);
+  DeleteObject(panelBrush_);
+  DeleteObject(faceBrush_);
+  if (bigIcon_) DestroyIcon(bigIcon_);
+  if (smallIcon_) DestroyIcon(smallIcon_);
+  blockStore().purgeWorkingFolder();
+  g_frame = nullptr;
+}
+
+bool MainFrame::CreateFrameWindow() {
+  WNDCLASSEXW wc = {sizeof(wc)};
+  wc.style = CS_HREDRAW | CS_VREDRAW;
+  wc.lpfnWndProc = &WindowObject::WindowProc;
+  wc.cbWndExtra = 4;
+  wc.hInstance = appInstance();
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszMenuName = MAKEINTRESOURCEW(1);
+  wc.lpszClassName = L"LMMWC";
+  RegisterClassExW(&wc);
+  registerFrameControlClasses();
+  HWND h = CreateObjectWindow(WS_EX_CONTEXTHELP, L"LMMWC", L"Trelvox", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr);
+  return h != nullptr;
+}
+
+void MainFrame::OnCreate() {
+  createFonts();
+  createControls();
+  bigIcon_ = static_cast<HICON>(LoadImageW(appInstance(), MAKEINTRESOURCEW(1), IMAGE_ICON, 32, 32, 0));
+  smallIcon_ = static_cast<HICON>(LoadImageW(appInstance(), MAKEINTRESOURCEW(1), IMAGE_ICON, 16, 16, 0));
+  SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
+  SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+  createToolbars();
+  CLIENTCREATESTRUCT ccs = {};
+  ccs.hWindowMenu = GetSubMenu(GetMenu(hwnd), 7);  // "Fenêtre"
+  ccs.idFirstChild = 11000;
+  mdiClient_ = CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr,
+                               WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL, 0, 0, 100, 100,
+                               hwnd, nullptr, appInstance(), &ccs);
+  subclassMdiClient(mdiClient_);
+  createTransport();
+  createCommandBar();
+  playSpeed_ = ReadUserInt(kSettingsSection, kPlaySpeed.key, kPlaySpeed.fallback);
+  SetTimer(hwnd, kStatusTimer, 500, nullptr);
+  SetWindowTextW(hwnd, L"Trelvox");
+  RestoreMainWindowPlacement(hwnd, settingsStore());
+  applyToolbarSettings();
+  UpdateUserInterface(true);
+  RebuildRecentMenu(GetSubMenu(GetMenu(hwnd), 0), settingsStore());
+  LoadShortcuts();
+  DragAcceptFiles(hwnd, TRUE);
+  layout();
+}
+
+void MainFrame::OnDestroy() {
+  saveCommandBarTopics(commandBar_);
+  KillTimer(hwnd, kStatusTimer);
+  SaveMainWindowPlacement(hwnd, settingsStore());
+  DragAcceptFiles(hwnd, FALSE);
+  if (font_) DeleteObject(font_);
+  if (boldFont_) DeleteObject(boldFont_);
+  font_ = boldFont_ = nullptr;
+}
+
+void MainFrame::createFonts() {
+  HDC dc = GetDC(nullptr);
+  const int height = -MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72);
+  ReleaseDC(nullptr, dc);
+  font_ = CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg");
+  boldFont_ = CreateFontW(height, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg");
+}
+
+void MainFrame::createControls() {
+  status_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, hwnd,
+                            reinterpret_cast<HMENU>(110), appInstance(), nullptr);
+  int parts[2] = {420, -1};
+  SendMessageW(status_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
+  SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+}
+
+void MainFrame::createToolbars() {
+  mainToolbar_ = createCommandToolbar(hwnd, 89, mainToolbarButtons(), mainImages_);
+  effectsToolbar_ = createCommandToolbar(hwnd, 90, effectsToolbarButtons(), effectsImages_);
+}
+
+void MainFrame::createTransport() {
+  transportPanel_ = createTransportPanel(hwnd, font_, boldFont_, transportBitmaps_);
+}
+
+void MainFrame::createCommandBar() { commandBar_ = createCommandBarWindow(hwnd, font_, boldFont_); }
+
+void MainFrame::applyToolbarSettings() {
+  const bool main = ReadUserBool(kSettingsSection, kShowMainToolbar.key, true);
+  const bool effects = ReadUserBool(kSettingsSection, kShowEffectsToolbar.key, true);
+  const bool bar = ReadUserBool(kSettingsSection, kShowCommandBar.key, true);
+  const bool left = ReadUserBool(kSettingsSection, kShowCommandBarLeft.key, true);
+  ShowWindow(mainToolbar_, main ? SW_SHOW : SW_HIDE);
+  ShowWindow(effectsToolbar_, effects ? SW_SHOW : SW_HIDE);
+  ShowWindow(commandBar_, bar ? SW_SHOW : SW_HIDE);
+  HMENU menu = GetMenu(hwnd);
+  CheckMenuItem(menu, 9002, MF_BYCOMMAND | (main ? MF_CHECKED : MF_UNCHECKED));
+  CheckMenuItem(menu, 9003, MF_BYCOMMAND | (effects ? MF_CHECKED : MF_UNCHECKED));
+  CheckMenuItem(menu, 9001, MF_BYCOMMAND | (bar ? MF_CHECKED : MF_UNCHECKED));
+  CheckMenuRadioItem(menu, 9004, 9005, left ? 9004 : 9005, MF_BYCOMMAND);
+  layout();
+}
+
+void MainFrame::layout() {
+  if (!hwnd || !status_) return;
+  RECT rc;
+  GetClientRect(hwnd, &rc);
+  SendMessageW(status_, WM_SIZE, 0, 0);
+  RECT sr;
+  GetWindowRect(status_, &sr);
+  const int statusH = sr.bottom - sr.top;
+  int top = 0;
+  const int w = rc.right;
+  for (HWND tb : {mainToolbar_, effectsToolbar_}) {
+    if (!tb || !IsWindowVisible(tb)) continue;
+    const DWORD size = static_cast<DWORD>(SendMessageW(tb, TB_GETBUTTONSIZE, 0, 0));
+    const int h = HIWORD(size) + 6;
+    MoveWindow(tb, 0, top, w, h, TRUE);
+    top += h;
+  }
+  const int bottom = rc.bottom - statusH;
+  const int transportTop = bottom - kTransportHeight;
+  layoutTransport(hwnd, 0, transportTop, w);
+  int left = 0, right = w;
+  if (commandBar_ && IsWindowVisible(commandBar_)) {
+    const bool barLeft = ReadUserBool(kSettingsSection, kShowCommandBarLeft.key, true);
+    if (barLeft) {
+      MoveWindow(commandBar_, 0, top, kCommandBarWidth, transportTop - top, TRUE);
+      left = kCommandBarWidth;
+    } else {
+      MoveWindow(commandBar_, w - kCommandBarWidth, top, kCommandBarWidth, transportTop - top, TRUE);
+      right = w - kCommandBarWidth;
+    }
+  }
+  if (mdiClient_) MoveWindow(mdiClient_, left, top, right - left > 0 ? right - left : 0, transportTop - top > 0 ? transportTop - top : 0, TRUE);
+}
+
+LRESULT MainFrame::DefaultProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+  return DefFrameProcW(h, mdiClient_, message, wParam, lParam);
+}
+
+bool MainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (g_testQuery && message == g_testQuery) {
+    result = onTestQuery(wParam, lParam);
+    return true;
+  }
+  switch (message) {
+    case WM_DESTROY:
+      OnDestroy();
+      PostQuitMessage(0);
+      return false;
+    case WM_COMMAND:
+      if (LOWORD(wParam) >= 11000 && lParam == 0) return false;  // the window list: DefFrameProc activates
+      ++commandCounts_[LOWORD(wParam)];
+      return WindowObject::HandleMessage(message, wParam, lParam);
+    case WM_SIZE:
+      layout();
+      if (mainToolbar_) InvalidateRect(mainToolbar_, nullptr, TRUE);
+      if (effectsToolbar_) InvalidateRect(effectsToolbar_, nullptr, TRUE);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return true;
+    case WM_GETMINMAXINFO: {
+      auto* mm = reinterpret_cast<MINMAXINFO*>(lParam);
+      RECT r = {0, 0, 0, 0};
+      int32_t cw = 0, ch = 0;
+      applyMinimumClient(cw, ch);
+      r.right = cw;
+      r.bottom = ch;
+      AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)), TRUE,
+                         static_cast<DWORD>(GetWindowLongW(hwnd, GWL_EXSTYLE)));
+      mm->ptMinTrackSize.x = r.right - r.left;
+      mm->ptMinTrackSize.y = r.bottom - r.top;
+      return true;
+    }
+    case WM_ERASEBKGND: {
+      RECT rc;
+      GetClientRect(hwnd, &rc);
+      FillRect(reinterpret_cast<HDC>(wParam), &rc, frameBrush_);
+      result = 1;
+      return true;
+    }
+    case WM_SYSCOLORCHANGE:
+      DeleteObject(faceBrush_);
+      faceBrush_ = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+      if (mainToolbar_) InvalidateRect(mainToolbar_, nullptr, TRUE);
+      if (effectsToolbar_) InvalidateRect(effectsToolbar_, nullptr, TRUE);
+      return false;
+    case WM_CTLCOLORSTATIC: {
+      const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
+      HDC dc = reinterpret_cast<HDC>(wParam);
+      if (id == 70) {
+        SetBkColor(dc, kPanelColour);
+        result = reinterpret_cast<LRESULT>(panelBrush_);
+        return true;
+      }
+      if ((id >= 106 && id <= 109) || id == 130 || (id >= 170 && id <= 173)) {
+        SetBkColor(dc, kFrameColour);
+        result = reinterpret_cast<LRESULT>(frameBrush_);
+        return true;
+      }
+      return false;
+    }
+    case WM_NOTIFY:
+      return handleToolbarNotify(reinterpret_cast<NMHDR*>(lParam), result);
+    case WM_CONTEXTMENU:
+      if (reinterpret_cast<HWND>(wParam) == status_ || reinterpret_cast<HWND>(wParam) == mainToolbar_ ||
+          reinterpret_cast<HWND>(wParam) == effectsToolbar_) {
+        showToolbarContextMenu(hwnd, GET_X_LPARAM_COMPAT(lParam), GET_Y_LPARAM_COMPAT(lParam));
+        return true;
+      }
+      return false;
+    case WM_TIMER:
+      if (wParam == kStatusTimer) {
+        if (statusHelpUntil_ && GetTickCount() - statusHelpUntil_ < 0x80000000u) statusHelpUntil_ = 0;
+        if (!statusHelpUntil_) SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(wide(statusText_).c_str()));
+        return true;
+      }
+      if (wParam == kDragTimer) {
+        KillTimer(hwnd, kDragTimer);
+        refreshTimes();
+        return true;
+      }
+      return wParam == kPlayerTimer;
+    case WM_INITMENUPOPUP:
+      UpdateUserInterface(false);
+      return false;
+    case WM_MENUSELECT:
+      onMenuSelect(wParam, lParam);
+      return false;
+    case WM_DROPFILES:
+      onDropFiles(reinterpret_cast<HDROP>(wParam));
+      return true;
+    case WM_COPYDATA:
+      onCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
+      return true;
+    case WM_CLOSE:
+      if (busy_) {
+        cancelRunningTask();
+        defer([this] { PostMessageW(hwnd, WM_CLOSE, 0, 0); });
+        return true;
+      }
+      if (QueryCloseAll()) End(2);
+      return true;
+    case WM_ENDSESSION:
+      if (wParam) {
+        if (busy_) {
+          cancelRunningTask();
+          defer([this] { End(2); });
+        } else {
+          End(2);
+        }
+      }
+      return true;
+    case kMsgCloseNow:
+      if (busy_) {
+        cancelRunningTask();
+        defer([this] { End(2); });
+      } else {
+        End(2);
+      }
+      return true;
+    case kMsgOpenQueued:
+      if (busy_) {
+        defer([this] { PostMessageW(hwnd, kMsgOpenQueued, 0, 0); });
+        return true;
+      }
+      while (!openQueue_.empty()) {
+        std::string path = openQueue_.front();
+        openQueue_.pop_front();
+        OpenDocument(path, true);
+      }
+      return true;
+    case kMsgRunBatch:
+      notYetAvailable(kCmdBatch);
+      return true;
+    case kMsgViewReleased:
+    case kMsgViewReleased + 1:
+      if (DocEntry* e = active()) {
+        clampSelectionToLength(*e->doc);
+        refreshTimes();
+      }
+      return true;
+    case kMsgViewDragging:
+    case kMsgViewDragging + 1:
+      SetTimer(hwnd, kDragTimer, 5, nullptr);
+      return true;
+    case kMsgChildActivated: {
+      HWND child = reinterpret_cast<HWND>(SendMessageW(mdiClient_, WM_MDIGETACTIVE, 0, 0));
+      activeChild_ = findByChild(child) ? child : nullptr;
+      UpdateUserInterface(true);
+      return true;
+    }
+    case kMsgChildClose: {
+      HWND child = reinterpret_cast<HWND>(wParam);
+      if (busy_) {
+        defer([this, child] { PostMessageW(hwnd, kMsgChildClose, reinterpret_cast<WPARAM>(child), 0); });
+        return true;
+      }
+      CloseDocument(child ? child : activeChild_);
+      return true;
+    }
+    case kMsgReplayDeferred:
+      replayDeferred();
+      return true;
+    default:
+      return WindowObject::HandleMessage(message, wParam, lParam);
+  }
+}
+
+void MainFrame::End(INT_PTR) {
+  if (!hwnd || ending_) return;
+  ending_ = true;
+  for (auto& e : docs_) AddRecentFileFor(*e.doc);
+  DestroyWindow(hwnd);
+}
+
+void MainFrame::ShowStatusHelp(const std::string& text) {
+  SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(wide(text).c_str()));
+  statusHelpUntil_ = GetTickCount() + 12000;
+  if (!statusHelpUntil_) statusHelpUntil_ = 1;
+}
+
+void MainFrame::onMenuSelect(WPARAM wParam, LPARAM lParam) {
+  const UINT flags = HIWORD(wParam);
+  if (flags == 0xFFFF && lParam == 0) return;  // the menu closed
+  if (flags & MF_POPUP) return;
+  if (const char* help = commandHelpText(LOWORD(wParam))) ShowStatusHelp(help);
+}
+
+// while a task or a modal dialog runs, what would open, close or replace documents waits.
+void MainFrame::defer(std::function<void()> action) { deferred_.push_back(std::move(action)); }
+
+void MainFrame::leaveBusy() {
+  if (--busy_ == 0 && !deferred_.empty() && hwnd) PostMessageW(hwnd, kMsgReplayDeferred, 0, 0);
+}
+
+void MainFrame::replayDeferred() {
+  while (!busy_ && !deferred_.empty() && hwnd) {
+    std::function<void()> action = std::move(deferred_.front());
+    deferred_.pop_front();
+    action();
+  }
+}
+
+void MainFrame::cancelRunningTask() { cancelFrameTask(runningTask_); }
+
+int MainFrame::MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type) {
+  BusyScope busy(*this);
+  return MessageBoxW(hwnd, wide(text).c_str(), wide(caption).c_str(), type);
+}
+
+}  // namespace tv

@@ -1,0 +1,12 @@
+// The "Options" property sheet (command 1010): pages "Général", "Traîtement Audio" and "Touches".
+#pragma once
+#include <windows.h>
+
+namespace tv {
+
+class MainFrame;
+
+// True when OK applied the pages (the frame then reloads its shortcuts).
+bool runOptionsSheet(HWND parent, MainFrame& frame);
+
+}  // namespace tv
