@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "formats/AudioFile.h"
 #include "formats/mp3/Mp3Framing.h"
 #include "formats/mp3/Mp3Header.h"
 #include "formats/mp3/Mp3Reader.h"
@@ -209,4 +210,9 @@ TEST(Mp3Framing, StatusForMissingAndForeignFiles) {
   EXPECT_EQ(src->status, kSourceReady);
   EXPECT_EQ(src->sampleRate, 44100);
   EXPECT_EQ(src->channels, 2);
+  // The extension chooses this reader whatever its case.
+  tvtest::writeFileBytes(dir.file("SONG.MP3"), stream(silentFrame(f), silentFrame(f), 3));
+  auto byName = openAudioSource(dir.file("SONG.MP3"));
+  EXPECT_EQ(byName->status, kSourceReady);
+  EXPECT_EQ(byName->length(), src->length());
 }
