@@ -57,8 +57,8 @@ void FrameDecoder::silence(const FrameHeader& h, float* pcm, int outputChannels)
   for (int gr = 0; gr < h.granules; ++gr) {
     for (int ch = 0; ch < outputChannels; ++ch) {
       hybrid_[ch].process(h, zero, xr_[ch], 0, subbands_);
-      float* out = pcm + gr * 576 * outputChannels + ch;
-      for (int t = 0; t < 18; ++t) synthesis_[ch].process(subbands_[t], out + t * 32 * outputChannels, outputChannels);
+      float* out = pcm + ch * kChannelStride + gr * 576;
+      for (int t = 0; t < 18; ++t) synthesis_[ch].process(subbands_[t], out + t * 32, 1);
     }
   }
 }
@@ -114,14 +114,14 @@ bool FrameDecoder::decodeGranules(const FrameHeader& h, const SideInfo& constSid
 
     for (int ch = 0; ch < outputChannels; ++ch) {
       const int src = std::min(ch, channels - 1);
-      float* out = pcm + gr * 576 * outputChannels + ch;
+      float* out = pcm + ch * kChannelStride + gr * 576;
       if (src != ch) {
         // A mono stream wanted in stereo: copy the channel just filtered.
-        for (int i = 0; i < 576; ++i) out[i * outputChannels] = out[i * outputChannels - 1];
+        std::copy(out - kChannelStride, out - kChannelStride + 576, out);
         continue;
       }
       hybrid_[ch].process(h, side.granule[gr][src], xr_[src], nonzero[src], subbands_);
-      for (int t = 0; t < 18; ++t) synthesis_[ch].process(subbands_[t], out + t * 32 * outputChannels, outputChannels);
+      for (int t = 0; t < 18; ++t) synthesis_[ch].process(subbands_[t], out + t * 32, 1);
     }
   }
   return complete;

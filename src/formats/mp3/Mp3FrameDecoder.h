@@ -14,12 +14,15 @@ namespace tv::mp3 {
 
 class FrameDecoder {
  public:
+  static constexpr int kChannelStride = 1152;
+
   // Samples come out multiplied by `scale` (1: full scale is ±1).
   explicit FrameDecoder(float scale = 1.0f);
 
   // Decodes the frame `frame` (header.frameBytes bytes, header included) into
-  // header.samplesPerFrame × outputChannels interleaved samples. A mono frame fills
-  // both channels when two are wanted; a stereo frame gives its left channel when one is wanted.
+  // header.samplesPerFrame samples per channel, channel c's at pcm + c × kChannelStride. A mono
+  // frame fills both channels when two are wanted; a stereo frame gives its left channel when one is
+  // wanted.
   // Returns false when the frame could not be decoded (damaged side information, or main data
   // starting in bytes that were never seen): it then yields silence, and its bytes still join the
   // reservoir for the frames that follow.

@@ -121,9 +121,12 @@ inline uint32_t decodeSymbol(Window64& w, const Lookup& lk) {
   return e & 0xFF;
 }
 
+// A sign bit follows every non-zero value. Signs are as good as random, so no branches.
 inline int32_t withSign(Window64& w, int32_t v) {
-  if (v == 0) return 0;
-  return w.take(1) ? -v : v;
+  const int nonZero = v != 0;
+  const int32_t negative = -static_cast<int32_t>(w.peek32() >> 31 & static_cast<uint32_t>(nonZero));  // 0 or -1
+  w.skip(nonZero);
+  return (v ^ negative) - negative;
 }
 
 }  // namespace

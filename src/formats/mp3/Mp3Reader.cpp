@@ -19,16 +19,26 @@ constexpr int32_t kMp3PeakBound = 2097152;  // decoded audio may overshoot full 
 // Frames decoded before a seek target so that the overlap and the filter bank have settled.
 constexpr int kSeekPreroll = 2;
 
-// The decoder already works on the internal scale: bound to peakBound and round to nearest. Adding
-// 1.5 · 2^23 leaves the rounded integer in the float's low mantissa bits (exact for |x| < 2^22).
-void toInternal(const float* in, int32_t* out, size_t count) {
+// The decoder already works on the internal scale: bound to peakBound, round to nearest and
+// interleave. Adding 1.5 · 2^23 leaves the rounded integer in the float's low mantissa bits (exact
+// for |x| < 2^22).
+inline int32_t toInternal(float v) {
   constexpr float kBound = static_cast<float>(kMp3PeakBound);
-  constexpr float kMagic = 12582912.0f;
-  for (size_t i = 0; i < count; ++i) {
-    const float x = std::min(std::max(in[i], -kBound), kBound) + kMagic;
-    int32_t bits;
-    std::memcpy(&bits, &x, sizeof bits);
-    out[i] = bits - 0x4B400000;
+  const float x = std::min(std::max(v, -kBound), kBound) + 12582912.0f;
+  int32_t bits;
+  std::memcpy(&bits, &x, sizeof bits);
+  return bits - 0x4B400000;
+}
+
+void interleave(const float* planar, int32_t* out, int samples, int channels) {
+  if (channels == 1) {
+    for (int i = 0; i < samples; ++i) out[i] = toInternal(planar[i]);
+    return;
+  }
+  const float* right = planar + FrameDecoder::kChannelStride;
+  for (int i = 0; i < samples; ++i) {
+    out[2 * i] = toInternal(planar[i]);
+    out[2 * i + 1] = toInternal(right[i]);
   }
 }
 
@@ -41,7 +51,7 @@ class Mp3Source final : public SampleSource {
         layout_(layout),
         decoder_(static_cast<float>(kFullScale)),
         pcm_(static_cast<size_t>(1152) * layout.first.channels),
-        floatPcm_(pcm_.size()) {
+        floatPcm_(static_cast<size_t>(FrameDecoder::kChannelStride) * layout.first.channels) {
     rewind();
   }
 
@@ -129,8 +139,7 @@ class Mp3Source final : public SampleSource {
     }
     if (decode) {
       decoder_.decode(h, frame, floatPcm_.data(), channels);
-      const size_t samples = static_cast<size_t>(h.samplesPerFrame) * channels;
-      toInternal(floatPcm_.data(), pcm_.data(), samples);
+      interleave(floatPcm_.data(), pcm_.data(), h.samplesPerFrame, channels);
     } else {
       decoder_.skip(h, frame);
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "formats/mp3/Mp3Tables.h"
 
@@ -35,8 +36,12 @@ inline float gainFor(const RequantTables& t, int quarterSteps) {
 inline void scaleRun(const float* pow43, const int32_t* values, float* xr, int begin, int end, float gain) {
   for (int i = begin; i < end; ++i) {
     const int32_t v = values[i];
+    const uint32_t sign = static_cast<uint32_t>(v) & 0x80000000u;
     const float x = pow43[v < 0 ? -v : v] * gain;
-    xr[i] = v < 0 ? -x : x;
+    uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits ^= sign;  // the sign of v, without a branch
+    std::memcpy(&xr[i], &bits, sizeof bits);
   }
 }
 
