@@ -21,5 +21,6 @@ inline Float4 load4(const float* p) {
 }
 inline void store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
 inline Float4 splat4(float x) { return Float4{x, x, x, x}; }
+inline Float4 reverse4(Float4 v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
 
 }  // namespace tv::mp3

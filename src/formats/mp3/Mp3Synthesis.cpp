@@ -29,9 +29,18 @@ struct Dct2 {
   __attribute__((always_inline)) static void run(const float* in, float* out) {
     const float* f = factors();
     float a[N / 2], b[N / 2], ea[N / 2], eb[N / 2];
-    for (int n = 0; n < N / 2; ++n) {
-      a[n] = in[n] + in[N - 1 - n];
-      b[n] = (in[n] - in[N - 1 - n]) * f[n];
+    if constexpr (N >= 8) {
+      for (int n = 0; n < N / 2; n += 4) {
+        const Float4 lo = load4(in + n);
+        const Float4 hi = reverse4(load4(in + N - 4 - n));
+        store4(a + n, lo + hi);
+        store4(b + n, (lo - hi) * load4(f + n));
+      }
+    } else {
+      for (int n = 0; n < N / 2; ++n) {
+        a[n] = in[n] + in[N - 1 - n];
+        b[n] = (in[n] - in[N - 1 - n]) * f[n];
+      }
     }
     Dct2<N / 2>::run(a, ea);
     Dct2<N / 2>::run(b, eb);
@@ -86,10 +95,11 @@ void SynthesisFilter::process(const float* subbands, float* out, int stride) {
   float x[32];
   Dct2<32>::run(subbands, x);
   float* v = v_[head_];
-  for (int i = 0; i < 16; ++i) v[i] = x[16 + i];
+  for (int i = 0; i < 16; i += 4) store4(v + i, load4(x + 16 + i));
   v[16] = 0.0f;
-  for (int i = 17; i <= 48; ++i) v[i] = -x[48 - i];
-  for (int i = 49; i < 64; ++i) v[i] = -x[i - 48];
+  for (int m = 0; m < 32; m += 4) store4(v + 17 + m, -reverse4(load4(x + 28 - m)));  // v[17 + m] = -x[31 - m]
+  for (int m = 0; m < 12; m += 4) store4(v + 49 + m, -load4(x + 1 + m));             // v[49 + m] = -x[1 + m]
+  for (int i = 61; i < 64; ++i) v[i] = -x[i - 48];
 
   // Windowing: sample j = Σ over i < 8 of V_{2i}[j]·D[64i + j] + V_{2i+1}[32 + j]·D[64i + 32 + j],
   // V_m being the vector m slots old.
