@@ -193,6 +193,7 @@ void relayoutBar(HWND bar) {
   y += 4;
   place(kTopicHeaderFirst + 2, true, 20);
   for (int id = 200; id <= 203; ++id) place(id, s->expanded[2], 20);
+  RedrawWindow(bar, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 LRESULT CALLBACK commandBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
@@ -356,7 +357,7 @@ void setTransportEnabled(HWND frame, bool enabled, HBITMAP* bitmaps) {
 }
 
 HWND createCommandBarWindow(HWND frame, HFONT font, HFONT bold) {
-  HWND bar = CreateWindowExW(WS_EX_CLIENTEDGE, L"LCommandBar", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 10, 10,
+  HWND bar = CreateWindowExW(WS_EX_CLIENTEDGE, L"LCommandBar", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 10, 10,
                              frame, reinterpret_cast<HMENU>(133), GetModuleHandleW(nullptr), nullptr);
   auto* s = new CommandBarState;
   for (int i = 0; i < kTopics; ++i) {

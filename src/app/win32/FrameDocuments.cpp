@@ -314,7 +314,9 @@ bool MainFrame::writeDocument(DocEntry& entry, const std::string& path) {
       return SaveDocument(entry, true);
     return false;
   }
-  const std::string temp = path + ".tvsave";
+  // The temporary file sits beside the target and keeps its extension, which chooses the format.
+  const std::string name = fileNameOf(path);
+  const std::string temp = path.substr(0, path.size() - name.size()) + "~tvsave~" + name;
   if (utf16Length(temp) > 259) {
     MessageBoxUtf8("Le chemin d'accès \"" + path + "\" est trop long.", "Erreur", MB_OK | MB_ICONWARNING);
     return false;
@@ -369,12 +371,11 @@ void MainFrame::onCopyData(const COPYDATASTRUCT* cds) {
   if (!decodeHandoff(cds->lpData, cds->cbData, raw)) return;
   std::vector<std::string> args;
   for (const std::string& a : raw) args.push_back(fromAnsi(a));
-  result = TRUE;  // accepted: applied now, or as soon as the running task or dialog ends
-  if (busy_) {
-    defer([this, args] { ApplyCommandLine(args); });
-    return;
-  }
-  ApplyCommandLine(args);
+  // Accepted: applied now, or as soon as the running task or dialog ends. (The result is set last:
+  // applying it handles other messages of the frame on the way.)
+  if (busy_) defer([this, args] { ApplyCommandLine(args); });
+  else ApplyCommandLine(args);
+  result = TRUE;
 }
 
 void MainFrame::onDropFiles(HDROP drop) {

@@ -1,0 +1,120 @@
+#include <algorithm>
+
+#include "EditorFixture.h"
+
+using namespace e2e;
+
+namespace {
+
+// Chooses New and confirms the "Nouveau Fichier" dialog.
+void newDocument(HWND frame) {
+  command(frame, 1001);
+  HWND dialog = waitDialog(L"Nouveau Fichier");
+  ASSERT_NE(dialog, nullptr);
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(dialog));
+  settle();
+}
+
+HWND answerBox(const std::wstring& title, const std::string& expectedText, int button) {
+  HWND box = waitDialog(title);
+  EXPECT_NE(box, nullptr) << utf8Of(title);
+  if (!box) return nullptr;
+  EXPECT_EQ(messageBoxText(box), expectedText);
+  PostMessageW(box, WM_COMMAND, button, 0);
+  EXPECT_TRUE(waitGone(box));
+  settle();
+  return box;
+}
+
+struct HandOff {
+  HWND frame;
+  uint8_t* data;
+};
+
+DWORD WINAPI sendHandOff(LPVOID p) {
+  auto* a = static_cast<HandOff*>(p);
+  sendCopyData(a->frame, a->data, 33284);
+  return 0;
+}
+
+}  // namespace
+
+TEST_F(EditorTest, NewDocumentsAndTheClosingQuestions) {
+  Started s = start(L"");
+  HWND frame = waitFrame();
+  ASSERT_NE(frame, nullptr);
+  settle();
+  newDocument(frame);
+  newDocument(frame);
+  std::vector<std::string> titles = childTitles(frame);
+  std::sort(titles.begin(), titles.end());
+  EXPECT_EQ(titles, (std::vector<std::string>{"Sans Titre 1", "Sans Titre 2"}));
+
+  // A modified document asks; Cancel keeps it, a cancelled Save As keeps it, No closes it.
+  ASSERT_EQ(query(frame, 8), 1);
+  const std::string question = "Enregistrer les modifications sous \"Sans Titre 2\"?";
+  command(frame, 1003);
+  answerBox(L"Trelvox", question, IDCANCEL);
+  EXPECT_EQ(query(frame, 6), 2);
+  command(frame, 1003);
+  answerBox(L"Trelvox", question, IDYES);
+  HWND saveAs = waitDialog(L"Enregistrer le Fichier Sous");
+  ASSERT_NE(saveAs, nullptr);
+  PostMessageW(saveAs, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(waitGone(saveAs));
+  settle();
+  EXPECT_EQ(query(frame, 6), 2) << "a save that did not happen keeps the document";
+  command(frame, 1003);
+  answerBox(L"Trelvox", question, IDNO);
+  EXPECT_EQ(childTitles(frame), std::vector<std::string>{"Sans Titre 1"});
+
+  // The next new document takes the free number again.
+  newDocument(frame);
+  EXPECT_EQ(query(frame, 6), 2);
+  EXPECT_EQ(childTitles(frame).size(), 2u);
+
+  // Nothing modified: Quit asks nothing and the editor ends.
+  command(frame, 1048);
+  EXPECT_TRUE(waitExit(s.process, 15000)) << "a question was asked: " << messageBoxText(findDialog(L"Trelvox"));
+  CloseHandle(s.process);
+}
+
+TEST_F(EditorTest, SaveWritesThroughATemporaryFileAndAFailedSaveKeepsTheDocument) {
+  const std::wstring a = writeWav(L"delta.wav", 8000, 8000);
+  HWND frame = startEditor(L"\"" + a + L"\"");
+  ASSERT_NE(frame, nullptr);
+  settle(500);
+  ASSERT_EQ(query(frame, 6), 1);
+  const std::string before = readFile(a);
+  query(frame, 8);
+  // Save over the file itself (its name): rewritten in place, unmodified afterwards, no leftovers.
+  sendCommand(frame, 1004);
+  settle(500);
+  EXPECT_EQ(query(frame, 7), 0);
+  const std::string after = readFile(a);
+  ASSERT_GE(after.size(), 16044u);
+  EXPECT_EQ(after.substr(0, 4), "RIFF");
+  EXPECT_EQ(after.substr(after.size() - 16000), before.substr(44)) << "the samples come back as they were";
+  EXPECT_TRUE(readFile(scratchFolder() + L"\\~tvsave~delta.wav").empty());
+
+  // A save into a folder that does not exist fails with a message and leaves the document as it was.
+  query(frame, 8);
+  std::vector<uint8_t> rec(33284, 0);
+  rec[0] = 3;
+  const std::string bad = utf8Of(scratchFolder()) + "\\no-such-folder\\x.wav";
+  memcpy(rec.data() + 264, "-saveas", 7);
+  memcpy(rec.data() + 524, bad.data(), bad.size());
+  // The hand-off blocks until the save is over, and the error box is part of it: send it from a
+  // helper thread and answer the box here.
+  HandOff arg{frame, rec.data()};
+  HANDLE t = CreateThread(nullptr, 0, &sendHandOff, &arg, 0, nullptr);
+  HWND box = waitDialog(L"Erreur");
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(messageBoxText(box).find("Impossible d'enregistrer"), std::string::npos);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  WaitForSingleObject(t, 20000);
+  CloseHandle(t);
+  EXPECT_EQ(query(frame, 7), 1);
+  EXPECT_EQ(childTitles(frame), std::vector<std::string>{"delta.wav"});
+}

@@ -1,0 +1,76 @@
+// The end-to-end test driver: starts trelvox.exe in the test prefix, finds its windows, sends it
+// commands, keys and hand-off records, reads what it shows and writes, and takes screenshots.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+// The editor under test (TV_TRELVOX, a Unix path made into a Wine one).
+std::wstring editorPath();
+// A folder for files the tests make (under the system temporary folder), emptied at first use.
+std::wstring scratchFolder();
+// Where screenshots go (TV_SHOTS, else the scratch folder).
+std::wstring shotFolder();
+
+struct Started {
+  DWORD pid = 0;
+  HANDLE process = nullptr;
+};
+// Starts the editor with `args` (already quoted as needed), in `folder` (empty: the scratch folder).
+Started start(const std::wstring& args, const std::wstring& folder = L"");
+// Waits for a process to end; false on time-out.
+bool waitExit(HANDLE process, DWORD ms);
+DWORD exitCode(HANDLE process);
+
+// The running editor's frame, waited for up to `ms`.
+HWND waitFrame(DWORD ms = 20000);
+HWND findFrame();
+DWORD windowPid(HWND h);
+// Ends every running editor without questions and waits for it.
+void closeAllEditors();
+
+// A top-level window of the given class and title (empty: any title), waited for.
+HWND waitWindow(const wchar_t* cls, const std::wstring& title, DWORD ms = 10000);
+HWND findDialog(const std::wstring& title);  // class "#32770"
+HWND waitDialog(const std::wstring& title, DWORD ms = 10000);
+bool waitGone(HWND h, DWORD ms = 10000);
+// The text of a message box (its static with the message).
+std::string messageBoxText(HWND box);
+std::string text(HWND h);  // WM_GETTEXT, as UTF-8
+
+LRESULT query(HWND frame, int what, LPARAM arg = 0);
+void command(HWND frame, int id);      // posted: a command may open a modal dialog
+void sendCommand(HWND frame, int id);  // sent: returns when the command is done
+HWND mdiClient(HWND frame);
+std::vector<std::string> childTitles(HWND frame);
+// Lets the editor handle what was sent; `ms` at least.
+void settle(DWORD ms = 300);
+
+// Keys through the system's input queue, to the foreground window.
+void focus(HWND h);
+void keyDown(WORD vk, bool repeat = false);
+void keyUp(WORD vk);
+void tap(WORD vk);
+
+// The hand-off record a second start would send, or any malformed one.
+LRESULT sendCopyData(HWND frame, const void* data, DWORD size, ULONG_PTR dwData = 0);
+
+// A mono 16-bit WAV of `frames` frames at `rate`.
+std::wstring writeWav(const std::wstring& name, int32_t rate, int32_t frames);
+std::string readFile(const std::wstring& path);
+bool writeFile(const std::wstring& path, const std::string& bytes);
+std::wstring appDataFolder();  // <AppData>\Holvane\Trelvox, where keys.dat lives
+std::string readSetting(const std::wstring& section, const std::wstring& value);
+void clearSettings();
+
+// Saves the whole screen as <shotFolder>\<name>.bmp.
+void screenshot(const std::wstring& name);
+
+std::wstring wideOf(const std::string& utf8);
+std::string utf8Of(const std::wstring& w);
+
+}  // namespace e2e

@@ -1,0 +1,100 @@
+// The menu resource against the command table (in this process: the driver carries the same
+// resources as the editor), and the live frame's greying and status help.
+#include <windows.h>
+#include <commctrl.h>
+
+#include "EditorFixture.h"
+#include "app/CommandTable.h"
+
+using namespace e2e;
+
+namespace {
+
+std::string menuString(HMENU menu, UINT id, UINT flags) {
+  wchar_t buf[512] = {};
+  const int n = GetMenuStringW(menu, id, buf, 511, flags);
+  return utf8Of(std::wstring(buf, static_cast<size_t>(n > 0 ? n : 0)));
+}
+
+}  // namespace
+
+TEST(MenuResource, EveryCommandHasItsTextAndPlace) {
+  HMENU menu = LoadMenuW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
+  ASSERT_NE(menu, nullptr);
+  for (const tv::CommandEntry& c : tv::commandTable()) {
+    if (!c.menuText) continue;
+    EXPECT_EQ(menuString(menu, static_cast<UINT>(c.id), MF_BYCOMMAND), c.menuText) << c.id;
+  }
+  const char* tops[] = {"&Fichier", "&Edition", "&Lecture", "&Ambiances", "&Outils", "&Signets", "&Affichage",
+                        "F&enêtre", "&Aide"};
+  ASSERT_EQ(GetMenuItemCount(menu), 9);
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(menuString(menu, static_cast<UINT>(i), MF_BYPOSITION), tops[i]);
+  HMENU file = GetSubMenu(menu, 0);
+  EXPECT_EQ(GetMenuItemID(file, 23), 1048u) << "the fixed File items take positions 0 to 22";
+  EXPECT_EQ(GetMenuItemCount(file), 24);
+  EXPECT_EQ(menuString(file, 9, MF_BYPOSITION), "Copier Tous les Fichiers Ouverts vers le CD...");
+  EXPECT_EQ(menuString(file, 18, MF_BYPOSITION), "Convertir les Canaux");
+  HMENU edit = GetSubMenu(menu, 1);
+  bool silence = false, file2 = false;
+  for (int i = 0; i < GetMenuItemCount(edit); ++i) {
+    silence |= menuString(edit, static_cast<UINT>(i), MF_BYPOSITION) == "Insérer Silence...";
+    file2 |= menuString(edit, static_cast<UINT>(i), MF_BYPOSITION) == "Insérer Fichier...";
+  }
+  EXPECT_TRUE(silence && file2);
+  HMENU effects = GetSubMenu(menu, 3);
+  std::vector<std::string> subs;
+  for (int i = 0; i < GetMenuItemCount(effects); ++i)
+    if (GetSubMenu(effects, i)) subs.push_back(menuString(effects, static_cast<UINT>(i), MF_BYPOSITION));
+  EXPECT_EQ(subs, (std::vector<std::string>{"Réduction des Bruits", "Effets Spéciaux"}));
+  DestroyMenu(menu);
+}
+
+TEST_F(EditorTest, GreyingFollowsTheActiveDocumentAndHelpReachesTheStatusLine) {
+  HWND frame = startEditor();
+  ASSERT_NE(frame, nullptr);
+  auto greyed = [&](int id) { return (query(frame, 1, id) & MF_GRAYED) != 0; };
+  auto toolbarEnabled = [&](int bar, int id) { return (query(frame, 12, MAKELPARAM(id, bar)) & TBSTATE_ENABLED) != 0; };
+  std::vector<int> needing;
+  for (const tv::CommandEntry& c : tv::commandTable())
+    if (c.menuText && tv::commandNeedsDocument(c.id)) needing.push_back(c.id);
+  for (int id = 4001; id <= 4026; ++id)
+    if (id != 4013) needing.push_back(id);
+  for (int id : needing) EXPECT_TRUE(greyed(id)) << id << " without a document";
+  for (int id : {1001, 1002, 1010, 1048, 2028, 3001, 5040, 7001, 9090}) EXPECT_FALSE(greyed(id)) << id;
+  for (int id : {2008, 2010, 2016, 2021, 2029, 4001, 4007, 4010, 4021, 7001, 7005}) EXPECT_FALSE(toolbarEnabled(90, id)) << id;
+  EXPECT_FALSE(toolbarEnabled(89, 1012));
+  EXPECT_FALSE(toolbarEnabled(89, 8003));
+  EXPECT_TRUE(toolbarEnabled(89, 1001));
+  for (int id = 111; id <= 117; ++id) EXPECT_EQ(query(frame, 13, id), 0) << id;
+  EXPECT_NE(query(frame, 13, 118), 0);
+
+  const std::wstring a = writeWav(L"grey.wav", 8000, 4000);
+  std::vector<uint8_t> rec(33284, 0);
+  rec[0] = 2;
+  const std::string p = utf8Of(a);
+  memcpy(rec.data() + 264, p.data(), p.size());
+  sendCopyData(frame, rec.data(), 33284);
+  settle(500);
+  ASSERT_EQ(query(frame, 6), 1);
+  // With a document only the commands that wait on the undo history, the clipboard or a noise
+  // sample stay grey.
+  for (int id : needing) {
+    const bool expectGrey = id == 2001 || id == 2033 || id == 2004 || id == 2005 || id == 4025;
+    EXPECT_EQ(greyed(id), expectGrey) << id << " with a document";
+  }
+  for (int id : {2008, 2010, 4001, 7005}) EXPECT_TRUE(toolbarEnabled(90, id)) << id;
+  for (int id = 111; id <= 117; ++id) EXPECT_NE(query(frame, 13, id), 0) << id;
+  query(frame, 8);  // an undoable change
+  EXPECT_FALSE(greyed(2001));
+
+  // The help text of every item shows in the status line.
+  HWND status = GetDlgItem(frame, 110);
+  ASSERT_NE(status, nullptr);
+  for (const tv::CommandEntry& c : tv::commandTable()) {
+    if (!c.helpText) continue;
+    SendMessageW(frame, WM_MENUSELECT, MAKEWPARAM(c.id, MF_STRING), 1);
+    EXPECT_EQ(text(status), c.helpText) << c.id;
+  }
+  SendMessageW(frame, WM_MENUSELECT, MAKEWPARAM(1050, MF_STRING), 1);
+  EXPECT_EQ(text(status), "Ouvrir le fichier récemment fermé.");
+}

@@ -1,0 +1,118 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include "EditorFixture.h"
+
+using namespace e2e;
+
+namespace {
+
+// The page of the property sheet that holds control `id` and has the given caption.
+struct PageFind {
+  std::wstring caption;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK findPage(HWND h, LPARAM lp) {
+  auto* f = static_cast<PageFind*>(reinterpret_cast<void*>(lp));
+  wchar_t cls[64] = {}, title[128] = {};
+  GetClassNameW(h, cls, 63);
+  GetWindowTextW(h, title, 127);
+  if (lstrcmpW(cls, L"#32770") == 0 && f->caption == title) {
+    f->found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND page(HWND sheet, int index, const std::wstring& caption) {
+  SendMessageW(sheet, PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
+  settle(300);
+  PageFind f{caption};
+  EnumChildWindows(sheet, &findPage, reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
+void click(HWND dialog, int id) {
+  PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
+  settle(300);
+}
+
+}  // namespace
+
+TEST_F(EditorTest, OptionsSheetValidatesAndWritesSettingsAndKeys) {
+  HWND frame = startEditor();
+  ASSERT_NE(frame, nullptr);
+  if (HWND splash = waitWindow(L"LAW", L"", 0)) PostMessageW(splash, WM_LBUTTONDOWN, 0, 0);
+  command(frame, 1010);
+  HWND sheet = waitDialog(L"Options");
+  ASSERT_NE(sheet, nullptr);
+  settle(500);
+  screenshot(L"options-general");
+
+  HWND audio = page(sheet, 1, L"Traîtement Audio");
+  ASSERT_NE(audio, nullptr);
+  click(audio, 110);  // PlayRegion on
+  click(audio, 107);  // PlayWhenOpen off
+  // The user's own folder with no path is refused and the sheet stays.
+  click(audio, 112);
+  PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+  HWND refusal = waitDialog(L"Répertoire Invalide");
+  ASSERT_NE(refusal, nullptr);
+  EXPECT_EQ(messageBoxText(refusal), "Veuillez entrer un répertoire valide.");
+  PostMessageW(refusal, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(waitGone(refusal));
+  settle();
+  EXPECT_TRUE(IsWindow(sheet));
+  SetWindowTextW(GetDlgItem(audio, 105), L"C:\\no\\such\\folder");
+  PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+  refusal = waitDialog(L"Répertoire Invalide");
+  ASSERT_NE(refusal, nullptr);
+  EXPECT_EQ(messageBoxText(refusal), "Le chemin d'accès au répertoire que vous avez entré n'existe pas. Veuillez réessayer.");
+  PostMessageW(refusal, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(waitGone(refusal));
+  settle();
+  click(audio, 111);  // back to the default folder
+
+  // "Touches": capture F6, give it "Tout Sélectionner".
+  HWND keys = page(sheet, 2, L"Touches");
+  ASSERT_NE(keys, nullptr);
+  screenshot(L"options-keys");
+  click(keys, 102);
+  HWND capture = waitDialog(L"Appuyez sur une touche");
+  ASSERT_NE(capture, nullptr);
+  focus(capture);
+  tap(VK_SHIFT);  // Shift alone does not end it
+  settle();
+  EXPECT_TRUE(IsWindowVisible(capture));
+  tap(VK_F6);
+  EXPECT_TRUE(waitGone(capture));
+  HWND macro = waitDialog(L"Sélectionner Touches/Macrocommandes");
+  ASSERT_NE(macro, nullptr);
+  click(macro, 104);
+  screenshot(L"options-macro");
+  PostMessageW(macro, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(waitGone(macro));
+  settle();
+  EXPECT_EQ(SendMessageW(GetDlgItem(keys, 101), LVM_GETITEMCOUNT, 0, 0), 1);
+
+  PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+  EXPECT_TRUE(waitGone(sheet));
+  settle();
+  EXPECT_EQ(readSetting(L"Settings", L"PlayRegion"), "1");
+  EXPECT_EQ(readSetting(L"Settings", L"PlayWhenOpen"), "0");
+  EXPECT_EQ(readSetting(L"Settings", L"UseDefaultWorkingDir"), "1");
+  EXPECT_EQ(readSetting(L"Settings", L"SoundOutDevice"), "0");
+  EXPECT_EQ(readSetting(L"Settings", L"AutoTrimThreshold"), "-20");
+  EXPECT_EQ(readSetting(L"Settings", L"AutoArrangeWindows"), "1");
+  const std::string written = readFile(appDataFolder() + L"\\keys.dat");
+  const std::string expected("\0\x75\0\0\0\x01\xD7\x07\0\0", 10);
+  EXPECT_EQ(written, expected);
+  EXPECT_EQ(query(frame, 11), 1) << "the frame takes the new shortcuts at once";
+
+  // The next start reads them back.
+  closeAllEditors();
+  frame = startEditor();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(query(frame, 11), 1);
+}

@@ -1,0 +1,101 @@
+#include <cstring>
+
+#include "EditorFixture.h"
+
+using namespace e2e;
+
+namespace {
+std::wstring quoted(const std::wstring& p) { return L"\"" + p + L"\""; }
+}  // namespace
+
+TEST_F(EditorTest, FirstStartShowsFrameAndSplashAndExitClosesIt) {
+  Started first = start(L"");
+  ASSERT_NE(first.process, nullptr);
+  HWND frame = waitFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_EQ(windowPid(frame), first.pid);  // no arguments: no restart
+  EXPECT_EQ(text(frame), "Trelvox");
+  HWND splash = waitWindow(L"LAW", L"", 5000);
+  ASSERT_NE(splash, nullptr);
+  screenshot(L"splash");
+  EXPECT_TRUE(childTitles(frame).empty());
+
+  // "-exit" from a second start: handed over, the running editor asks nothing and ends.
+  Started second = start(L"-exit");
+  EXPECT_TRUE(waitExit(second.process, 20000));
+  EXPECT_TRUE(waitExit(first.process, 20000));
+  EXPECT_EQ(findFrame(), nullptr);
+  CloseHandle(second.process);
+  CloseHandle(first.process);
+}
+
+TEST_F(EditorTest, PathRestartsOnceThenHandOffsOpenOrActivate) {
+  const std::wstring a = writeWav(L"alpha.wav", 8000, 16000);
+  const std::wstring b = writeWav(L"beta.wav", 11025, 5000);
+  Started first = start(quoted(a));
+  ASSERT_NE(first.process, nullptr);
+  EXPECT_TRUE(waitExit(first.process, 20000)) << "the first start restarts itself with -block and ends";
+  HWND frame = waitFrame();
+  ASSERT_NE(frame, nullptr);
+  EXPECT_NE(windowPid(frame), first.pid);
+  settle(500);
+  EXPECT_EQ(childTitles(frame), std::vector<std::string>{"alpha.wav"});
+  EXPECT_EQ(waitWindow(L"LAW", L"", 0), nullptr) << "an opened file shows no splash";
+  EXPECT_EQ(query(frame, 9), 16000);
+
+  // A second start with the same path only activates it; another path opens beside it.
+  Started again = start(quoted(a));
+  EXPECT_TRUE(waitExit(again.process, 20000));
+  EXPECT_EQ(query(frame, 6), 1);
+  Started other = start(quoted(b));
+  EXPECT_TRUE(waitExit(other.process, 20000));
+  settle(500);
+  EXPECT_EQ(query(frame, 6), 2);
+  EXPECT_EQ(findFrame(), frame);
+  screenshot(L"two-documents");
+
+  // A relative path means the caller's folder, not the program's.
+  Started relative = start(L"alpha.wav", scratchFolder());
+  EXPECT_TRUE(waitExit(relative.process, 20000));
+  EXPECT_EQ(query(frame, 6), 2);
+
+  // "-saveas" through the hand-off writes the active document.
+  const std::wstring out = scratchFolder() + L"\\saved-by-handoff.wav";
+  DeleteFileW(out.c_str());
+  Started save = start(L"-saveas " + quoted(out));
+  EXPECT_TRUE(waitExit(save.process, 30000));
+  const std::string written = readFile(out);
+  ASSERT_GT(written.size(), 44u);
+  EXPECT_EQ(written.substr(0, 4), "RIFF");
+  for (HANDLE h : {first.process, again.process, other.process, relative.process, save.process}) CloseHandle(h);
+}
+
+TEST_F(EditorTest, MalformedHandOffsDoNoHarm) {
+  HWND frame = startEditor();
+  ASSERT_NE(frame, nullptr);
+  std::vector<uint8_t> rec(33284, 0);
+  // Wrong sizes.
+  EXPECT_EQ(sendCopyData(frame, rec.data(), 33283), FALSE);
+  EXPECT_EQ(sendCopyData(frame, rec.data(), 100), FALSE);
+  EXPECT_EQ(sendCopyData(frame, nullptr, 0), FALSE);
+  // Count -1.
+  std::memset(rec.data(), 0xFF, 4);
+  EXPECT_EQ(sendCopyData(frame, rec.data(), 33284), FALSE);
+  // Count 1000 and no terminator in any slot.
+  std::memset(rec.data() + 4, 'z', rec.size() - 4);
+  rec[0] = 0xE8; rec[1] = 0x03; rec[2] = 0; rec[3] = 0;
+  EXPECT_EQ(sendCopyData(frame, rec.data(), 33284), TRUE);
+  settle();
+  EXPECT_EQ(findFrame(), frame);
+  EXPECT_EQ(query(frame, 6), 0);
+  // Still answering, and a good record after them works.
+  const std::wstring a = writeWav(L"gamma.wav", 8000, 800);
+  std::vector<uint8_t> good(33284, 0);
+  good[0] = 2;
+  std::string path = utf8Of(a);
+  std::memcpy(good.data() + 4, "x.exe", 5);
+  std::memcpy(good.data() + 4 + 260, path.data(), path.size());
+  EXPECT_EQ(sendCopyData(frame, good.data(), 33284), TRUE);
+  settle(500);
+  EXPECT_EQ(childTitles(frame), std::vector<std::string>{"gamma.wav"});
+}
