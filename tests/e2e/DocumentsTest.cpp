@@ -84,8 +84,7 @@ TEST_F(EditorTest, SaveWritesThroughATemporaryFileAndAFailedSaveKeepsTheDocument
   const std::wstring a = writeWav(L"delta.wav", 8000, 8000);
   HWND frame = startEditor(L"\"" + a + L"\"");
   ASSERT_NE(frame, nullptr);
-  settle(500);
-  ASSERT_EQ(query(frame, 6), 1);
+  ASSERT_EQ(waitQuery(frame, 6, 1), 1);
   const std::string before = readFile(a);
   query(frame, 8);
   // Save over the file itself (its name): rewritten in place, unmodified afterwards, no leftovers.

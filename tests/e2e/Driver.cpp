@@ -204,6 +204,16 @@ LRESULT query(HWND frame, int what, LPARAM arg) {
   return static_cast<LRESULT>(r);
 }
 
+LRESULT waitQuery(HWND frame, int what, LRESULT expected, DWORD ms) {
+  const DWORD until = GetTickCount() + ms;
+  LRESULT r = query(frame, what);
+  while (r != expected && GetTickCount() < until) {
+    Sleep(100);
+    r = query(frame, what);
+  }
+  return r;
+}
+
 void command(HWND frame, int id) { PostMessageW(frame, WM_COMMAND, MAKEWPARAM(id, 0), 0); }
 void sendCommand(HWND frame, int id) {
   DWORD_PTR r = 0;

@@ -43,6 +43,9 @@ std::string messageBoxText(HWND box);
 std::string text(HWND h);  // WM_GETTEXT, as UTF-8
 
 LRESULT query(HWND frame, int what, LPARAM arg = 0);
+// Polls a query until it gives `expected` (a load may still run when the frame answers); the last
+// answer.
+LRESULT waitQuery(HWND frame, int what, LRESULT expected, DWORD ms = 15000);
 void command(HWND frame, int id);      // posted: a command may open a modal dialog
 void sendCommand(HWND frame, int id);  // sent: returns when the command is done
 HWND mdiClient(HWND frame);

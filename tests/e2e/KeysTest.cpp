@@ -22,8 +22,7 @@ TEST_F(EditorTest, ShortcutsRepeatsAndShiftSelection) {
   const std::wstring a = writeWav(L"keys.wav", 8000, 16000);
   HWND frame = startEditor(L"\"" + a + L"\"");
   ASSERT_NE(frame, nullptr);
-  settle(500);
-  ASSERT_EQ(query(frame, 6), 1);
+  ASSERT_EQ(waitQuery(frame, 6, 1), 1);
   EXPECT_EQ(query(frame, 11), 1);
   focus(frame);
 

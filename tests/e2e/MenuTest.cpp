@@ -74,8 +74,7 @@ TEST_F(EditorTest, GreyingFollowsTheActiveDocumentAndHelpReachesTheStatusLine) {
   const std::string p = utf8Of(a);
   memcpy(rec.data() + 264, p.data(), p.size());
   sendCopyData(frame, rec.data(), 33284);
-  settle(500);
-  ASSERT_EQ(query(frame, 6), 1);
+  ASSERT_EQ(waitQuery(frame, 6, 1), 1);
   // With a document only the commands that wait on the undo history, the clipboard or a noise
   // sample stay grey.
   for (int id : needing) {

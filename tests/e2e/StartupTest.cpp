@@ -17,6 +17,7 @@ TEST_F(EditorTest, FirstStartShowsFrameAndSplashAndExitClosesIt) {
   EXPECT_EQ(text(frame), "Trelvox");
   HWND splash = waitWindow(L"LAW", L"", 5000);
   ASSERT_NE(splash, nullptr);
+  settle(1500);
   screenshot(L"splash");
   EXPECT_TRUE(childTitles(frame).empty());
 
@@ -38,7 +39,7 @@ TEST_F(EditorTest, PathRestartsOnceThenHandOffsOpenOrActivate) {
   HWND frame = waitFrame();
   ASSERT_NE(frame, nullptr);
   EXPECT_NE(windowPid(frame), first.pid);
-  settle(500);
+  EXPECT_EQ(waitQuery(frame, 6, 1), 1);
   EXPECT_EQ(childTitles(frame), std::vector<std::string>{"alpha.wav"});
   EXPECT_EQ(waitWindow(L"LAW", L"", 0), nullptr) << "an opened file shows no splash";
   EXPECT_EQ(query(frame, 9), 16000);
@@ -49,8 +50,7 @@ TEST_F(EditorTest, PathRestartsOnceThenHandOffsOpenOrActivate) {
   EXPECT_EQ(query(frame, 6), 1);
   Started other = start(quoted(b));
   EXPECT_TRUE(waitExit(other.process, 20000));
-  settle(500);
-  EXPECT_EQ(query(frame, 6), 2);
+  EXPECT_EQ(waitQuery(frame, 6, 2), 2);
   EXPECT_EQ(findFrame(), frame);
   screenshot(L"two-documents");
 
@@ -96,6 +96,56 @@ TEST_F(EditorTest, MalformedHandOffsDoNoHarm) {
   std::memcpy(good.data() + 4, "x.exe", 5);
   std::memcpy(good.data() + 4 + 260, path.data(), path.size());
   EXPECT_EQ(sendCopyData(frame, good.data(), 33284), TRUE);
-  settle(500);
+  EXPECT_EQ(waitQuery(frame, 6, 1), 1);
   EXPECT_EQ(childTitles(frame), std::vector<std::string>{"gamma.wav"});
+}
+
+namespace {
+
+struct HandOff {
+  HWND frame;
+  std::vector<uint8_t> record;
+  LRESULT result = 0;
+};
+
+DWORD WINAPI sendHandOff(LPVOID p) {
+  auto* h = static_cast<HandOff*>(p);
+  h->result = sendCopyData(h->frame, h->record.data(), static_cast<DWORD>(h->record.size()));
+  return 0;
+}
+
+}  // namespace
+
+// What arrives while a modal dialog runs waits for it: a hand-off opens its file afterwards, a close
+// request closes afterwards, and nothing changes under the dialog.
+TEST_F(EditorTest, HandOffsAndClosesWaitForAModalDialog) {
+  HWND frame = startEditor();
+  ASSERT_NE(frame, nullptr);
+  command(frame, 1010);
+  HWND sheet = waitDialog(L"Options");
+  ASSERT_NE(sheet, nullptr);
+  const std::wstring a = writeWav(L"waiting.wav", 8000, 800);
+  HandOff h{frame, std::vector<uint8_t>(33284, 0)};
+  h.record[0] = 2;
+  const std::string p = utf8Of(a);
+  std::memcpy(h.record.data() + 264, p.data(), p.size());
+  HANDLE t = CreateThread(nullptr, 0, &sendHandOff, &h, 0, nullptr);
+  EXPECT_EQ(WaitForSingleObject(t, 10000), WAIT_OBJECT_0);
+  CloseHandle(t);
+  EXPECT_EQ(h.result, TRUE);
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  settle(500);
+  EXPECT_EQ(query(frame, 6), 0);
+  EXPECT_TRUE(IsWindow(sheet));
+  EXPECT_EQ(findFrame(), frame);
+
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, windowPid(frame));
+  ASSERT_NE(process, nullptr);
+  PostMessageW(sheet, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(waitGone(sheet));
+  // The file opens, then the close request runs: nothing is modified, so the editor ends.
+  EXPECT_TRUE(waitExit(process, 15000));
+  CloseHandle(process);
+  const std::string recent = readSetting(L"Recent", L"RecentFile 1");
+  EXPECT_EQ(recent, p) << "the handed-over file was opened (and listed) before the editor closed";
 }

@@ -99,8 +99,8 @@ void MainFrame::ShowSplash(bool aboutMode) {
     w = info.bmWidth;
     hgt = info.bmHeight;
   }
-  s->bold = CreateFontW(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg");
-  s->normal = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg");
+  s->bold = CreateFontW(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+  s->normal = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
   // The client area is the artwork plus 4 pixels across and 88 below.
   RECT r = {0, 0, w + 4, hgt + 88};
   AdjustWindowRectEx(&r, WS_POPUP | WS_DLGFRAME, FALSE, 0);
