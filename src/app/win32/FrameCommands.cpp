@@ -391,3 +391,26 @@ LRESULT MainFrame::onTestQuery(WPARAM query, LPARAM arg) {
 }
 
 }  // namespace tv
+
+namespace tv {
+
+// WM_USER+31: a view asks for its context menu: activate its document, then the edit menu
+// (menu resource 3) at the given screen point.
+void MainFrame::showViewContextMenu(HWND child, LPARAM screenPoint) {
+  if (DocEntry* e = findByChild(child)) activateEntry(*e);
+  HMENU menu = LoadMenuW(appInstance(), MAKEINTRESOURCEW(3));
+  if (!menu) return;
+  UpdateUserInterface(false);
+  HMENU popup = GetSubMenu(menu, 0);
+  HMENU frameMenu = GetMenu(hwnd);
+  for (int i = 0; i < GetMenuItemCount(popup); ++i) {
+    const UINT id = GetMenuItemID(popup, i);
+    if (id != 0xFFFFFFFF && id != 0)
+      EnableMenuItem(popup, id, MF_BYCOMMAND | (GetMenuState(frameMenu, id, MF_BYCOMMAND) & MF_GRAYED));
+  }
+  TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, static_cast<short>(LOWORD(screenPoint)),
+                 static_cast<short>(HIWORD(screenPoint)), 0, hwnd, nullptr);
+  DestroyMenu(menu);
+}
+
+}  // namespace tv

@@ -218,11 +218,13 @@ void MainFrame::layout() {
   if (mdiClient_) MoveWindow(mdiClient_, left, top, right - left > 0 ? right - left : 0, transportTop - top > 0 ? transportTop - top : 0, TRUE);
 }
 
-LRESULT MainFrame::DefaultProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefFrameProcW(h, mdiClient_, message, wParam, lParam);
+bool MainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (dispatch(message, wParam, lParam)) return true;
+  result = hwnd ? DefFrameProcW(hwnd, mdiClient_, message, wParam, lParam) : 0;
+  return true;
 }
 
-bool MainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
   if (g_testQuery && message == g_testQuery) {
     result = onTestQuery(wParam, lParam);
     return true;
@@ -366,6 +368,12 @@ bool MainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgViewDragging:
     case kMsgViewDragging + 1:
       SetTimer(hwnd, kDragTimer, 5, nullptr);
+      return true;
+    case kMsgViewContextMenu:
+      showViewContextMenu(reinterpret_cast<HWND>(wParam), lParam);
+      return true;
+    case kMsgScrollTarget:
+      // Scrolling the view to a target belongs to the wave window, which is not in this build yet.
       return true;
     case kMsgChildActivated: {
       HWND child = reinterpret_cast<HWND>(SendMessageW(mdiClient_, WM_MDIGETACTIVE, 0, 0));

@@ -74,7 +74,6 @@ class MainFrame : public WindowObject, public CommandLineTarget {
   virtual bool PreTranslate(HWND h, UINT message, WPARAM wParam, LPARAM lParam);
   virtual void ApplyCommandLine(wchar_t** argv, int argc);
   void ApplyCommandLine(const std::vector<std::string>& args);
-  LRESULT DefaultProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) override;
 
   // Registers "LMMWC" and creates the frame window; false when it cannot be created.
   bool CreateFrameWindow();
@@ -125,6 +124,9 @@ class MainFrame : public WindowObject, public CommandLineTarget {
  private:
   friend class BusyScope;
   void leaveBusy();
+  // The frame's own handling; what it leaves goes to DefFrameProc (so HandleMessage always handles).
+  bool dispatch(UINT message, WPARAM wParam, LPARAM lParam);
+  void showViewContextMenu(HWND child, LPARAM screenPoint);
   void defer(std::function<void()> action);
   void cancelRunningTask();
   void replayDeferred();

@@ -79,7 +79,6 @@ LRESULT CALLBACK WindowObject::WindowProc(HWND h, UINT message, WPARAM wParam, L
       self->hwnd = nullptr;
     }
     if (handled) return self->result;
-    return self->DefaultProc(h, message, wParam, lParam);
   }
   return DefWindowProcW(h, message, wParam, lParam);
 }

@@ -29,11 +29,6 @@ class WindowObject {
   HWND CreateObjectWindow(DWORD exStyle, const wchar_t* className, const wchar_t* title, DWORD style, int x,
                           int y, int w, int h, HWND parent, HMENU menu);
 
-  // What an unhandled message of a plain window gets (the MDI frame and children differ).
-  virtual LRESULT DefaultProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(h, message, wParam, lParam);
-  }
-
   static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
   static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
