@@ -70,8 +70,8 @@ MainFrame::MainFrame() {
 }
 
 MainFrame::~MainFrame() {
+  if (hwnd) DestroyWindow(hwnd);  // the children first: they show the documents
   docs_.clear();
-  if (hwnd) DestroyWindow(hwnd);
   for (HBITMAP b : transportBitmaps_)
     if (b) DeleteObject(b);
   if (mainImages_) ImageList_Destroy(mainImages_);

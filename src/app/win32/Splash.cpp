@@ -99,8 +99,17 @@ void MainFrame::ShowSplash(bool aboutMode) {
     w = info.bmWidth;
     hgt = info.bmHeight;
   }
-  s->bold = CreateFontW(-16, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
-  s->normal = CreateFontW(-12, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+  // The system's message font, in bold (700) for the product name and normal (400) for the line.
+  NONCLIENTMETRICSW ncm = {};
+  ncm.cbSize = sizeof(ncm);
+  SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0);
+  LOGFONTW lf = ncm.lfMessageFont;
+  lf.lfHeight = -16;
+  lf.lfWeight = FW_BOLD;
+  s->bold = CreateFontIndirectW(&lf);
+  lf.lfHeight = -12;
+  lf.lfWeight = FW_NORMAL;
+  s->normal = CreateFontIndirectW(&lf);
   // The client area is the artwork plus 4 pixels across and 88 below.
   RECT r = {0, 0, w + 4, hgt + 88};
   AdjustWindowRectEx(&r, WS_POPUP | WS_DLGFRAME, FALSE, 0);
