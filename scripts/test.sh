@@ -53,7 +53,7 @@ wine wineboot </dev/null >/dev/null 2>&1 || true
 ctest --test-dir build/win32 --output-on-failure
 
 echo "== fuzz smoke runs"
-for fuzzer in build/fuzz/tv_*_fuzz; do
+for fuzzer in build/fuzz/fuzz/tv_*_fuzz; do
   [ -x "$fuzzer" ] || continue
   name="$(basename "$fuzzer")"
   corpus="build/fuzz/corpus-$name"
@@ -63,6 +63,6 @@ for fuzzer in build/fuzz/tv_*_fuzz; do
   [ -d "$seeds" ] || seeds=""
   "$fuzzer" -max_total_time="${TV_FUZZ_SECONDS:-10}" -rss_limit_mb=1024 -timeout=10 "$corpus" $seeds \
     >"build/fuzz/$name.log" 2>&1 || { tail -40 "build/fuzz/$name.log"; echo "fuzz target $name failed"; exit 1; }
-  echo "$name: $(grep -c . "$corpus"/* 2>/dev/null | wc -l) corpus entries, clean"
+  echo "$name: clean ($(ls "$corpus" | wc -l) corpus entries)"
 done
 echo "== all tests passed"
