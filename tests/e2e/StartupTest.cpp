@@ -21,6 +21,15 @@ TEST_F(EditorTest, FirstStartShowsFrameAndSplashAndExitClosesIt) {
   screenshot(L"splash");
   EXPECT_TRUE(childTitles(frame).empty());
 
+  // A second start without arguments brings the frame forward and shows the splash there again.
+  PostMessageW(splash, WM_LBUTTONDOWN, 0, 0);
+  EXPECT_TRUE(waitGone(splash));
+  Started plain = start(L"");
+  EXPECT_TRUE(waitExit(plain.process, 20000));
+  EXPECT_NE(waitWindow(L"LAW", L"", 5000), nullptr);
+  EXPECT_EQ(findFrame(), frame);
+  CloseHandle(plain.process);
+
   // "-exit" from a second start: handed over, the running editor asks nothing and ends.
   Started second = start(L"-exit");
   EXPECT_TRUE(waitExit(second.process, 20000));

@@ -328,6 +328,20 @@ HWND createTransportPanel(HWND frame, HFONT font, HFONT bold, HBITMAP* bitmaps) 
   for (int id : {106, 107, 108, 109, 130})
     child(frame, L"STATIC", L"0:00:00.00", SS_CENTER | SS_SUNKEN | SS_NOTIFY | WS_CLIPSIBLINGS, id, bold);
   SetWindowPos(panel, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  // Tooltips of the transport buttons.
+  HWND tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, frame, nullptr, GetModuleHandleW(nullptr), nullptr);
+  const wchar_t* names[8] = {L"Jouer", L"Pause", L"Stop", L"Aller au Début", L"Retour Rapide", L"Avance Rapide",
+                             L"Aller à la Fin", L"Enregistrer"};
+  for (int i = 0; i < 8; ++i) {
+    TOOLINFOW ti = {};
+    ti.cbSize = TTTOOLINFOW_V1_SIZE;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = frame;
+    ti.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(frame, 111 + i));
+    ti.lpszText = const_cast<wchar_t*>(names[i]);
+    SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  }
   return panel;
 }
 
