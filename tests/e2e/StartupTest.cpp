@@ -52,6 +52,8 @@ TEST_F(EditorTest, PathRestartsOnceThenHandOffsOpenOrActivate) {
   EXPECT_EQ(childTitles(frame), std::vector<std::string>{"alpha.wav"});
   EXPECT_EQ(waitWindow(L"LAW", L"", 0), nullptr) << "an opened file shows no splash";
   EXPECT_EQ(query(frame, 9), 16000);
+  EXPECT_NE(static_cast<UINT>(query(frame, 1, 1050)), 0xFFFFFFFFu) << "the opened file heads the recent files";
+  EXPECT_EQ(readSetting(L"Recent", L"RecentFile 1"), utf8Of(a));
 
   // A second start with the same path only activates it; another path opens beside it.
   Started again = start(quoted(a));

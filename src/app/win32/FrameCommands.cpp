@@ -327,9 +327,9 @@ bool MainFrame::OnKeyUp(uint32_t virtualKey) {
 
 bool MainFrame::PreTranslate(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   if (!hwnd) return false;
-  // Only keys meant for the frame and its documents: a dialog or another top-level window of the
-  // program keeps its own keys.
-  if (h != hwnd && !IsChild(hwnd, h)) return false;
+  // Keys of the frame, its documents and the tool windows it owns (bookmark and region lists);
+  // another program's windows keep theirs. Text fields keep theirs too (keyContext).
+  if (!h || GetAncestor(h, GA_ROOTOWNER) != hwnd) return false;
   if (message == WM_KEYDOWN || message == WM_SYSKEYDOWN) {
     const bool alt = GetKeyState(VK_MENU) < 0, ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
     const uint32_t code = makeKeyCode(static_cast<uint32_t>(wParam), alt, ctrl, shift);
