@@ -160,3 +160,28 @@ TEST_F(EditorTest, HandOffsAndClosesWaitForAModalDialog) {
   const std::string recent = readSetting(L"Recent", L"RecentFile 1");
   EXPECT_EQ(recent, p) << "the handed-over file was opened (and listed) before the editor closed";
 }
+
+// A close request that arrives while a load runs cancels the load first, then closes.
+TEST_F(EditorTest, CloseDuringALoadCancelsItFirst) {
+  HWND frame = startEditor();
+  ASSERT_NE(frame, nullptr);
+  const std::wstring big = writeWav(L"big.wav", 44100, 20 * 1000 * 1000);
+  HandOff h{frame, std::vector<uint8_t>(33284, 0)};
+  h.record[0] = 2;
+  const std::string p = utf8Of(big);
+  std::memcpy(h.record.data() + 264, p.data(), p.size());
+  HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, windowPid(frame));
+  ASSERT_NE(process, nullptr);
+  HANDLE t = CreateThread(nullptr, 0, &sendHandOff, &h, 0, nullptr);
+  const DWORD until = GetTickCount() + 10000;
+  LRESULT busy = 0;
+  while (GetTickCount() < until && (busy = query(frame, 10)) <= 0) Sleep(10);
+  ASSERT_GT(busy, 0) << "the load did not show as a running task";
+  PostMessageW(frame, WM_CLOSE, 0, 0);
+  EXPECT_EQ(WaitForSingleObject(t, 20000), WAIT_OBJECT_0);
+  CloseHandle(t);
+  EXPECT_TRUE(waitExit(process, 20000));
+  CloseHandle(process);
+  EXPECT_EQ(readSetting(L"Recent", L"RecentFile 1"), "<absent>") << "the cancelled load opened nothing";
+  DeleteFileW(big.c_str());
+}
