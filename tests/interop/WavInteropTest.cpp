@@ -9,6 +9,7 @@
 #include "formats/SampleCodecs.h"
 #include "formats/WavReader.h"
 #include "formats/WavWriter.h"
+#include "interop/InteropTools.h"
 #include "support/TestSupport.h"
 
 using namespace tv;
@@ -16,16 +17,7 @@ using tvtest::ScratchDir;
 
 namespace {
 
-std::vector<uint8_t> capture(const std::string& command) {
-  std::vector<uint8_t> out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  uint8_t buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.insert(out.end(), buf, buf + n);
-  pclose(p);
-  return out;
-}
+using tvtest::captureOutput;
 
 // Decodes raw little-endian samples of a stored encoding into the internal scale by the reader's rules.
 std::vector<int32_t> toInternal(const std::vector<uint8_t>& raw, const std::string& encoding) {
@@ -91,8 +83,8 @@ TEST_F(WavInterop, FilesWrittenBySoxAndFfmpegReadExactly) {
       // ffmpeg adds a LIST chunk; bits above 16 or more channels come out as WAVE_FORMAT_EXTENSIBLE.
       ASSERT_EQ(tvtest::runCommand("ffmpeg -v error -y -i " + src + " -c:a " + e.ffCodec + " " + theirs), 0);
       for (const std::string& file : {ours, theirs}) {
-        auto expected = toInternal(capture("sox -D " + file + " -t raw " + e.soxRaw + " -"), e.name);
-        auto viaFfmpeg = toInternal(capture("ffmpeg -v error -i " + file + " -f " + e.ffRaw + " -"), e.name);
+        auto expected = toInternal(captureOutput("sox -D " + file + " -t raw " + e.soxRaw + " -"), e.name);
+        auto viaFfmpeg = toInternal(captureOutput("ffmpeg -v error -i " + file + " -f " + e.ffRaw + " -"), e.name);
         ASSERT_FALSE(expected.empty());
         EXPECT_EQ(expected, viaFfmpeg) << file;
         SourceRef s = OpenWavSource(file);
@@ -121,7 +113,7 @@ TEST_F(WavInterop, OddChunksAndProvisionalSizesFromOtherTools) {
   putLe32(&bytes[at + extra.size() + 4], 0xFFFFFFFF);  // data size never finalised
   std::string odd = dir.file("odd.wav");
   tvtest::writeFileBytes(odd, bytes);
-  auto expected = toInternal(capture("sox -D " + base + " -t raw -e signed -b 16 -"), "s16");
+  auto expected = toInternal(captureOutput("sox -D " + base + " -t raw -e signed -b 16 -"), "s16");
   SourceRef s = OpenWavSource(odd);
   ASSERT_EQ(s->status, 0);
   EXPECT_EQ(tvtest::readAll(*s), expected);
@@ -156,11 +148,11 @@ TEST_F(WavInterop, FilesWrittenHereReadExactlyInSoxFfmpegAndLibsndfile) {
       }
       // What we wrote, as our own reader's scale sees it.
       std::vector<int32_t> expected = tvtest::readAll(*OpenWavSource(path));
-      EXPECT_EQ(toInternal(capture("sox -D " + path + " -t raw " + c.soxRaw + " - 2>/dev/null"), c.encoding), expected)
+      EXPECT_EQ(toInternal(captureOutput("sox -D " + path + " -t raw " + c.soxRaw + " - 2>/dev/null"), c.encoding), expected)
           << c.format << " in sox";
-      EXPECT_EQ(toInternal(capture("ffmpeg -v error -i " + path + " -f " + c.ffRaw + " -"), c.encoding), expected)
+      EXPECT_EQ(toInternal(captureOutput("ffmpeg -v error -i " + path + " -f " + c.ffRaw + " -"), c.encoding), expected)
           << c.format << " in ffmpeg";
-      auto info = capture("sndfile-info " + path);
+      auto info = captureOutput("sndfile-info " + path);
       std::string text(info.begin(), info.end());
       EXPECT_NE(text.find("Channels    : " + std::to_string(channels)), std::string::npos) << text;
       EXPECT_NE(text.find("Frames      : " + std::to_string(data.size() / channels)), std::string::npos) << text;
