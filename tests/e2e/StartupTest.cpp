@@ -185,3 +185,19 @@ TEST_F(EditorTest, CloseDuringALoadCancelsItFirst) {
   EXPECT_EQ(readSetting(L"Recent", L"RecentFile 1"), "<absent>") << "the cancelled load opened nothing";
   DeleteFileW(big.c_str());
 }
+
+// A command line whose last quote swallows what follows (a folder ending in \") restarts once and
+// no more.
+TEST_F(EditorTest, SwallowedBlockRestartsOnlyOnce) {
+  Started first = start(L"\"" + scratchFolder() + L"\\\"");
+  ASSERT_NE(first.process, nullptr);
+  EXPECT_TRUE(waitExit(first.process, 20000));
+  HWND frame = waitFrame();
+  ASSERT_NE(frame, nullptr);
+  const DWORD pid = windowPid(frame);
+  EXPECT_NE(pid, first.pid);
+  Sleep(3000);
+  EXPECT_EQ(findFrame(), frame);
+  EXPECT_EQ(windowPid(frame), pid);
+  CloseHandle(first.process);
+}
