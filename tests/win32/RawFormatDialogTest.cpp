@@ -1,0 +1,100 @@
+// The raw-format dialog under Wine, driven from another thread as a user would drive it.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "core/win32/WideText.h"
+#include "formats/win32/RawFormatDialog.h"
+#include "settings/Settings.h"
+#include "support/TestSupport.h"
+
+using namespace tv;
+
+namespace {
+
+struct FindDialog {
+  const wchar_t* title;
+  HWND found;
+};
+
+BOOL CALLBACK findDialogByTitle(HWND window, LPARAM param) {
+  auto* f = reinterpret_cast<FindDialog*>(param);
+  wchar_t cls[32] = {}, text[128] = {};
+  GetClassNameW(window, cls, 32);
+  GetWindowTextW(window, text, 128);
+  if (wcscmp(cls, L"#32770") == 0 && wcscmp(text, f->title) == 0 && IsWindowVisible(window)) {
+    f->found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND waitForDialogTitled(const wchar_t* title) {
+  for (int i = 0; i < 500; ++i, Sleep(10)) {
+    FindDialog f{title, nullptr};
+    EnumWindows(findDialogByTitle, reinterpret_cast<LPARAM>(&f));
+    if (f.found) return f.found;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+TEST(RawFormatDialog, RefusesARateOutOfRangeThenStoresTheChoice) {
+  MemorySettings settings;
+  RawSettings raw;  // 44100 Hz, mono, codec 3
+  std::string refusal;
+  bool stayedOpen = false, found = false;
+  std::thread user([&] {
+    HWND dialog = waitForDialogTitled(L"Codec Settings");
+    if (!dialog) return;
+    found = true;
+    SendDlgItemMessageW(dialog, 101, CB_SETCURSEL, 1, 0);  // G.711 µ-law
+    SendDlgItemMessageW(dialog, 103, CB_SETCURSEL, 1, 0);  // two channels
+    SetDlgItemTextW(dialog, 102, L"5000");
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    HWND box = waitForDialogTitled(L"Valeur Invalide");
+    if (box) {
+      refusal = windowText(GetDlgItem(box, 0xFFFF));
+      PostMessageW(box, WM_COMMAND, IDOK, 0);
+    }
+    Sleep(100);
+    stayedOpen = IsWindow(dialog) != 0;
+    SetDlgItemTextW(dialog, 102, L"196001");
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    box = waitForDialogTitled(L"Valeur Invalide");
+    if (box) PostMessageW(box, WM_COMMAND, IDOK, 0);
+    Sleep(100);
+    SetDlgItemTextW(dialog, 102, L"8000");
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  const bool ok = ShowRawFormatDialog(settings, raw, kRawAudioSection, nullptr);
+  user.join();
+  ASSERT_TRUE(found);
+  EXPECT_EQ(refusal, "Please select a sample rate between 6000 and 196000.");
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_TRUE(ok);
+  EXPECT_EQ(raw.codec, 1);
+  EXPECT_EQ(raw.sampleRate, 8000);
+  EXPECT_EQ(raw.channels, 2);
+  EXPECT_EQ(settings.readUserInt(kRawAudioSection, "Codec", -1), 1);
+  EXPECT_EQ(settings.readUserInt(kRawAudioSection, "SampleRate", -1), 8000);
+  EXPECT_EQ(settings.readUserInt(kRawAudioSection, "Channels", -1), 2);
+}
+
+TEST(RawFormatDialog, CancelChangesNothing) {
+  MemorySettings settings;
+  RawSettings raw;
+  std::thread user([&] {
+    HWND dialog = waitForDialogTitled(L"Codec Settings");
+    if (!dialog) return;
+    SetDlgItemTextW(dialog, 102, L"22050");
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_FALSE(ShowRawFormatDialog(settings, raw, kRawAudioSection, nullptr));
+  user.join();
+  EXPECT_EQ(raw.sampleRate, 44100);
+  EXPECT_EQ(settings.readUserInt(kRawAudioSection, "SampleRate", -1), -1);
+}
