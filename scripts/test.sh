@@ -41,10 +41,15 @@ cleanup() {
 }
 trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
-  export DISPLAY=:87
-  Xvfb "$DISPLAY" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+  # A virtual screen on the first free display number (a stale lock of a killed server would make
+  # a fixed number fail).
+  displayfile="$(mktemp)"
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
   xvfb_pid=$!
-  sleep 1
+  for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
+  export DISPLAY=":$(head -n1 "$displayfile")"
+  rm -f "$displayfile"
+  echo "Xvfb on $DISPLAY"
 fi
 "$root/scripts/wine-prefix.sh"
 # A persistent server, started with its output away from ctest's pipes.
