@@ -24,7 +24,8 @@
 namespace tv {
 
 void MainFrame::notYetAvailable(int) {
-  // The command belongs to a module that is not in this build yet: choosing it does nothing.
+  // The command or message belongs to a module that is not in this build yet (player, recorder,
+  // wave window, effects, projects, bookmarks, batch, analysis, CD, sending, help): it does nothing.
 }
 
 void MainFrame::OnHelp() { notYetAvailable(kCmdHelpContents); }
@@ -251,13 +252,14 @@ void MainFrame::UpdateUserInterface(bool reloadInfo) {
     setCommandBarInfo(commandBar_, haveDoc ? displayName(*e->doc) : "",
                       haveDoc ? infoFormatText(e->doc->sound.sampleRate, e->doc->sound.channels) : "",
                       freeSpaceText(freeBytes));
-    std::vector<std::string> names;
+    std::vector<std::string> names, tips;
     int activeIndex = -1;
     for (size_t i = 0; i < docs_.size(); ++i) {
       names.push_back(displayName(*docs_[i].doc));
+      tips.push_back(docs_[i].doc->name);
       if (e && docs_[i].child == e->child) activeIndex = static_cast<int>(i);
     }
-    setCommandBarDocuments(commandBar_, names, activeIndex);
+    setCommandBarDocuments(commandBar_, names, tips, activeIndex);
   }
   refreshTimes();
   DrawMenuBar(hwnd);

@@ -165,6 +165,8 @@ struct CommandBarState {
   bool expanded[kTopics] = {true, true, true};
   int documents = 0;
   int active = -1;
+  std::vector<std::wstring> tips;  // the full name of each document entry
+  std::wstring tipText;
 };
 
 CommandBarState* barState(HWND bar) { return reinterpret_cast<CommandBarState*>(GetWindowLongPtrW(bar, GWLP_USERDATA)); }
@@ -210,6 +212,19 @@ LRESULT CALLBACK commandBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
       relayoutBar(h);
       return 0;
+    case WM_NOTIFY: {
+      auto* hdr = reinterpret_cast<NMHDR*>(lp);
+      CommandBarState* s = barState(h);
+      if (hdr->code == TTN_GETDISPINFOW && s) {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(lp);
+        const int id = GetDlgCtrlID(reinterpret_cast<HWND>(hdr->idFrom));
+        const size_t index = static_cast<size_t>(id - kDocEntryFirst);
+        s->tipText = id >= kDocEntryFirst && index < s->tips.size() ? s->tips[index] : std::wstring();
+        info->lpszText = const_cast<wchar_t*>(s->tipText.c_str());
+        return 0;
+      }
+      break;
+    }
     case WM_CTLCOLORSTATIC: {
       SetBkColor(reinterpret_cast<HDC>(wp), kFrameColour);
       static HBRUSH brush = CreateSolidBrush(kFrameColour);
@@ -383,7 +398,18 @@ HWND createCommandBarWindow(HWND frame, HFONT font, HFONT bold) {
   const wchar_t* topics[kTopics] = {L"Informations", L"Fichiers Ouverts", L"Outils"};
   for (int i = 0; i < kTopics; ++i) child(bar, L"BUTTON", topics[i], BS_PUSHBUTTON | BS_LEFT, kTopicHeaderFirst + i, bold);
   for (int i = 0; i < 3; ++i) child(bar, L"STATIC", L"", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kInfoFirst + i, font);
-  for (int id = kDocEntryFirst; id <= kDocEntryLast; ++id) child(bar, L"BUTTON", L"", BS_PUSHBUTTON | BS_LEFT, id, font);
+  HWND tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
+                              CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, bar, nullptr, GetModuleHandleW(nullptr), nullptr);
+  for (int id = kDocEntryFirst; id <= kDocEntryLast; ++id) {
+    HWND entry = child(bar, L"BUTTON", L"", BS_PUSHBUTTON | BS_LEFT, id, font);
+    TOOLINFOW ti = {};
+    ti.cbSize = TTTOOLINFOW_V1_SIZE;
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = bar;
+    ti.uId = reinterpret_cast<UINT_PTR>(entry);
+    ti.lpszText = LPSTR_TEXTCALLBACKW;
+    SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  }
   const wchar_t* tools[4] = {L"Liste de Signets", L"Liste des Zones", L"Analyse de Fréquence", L"Convertisseur de Lot"};
   for (int i = 0; i < 4; ++i) child(bar, L"BUTTON", tools[i], BS_PUSHBUTTON | BS_LEFT, 200 + i, font);
   relayoutBar(bar);
@@ -396,9 +422,12 @@ void setCommandBarInfo(HWND bar, const std::string& name, const std::string& for
   SetDlgItemTextW(bar, kInfoFirst + 2, wide(space).c_str());
 }
 
-void setCommandBarDocuments(HWND bar, const std::vector<std::string>& names, int activeIndex) {
+void setCommandBarDocuments(HWND bar, const std::vector<std::string>& names, const std::vector<std::string>& tips,
+                            int activeIndex) {
   CommandBarState* s = barState(bar);
   if (!s) return;
+  s->tips.clear();
+  for (const std::string& t : tips) s->tips.push_back(wide(t));
   const int n = static_cast<int>(names.size());
   s->documents = n < kDocEntryLast - kDocEntryFirst + 1 ? n : kDocEntryLast - kDocEntryFirst + 1;
   s->active = activeIndex;

@@ -39,7 +39,9 @@ void setTransportEnabled(HWND frame, bool enabled, HBITMAP* bitmaps);
 // (200 … 203); its commands reach the frame.
 HWND createCommandBarWindow(HWND frame, HFONT font, HFONT bold);
 void setCommandBarInfo(HWND bar, const std::string& name, const std::string& format, const std::string& space);
-void setCommandBarDocuments(HWND bar, const std::vector<std::string>& names, int activeIndex);
+// `tips`: the tooltip of each entry (the document's full name).
+void setCommandBarDocuments(HWND bar, const std::vector<std::string>& names, const std::vector<std::string>& tips,
+                            int activeIndex);
 void saveCommandBarTopics(HWND bar);
 
 void clampSelectionToLength(AudioDocument& doc);

@@ -305,7 +305,11 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         refreshTimes();
         return true;
       }
-      return wParam == kPlayerTimer;
+      if (wParam == kPlayerTimer) {
+        notYetAvailable(0);  // the player's display refresh
+        return true;
+      }
+      return false;
     case WM_INITMENUPOPUP:
       UpdateUserInterface(false);
       return false;
@@ -373,7 +377,7 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       showViewContextMenu(reinterpret_cast<HWND>(wParam), lParam);
       return true;
     case kMsgScrollTarget:
-      // Scrolling the view to a target belongs to the wave window, which is not in this build yet.
+      notYetAvailable(0);  // the view's scroll target: the wave window's message
       return true;
     case kMsgChildActivated: {
       HWND child = reinterpret_cast<HWND>(SendMessageW(mdiClient_, WM_MDIGETACTIVE, 0, 0));
