@@ -117,3 +117,28 @@ TEST_F(EditorTest, SaveWritesThroughATemporaryFileAndAFailedSaveKeepsTheDocument
   EXPECT_EQ(query(frame, 7), 1);
   EXPECT_EQ(childTitles(frame), std::vector<std::string>{"delta.wav"});
 }
+
+// Closing with "Yes" when the save fails (its folder is gone) keeps the document open.
+TEST_F(EditorTest, CloseWithAFailedSaveKeepsTheDocument) {
+  const std::wstring folder = scratchFolder() + L"\\vanishing";
+  CreateDirectoryW(folder.c_str(), nullptr);
+  const std::wstring source = writeWav(L"epsilon.wav", 8000, 4000);
+  const std::wstring path = folder + L"\\epsilon.wav";
+  ASSERT_TRUE(CopyFileW(source.c_str(), path.c_str(), FALSE));
+  HWND frame = startEditor(L"\"" + path + L"\"");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(waitQuery(frame, 6, 1), 1);
+  query(frame, 8);
+  ASSERT_TRUE(DeleteFileW(path.c_str()));
+  ASSERT_TRUE(RemoveDirectoryW(folder.c_str()));
+
+  command(frame, 1003);
+  answerBox(L"Trelvox", "Enregistrer les modifications sous \"epsilon.wav\"?", IDYES);
+  HWND error = waitDialog(L"Erreur");
+  ASSERT_NE(error, nullptr);
+  PostMessageW(error, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(waitGone(error));
+  settle();
+  EXPECT_EQ(childTitles(frame), std::vector<std::string>{"epsilon.wav"});
+  EXPECT_EQ(query(frame, 7), 1);
+}
