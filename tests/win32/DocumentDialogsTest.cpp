@@ -9,43 +9,13 @@
 #include "core/win32/WideText.h"
 #include "document/win32/DocumentDialogs.h"
 #include "support/TestSupport.h"
+#include "win32/DialogDriver.h"
 
 using namespace tv;
 
-namespace {
-
-struct Find {
-  const wchar_t* title;
-  HWND found;
-};
-
-BOOL CALLBACK findProc(HWND window, LPARAM param) {
-  auto* f = reinterpret_cast<Find*>(param);
-  wchar_t cls[32] = {}, text[128] = {};
-  GetClassNameW(window, cls, 32);
-  GetWindowTextW(window, text, 128);
-  if (wcscmp(cls, L"#32770") == 0 && wcscmp(text, f->title) == 0 && IsWindowVisible(window)) {
-    f->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND waitForDialog(const wchar_t* title) {
-  for (int i = 0; i < 500; ++i, Sleep(10)) {
-    Find f{title, nullptr};
-    EnumWindows(findProc, reinterpret_cast<LPARAM>(&f));
-    if (f.found) return f.found;
-  }
-  return nullptr;
-}
-
-std::string textOf(HWND dialog, int item) { return windowText(GetDlgItem(dialog, item)); }
-
-// Sets an edit's text the way typing does: the edit notifies its dialog with EN_CHANGE.
-void type(HWND dialog, int item, const wchar_t* text) { SendMessageW(GetDlgItem(dialog, item), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)); }
-
-}  // namespace
+using tvtest::textOf;
+using tvtest::type;
+using tvtest::waitForDialog;
 
 TEST(DocumentDialogs, NewFileRefusesARateOutOfRangeAndStaysOpen) {
   MemorySettings settings;

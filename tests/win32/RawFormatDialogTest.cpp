@@ -9,38 +9,12 @@
 #include "formats/win32/RawFormatDialog.h"
 #include "settings/Settings.h"
 #include "support/TestSupport.h"
+#include "win32/DialogDriver.h"
 
 using namespace tv;
 
-namespace {
-
-struct FindDialog {
-  const wchar_t* title;
-  HWND found;
-};
-
-BOOL CALLBACK findDialogByTitle(HWND window, LPARAM param) {
-  auto* f = reinterpret_cast<FindDialog*>(param);
-  wchar_t cls[32] = {}, text[128] = {};
-  GetClassNameW(window, cls, 32);
-  GetWindowTextW(window, text, 128);
-  if (wcscmp(cls, L"#32770") == 0 && wcscmp(text, f->title) == 0 && IsWindowVisible(window)) {
-    f->found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
-HWND waitForDialogTitled(const wchar_t* title) {
-  for (int i = 0; i < 500; ++i, Sleep(10)) {
-    FindDialog f{title, nullptr};
-    EnumWindows(findDialogByTitle, reinterpret_cast<LPARAM>(&f));
-    if (f.found) return f.found;
-  }
-  return nullptr;
-}
-
-}  // namespace
+using tvtest::textOf;
+using tvtest::waitForDialog;
 
 TEST(RawFormatDialog, RefusesARateOutOfRangeThenStoresTheChoice) {
   MemorySettings settings;
@@ -48,23 +22,23 @@ TEST(RawFormatDialog, RefusesARateOutOfRangeThenStoresTheChoice) {
   std::string refusal;
   bool stayedOpen = false, found = false;
   std::thread user([&] {
-    HWND dialog = waitForDialogTitled(L"Codec Settings");
+    HWND dialog = waitForDialog(L"Codec Settings");
     if (!dialog) return;
     found = true;
     SendDlgItemMessageW(dialog, 101, CB_SETCURSEL, 1, 0);  // G.711 µ-law
     SendDlgItemMessageW(dialog, 103, CB_SETCURSEL, 1, 0);  // two channels
     SetDlgItemTextW(dialog, 102, L"5000");
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    HWND box = waitForDialogTitled(L"Valeur Invalide");
+    HWND box = waitForDialog(L"Valeur Invalide");
     if (box) {
-      refusal = windowText(GetDlgItem(box, 0xFFFF));
+      refusal = textOf(box, 0xFFFF);
       PostMessageW(box, WM_COMMAND, IDOK, 0);
     }
     Sleep(100);
     stayedOpen = IsWindow(dialog) != 0;
     SetDlgItemTextW(dialog, 102, L"196001");
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    box = waitForDialogTitled(L"Valeur Invalide");
+    box = waitForDialog(L"Valeur Invalide");
     if (box) PostMessageW(box, WM_COMMAND, IDOK, 0);
     Sleep(100);
     SetDlgItemTextW(dialog, 102, L"8000");
@@ -88,7 +62,7 @@ TEST(RawFormatDialog, CancelChangesNothing) {
   MemorySettings settings;
   RawSettings raw;
   std::thread user([&] {
-    HWND dialog = waitForDialogTitled(L"Codec Settings");
+    HWND dialog = waitForDialog(L"Codec Settings");
     if (!dialog) return;
     SetDlgItemTextW(dialog, 102, L"22050");
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);

@@ -1,5 +1,6 @@
 #include "document/win32/DocumentDialogs.h"
 
+#include "core/win32/DialogValues.h"
 #include "core/win32/WideText.h"
 
 namespace tv {
@@ -22,8 +23,7 @@ INT_PTR CALLBACK newFileProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
       if (LOWORD(wParam) == IDOK && model) {
         const int channels = IsDlgButtonChecked(dialog, 103) == BST_CHECKED ? 2 : 1;
         if (auto refusal = model->accept(itemText(dialog, 101), channels)) {
-          MessageBoxW(dialog, wide(*refusal).c_str(), L"Valeur Invalide", MB_OK | MB_ICONERROR);
-          SetFocus(GetDlgItem(dialog, 101));
+          refuseDialogValue(dialog, 101, *refusal);
           return TRUE;
         }
         EndDialog(dialog, IDOK);

@@ -1,5 +1,6 @@
 #include "formats/win32/RawFormatDialog.h"
 
+#include "core/win32/DialogValues.h"
 #include "core/win32/WideText.h"
 #include "formats/RawCodecs.h"
 
@@ -45,8 +46,7 @@ INT_PTR CALLBACK rawDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         choice.channelIndex = static_cast<int>(SendDlgItemMessageW(dialog, kChannelList, CB_GETCURSEL, 0, 0));
         std::optional<RawSettings> accepted = validateRawDialog(choice);
         if (!accepted) {
-          MessageBoxW(dialog, wide(kRawRateMessage).c_str(), L"Valeur Invalide", MB_OK | MB_ICONERROR);
-          SetFocus(GetDlgItem(dialog, kRateBox));
+          refuseDialogValue(dialog, kRateBox, kRawRateMessage);
           return TRUE;
         }
         state->raw = *accepted;
