@@ -331,22 +331,10 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       if (QueryCloseAll()) End(2);
       return true;
     case WM_ENDSESSION:
-      if (wParam) {
-        if (busy_) {
-          cancelRunningTask();
-          defer([this] { End(2); });
-        } else {
-          End(2);
-        }
-      }
+      if (wParam) endNowOrAfterTask();
       return true;
     case kMsgCloseNow:
-      if (busy_) {
-        cancelRunningTask();
-        defer([this] { End(2); });
-      } else {
-        End(2);
-      }
+      endNowOrAfterTask();
       return true;
     case kMsgOpenQueued:
       if (busy_) {
@@ -438,6 +426,16 @@ void MainFrame::replayDeferred() {
 }
 
 void MainFrame::cancelRunningTask() { cancelFrameTask(runningTask_); }
+
+// Ends the program without asking; under a running task, cancels it first and ends once it is gone.
+void MainFrame::endNowOrAfterTask() {
+  if (!busy_) {
+    End(2);
+    return;
+  }
+  cancelRunningTask();
+  defer([this] { End(2); });
+}
 
 int MainFrame::MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type) {
   BusyScope busy(*this);

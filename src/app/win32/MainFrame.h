@@ -129,6 +129,7 @@ class MainFrame : public WindowObject, public CommandLineTarget {
   void showViewContextMenu(HWND child, LPARAM screenPoint);
   void defer(std::function<void()> action);
   void cancelRunningTask();
+  void endNowOrAfterTask();
   void replayDeferred();
 
   void createFonts();
