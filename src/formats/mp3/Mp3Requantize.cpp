@@ -56,6 +56,11 @@ MixedLayout mixedLayout(const FrameHeader& h) {
   return m;
 }
 
+MixedLayout bandLayout(const FrameHeader& h, const GranuleInfo& g) {
+  if (!g.shortBlocks()) return {22, 13};
+  return g.mixedBlock ? mixedLayout(h) : MixedLayout{0, 0};
+}
+
 void requantize(const FrameHeader& h, const GranuleInfo& g, const Scalefactors& sf, const int32_t* values, int nonzero,
                 float* xr) {
   const BandTable& bands = kBandTables[h.rateIndex];
@@ -65,18 +70,7 @@ void requantize(const FrameHeader& h, const GranuleInfo& g, const Scalefactors& 
   // Lines past `nonzero` are zero; a mixed block may also leave a gap between its parts.
   std::fill(xr + (g.shortBlocks() && g.mixedBlock ? 0 : std::max(nonzero, 0)), xr + 576, 0.0f);
 
-  int longBands = 22;
-  int firstShort = 13;
-  if (g.shortBlocks()) {
-    if (g.mixedBlock) {
-      const MixedLayout m = mixedLayout(h);
-      longBands = m.longBands;
-      firstShort = m.firstShort;
-    } else {
-      longBands = 0;
-      firstShort = 0;
-    }
-  }
+  const auto [longBands, firstShort] = bandLayout(h, g);
   for (int band = 0; band < longBands; ++band) {
     const int begin = bands.longBounds[band];
     if (begin >= nonzero) return;

@@ -8,13 +8,16 @@
 
 namespace tv::mp3 {
 
-// The bands of a granule in the order its lines are stored: each entry is one run of lines that
-// shares a gain (a long band, or one window of a short band).
+// Which scale-factor bands of a granule are long and which short: long bands [0, longBands), short
+// bands [firstShort, 13). Long blocks are 22 / 13, short blocks 0 / 0, mixed blocks in between.
 struct MixedLayout {
-  int longBands;   // long bands before the short part of a mixed block
-  int firstShort;  // first short band of a mixed block
+  int longBands;
+  int firstShort;
 };
+// The split of a mixed block (its long part covers the first 36 lines).
 MixedLayout mixedLayout(const FrameHeader& header);
+// The split of any granule, by its block type.
+MixedLayout bandLayout(const FrameHeader& header, const GranuleInfo& info);
 
 // Fills xr[0..575] from the quantised values: sign(v) · |v|^(4/3) · 2^(gain/4), with the gain from
 // the global gain, the scale factors, pre-emphasis and, for short blocks, the sub-block gain.

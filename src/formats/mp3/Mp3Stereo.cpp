@@ -89,18 +89,7 @@ void decodeJointStereo(const FrameHeader& h, const GranuleInfo& g, const Scalefa
   }
 
   const BandTable& bands = kBandTables[h.rateIndex];
-  int longBands = 22;
-  int firstShort = 13;
-  if (g.shortBlocks()) {
-    if (g.mixedBlock) {
-      const MixedLayout m = mixedLayout(h);
-      longBands = m.longBands;
-      firstShort = m.firstShort;
-    } else {
-      longBands = 0;
-      firstShort = 0;
-    }
-  }
+  const auto [longBands, firstShort] = bandLayout(h, g);
 
   // Short part: per window, intensity coding starts above the highest band in which the right
   // channel still has a non-zero line.
