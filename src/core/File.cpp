@@ -34,13 +34,15 @@ bool File::open(const std::string& path, Mode mode) {
   failed_ = false;
   std::filesystem::path p = toNativePath(path);
 #ifdef _WIN32
-  const wchar_t* m = mode == Mode::Read ? L"rb" : (mode == Mode::CreateAlways ? L"w+b" : L"r+b");
+  // "N": not inherited by child processes.
+  const wchar_t* m = mode == Mode::Read ? L"rbN" : (mode == Mode::CreateAlways ? L"w+bN" : L"r+bN");
   f_ = _wfopen(p.c_str(), m);
-  if (!f_ && mode == Mode::OpenAlways) f_ = _wfopen(p.c_str(), L"w+b");
+  if (!f_ && mode == Mode::OpenAlways) f_ = _wfopen(p.c_str(), L"w+bN");
 #else
-  const char* m = mode == Mode::Read ? "rb" : (mode == Mode::CreateAlways ? "w+b" : "r+b");
+  // "e": close-on-exec, so child processes never hold the file.
+  const char* m = mode == Mode::Read ? "rbe" : (mode == Mode::CreateAlways ? "w+be" : "r+be");
   f_ = std::fopen(p.c_str(), m);
-  if (!f_ && mode == Mode::OpenAlways) f_ = std::fopen(p.c_str(), "w+b");
+  if (!f_ && mode == Mode::OpenAlways) f_ = std::fopen(p.c_str(), "w+be");
 #endif
   if (f_) std::setvbuf(f_, nullptr, _IOFBF, 1 << 16);
   return f_ != nullptr;
@@ -55,7 +57,12 @@ bool File::close() {
 
 size_t File::read(void* buffer, size_t bytes) {
   if (!f_ || bytes == 0) return 0;
-  return std::fread(buffer, 1, bytes, f_);
+  size_t got = std::fread(buffer, 1, bytes, f_);
+  if (got < bytes && std::ferror(f_)) {
+    failed_ = true;
+    std::clearerr(f_);
+  }
+  return got;
 }
 
 bool File::write(const void* buffer, size_t bytes) {

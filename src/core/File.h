@@ -1,6 +1,7 @@
 // A small RAII file handle with 64-bit offsets over the C runtime, shared by the store and the
 // format readers and writers. Paths are UTF-8 (converted to UTF-16 on Windows). Files opened for
-// reading allow other readers and writers, as the block store and the loaders require.
+// reading allow other readers and writers, as the block store and the loaders require. Handles are
+// never inherited by child processes (an encoder holding a block file would block its deletion).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +30,7 @@ class File {
   bool close();  // false if buffered data could not be written
   bool isOpen() const { return f_ != nullptr; }
 
+  // Bytes read; fewer at the end of the file. A read error (not the end) also sets failed().
   size_t read(void* buffer, size_t bytes);
   bool write(const void* buffer, size_t bytes);  // false on a short write
   bool seek(int64_t offset);
@@ -37,7 +39,7 @@ class File {
   bool truncate(int64_t size);
   bool flush();
 
-  // True once any write, flush or truncate has failed since opening.
+  // True once any read, write, flush or truncate has failed since opening.
   bool failed() const { return failed_; }
 
  private:

@@ -31,7 +31,7 @@ void PeakLimiter::readWindow(int slot) {
   std::vector<int32_t>& b = buffers_[order_[slot]];
   input->read(b.data(), window_);
   int64_t peak = 0;
-  for (int32_t v : b) peak = std::max(peak, abs64(v));
+  for (int32_t v : b) peak = std::max(peak, sampleReach(v));
   gains_[slot] = windowGain(peak, ceiling_);
 }
 
@@ -82,7 +82,7 @@ void PeakLimiter::read(int32_t* buffer, int32_t count) {
         const int32_t g = static_cast<int32_t>(std::clamp<int64_t>(gain_, 0, UNITY_GAIN));
         for (int c = 0; c < ch; ++c) {
           int32_t v = gainMultiply(src[i * ch + c], g);
-          buffer[i * ch + c] = std::clamp(v, -ceiling_, ceiling_);
+          buffer[i * ch + c] = std::clamp(v, -ceiling_ - 16, ceiling_);
         }
         gain_ += step_;
       }

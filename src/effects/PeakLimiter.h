@@ -1,5 +1,7 @@
-// Look-ahead peak limiter: the stage the copy loop inserts in front of every writer so that what a
-// file receives never exceeds the ceiling (524272, the largest 16-bit level on the internal scale).
+// Look-ahead peak limiter: the stage the copy loop inserts in front of a writer whose format cannot
+// hold what the source may deliver, so that what the file receives stays within [−c − 16, c] for
+// the writer's ceiling c (524272 for 16-bit files: exactly the range [−524288, +524272]). Peaks are
+// measured as sampleReach(), so a window whose samples all fit passes unchanged.
 //
 // Audio moves through three windows of W = rate / 35 frames (oldest, middle, newest). Each window's
 // gain is unity when its peak fits under the ceiling, else ceiling / peak. The window being output
@@ -23,7 +25,7 @@ class PeakLimiter final : public FilterSource {
   int32_t length() override { return input->length(); }
   void seek(int32_t frame) override;
 
-  // Gain (8.24) that brings a window whose largest magnitude is `peak` under `ceiling`.
+  // Gain (8.24) that brings a window whose largest reach is `peak` under `ceiling`.
   static int32_t windowGain(int64_t peak, int32_t ceiling);
   int32_t windowFrames() const { return window_; }
 

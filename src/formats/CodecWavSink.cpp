@@ -71,7 +71,10 @@ void CodecWavSink::convert(int flags) {
   if (start_) flags |= IWavCodec::kStart;
   start_ = false;
   bool ok = codec_->convert(src_.data(), srcFill_, dst_.data(), static_cast<uint32_t>(dst_.size()), flags, &used, &produced);
-  if (!ok) used = srcFill_;  // unconvertible input is dropped rather than retried for ever
+  if (!ok) {  // the codec refused the conversion: what it was given is lost, and the file with it
+    failed_ = true;
+    used = srcFill_;
+  }
   used = std::min(used, srcFill_);
   produced = std::min<uint32_t>(produced, static_cast<uint32_t>(dst_.size()));
   if (produced && !file_.write(dst_.data(), produced)) failed_ = true;
@@ -81,7 +84,7 @@ void CodecWavSink::convert(int flags) {
 }
 
 void CodecWavSink::write(const int32_t* in, int32_t count) {
-  if (count <= 0 || finished_ || !usable()) return;
+  if (count <= 0 || finished_ || !usable() || failed_) return;
   framesWritten = saturate32(int64_t{framesWritten} + count);
   int64_t samples = int64_t{count} * channels;
   while (samples > 0) {
@@ -93,8 +96,11 @@ void CodecWavSink::write(const int32_t* in, int32_t count) {
     samples -= take;
     const uint32_t before = srcFill_;
     convert(IWavCodec::kBlockAlign);
-    // A full buffer that the codec will not take from: the rest of this call's input is dropped.
-    if (srcFill_ == before && srcFill_ == src_.size()) break;
+    // A full buffer that the codec will not take from: the rest of the audio cannot be written.
+    if (srcFill_ == before && srcFill_ == src_.size()) {
+      failed_ = true;
+      break;
+    }
   }
 }
 

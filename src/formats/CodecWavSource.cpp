@@ -90,6 +90,7 @@ bool CodecWavSource::refill() {
   const int64_t left = dataSize_ - consumed_;
   uint32_t want = static_cast<uint32_t>(std::min<int64_t>(src_.size() - srcFill_, std::max<int64_t>(left, 0)));
   uint32_t got = want ? static_cast<uint32_t>(file_.read(src_.data() + srcFill_, want)) : 0;
+  if (file_.failed()) status = kSourceReadError;
   if (got < want) dataSize_ = consumed_ + got;  // the file was shorter than it said
   consumed_ += got;
   srcFill_ += got;

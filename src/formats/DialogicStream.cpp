@@ -39,6 +39,7 @@ void DialogicSource::read(int32_t* buffer, int32_t count) {
         uint8_t b = 0;
         if (file_.read(&b, 1) != 1) {
           nextCode_ = -1;
+          status = kSourceReadError;
           break;
         }
         pendingLow_ = b & 15;
@@ -55,8 +56,9 @@ void DialogicSource::read(int32_t* buffer, int32_t count) {
     const int64_t want = std::min<int64_t>({count - done, len - p, 2 * kFramesPerChunk});
     bytes_.resize(static_cast<size_t>((want + 1) / 2));
     const size_t got = file_.read(bytes_.data(), bytes_.size());
-    if (got == 0) {
+    if (got == 0) {  // the file shrank under us, or a read error
       nextCode_ = -1;
+      status = kSourceReadError;
       break;
     }
     for (size_t i = 0; i < got; ++i) {

@@ -55,7 +55,10 @@ class GsmSource final : public SampleSource {
           decoder_.reset();
           next_ = f;
         }
-        if (!decodeNext()) continue;
+        if (!decodeNext()) {
+          status = kSourceReadError;  // a frame the length promised could not be read
+          continue;
+        }
       }
       buffer[i] = fromS16(frame_[p % kFrameSamples]);
     }

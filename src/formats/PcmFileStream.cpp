@@ -65,7 +65,8 @@ void PcmFileSource::read(int32_t* buffer, int32_t count) {
     const size_t got = file_.read(bytes_.data(), bytes_.size());
     const int64_t frames = static_cast<int64_t>(got) / bytesPerFrame_;
     decodeRawSamples(codec_, bytes_.data(), buffer + done * ch, static_cast<size_t>(frames) * ch);
-    zeroFrames(buffer + (done + frames) * ch, n - frames, ch);  // the file shrank under us
+    zeroFrames(buffer + (done + frames) * ch, n - frames, ch);
+    if (frames < n) status = kSourceReadError;  // the file shrank under us, or a read error
     cursor_ = static_cast<size_t>(frames) * bytesPerFrame_ == got ? p + frames : -1;
     done += n;
     p += n;

@@ -37,6 +37,8 @@ class PcmWavSink final : public SampleSink {
   void seek(int32_t frame) override;
   bool finish() override;
   bool failed() const override { return failed_; }
+  // 24 bits and more (and float) hold the internal scale's full range.
+  int32_t ceiling() const override { return float_ || bytesPerSample_ >= 3 ? kFullScale : kPeakCeiling; }
 
  private:
   void convert(const int32_t* in, uint8_t* out, size_t samples) const;

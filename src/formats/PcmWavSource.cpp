@@ -13,11 +13,22 @@ namespace {
 
 enum class Stored { U8, S16, S24, S32, F32, F64 };
 
+// The largest reach (sampleReach) a stored format's values take on the internal scale.
+int32_t peakOf(Stored stored) {
+  switch (stored) {
+    case Stored::U8:
+    case Stored::S16: return kPeakCeiling;  // exactly the 16-bit range
+    case Stored::S24: return kFullScale - 1;
+    case Stored::S32: return kFullScale;    // rounding lifts the top codes to full scale
+    default: return kFloatHeadroom;
+  }
+}
+
 class PcmWavSource final : public SampleSource {
  public:
   PcmWavSource(File file, const WavLayout& layout, Stored stored, int bytesPerSample)
       : SampleSource(static_cast<int32_t>(layout.format.rate()), layout.format.channels(),
-                     stored == Stored::F32 || stored == Stored::F64 ? kFloatHeadroom : kPeakCeiling),
+                     peakOf(stored)),
         file_(std::move(file)), stored_(stored), dataOffset_(layout.dataOffset),
         bytesPerFrame_(int64_t{bytesPerSample} * layout.format.channels()) {
     length_ = static_cast<int32_t>(
@@ -101,8 +112,11 @@ void PcmWavSource::read(int32_t* out, int32_t count) {
     filePosition_ = positioned ? at + static_cast<int64_t>(got) : -1;
     size_t frames = got / static_cast<size_t>(bytesPerFrame_);
     convert(raw_.data(), out, frames * ch);
-    // A file cut short after it was opened reads as silence where it ends.
-    if (frames < static_cast<size_t>(n)) std::memset(out + frames * ch, 0, sizeof(int32_t) * (n - frames) * ch);
+    // A file cut short after it was opened, or a read error: silence here, and the stream says so.
+    if (frames < static_cast<size_t>(n)) {
+      std::memset(out + frames * ch, 0, sizeof(int32_t) * (n - frames) * ch);
+      status = kSourceReadError;
+    }
     out += static_cast<size_t>(n) * ch;
     count -= n;
     pos += n;

@@ -10,10 +10,29 @@ namespace tv {
 
 namespace {
 
+// The largest sampleReach() a segment can deliver: its block's recorded peak through its gain (the
+// reader multiplies by gain >> 15 and shifts by 9, which rounds negative values away from zero).
+int64_t segmentReach(const Segment& s) {
+  if (s.block == NO_BLOCK || s.length <= 0) return 0;
+  const int64_t peak = blockPeak(s.block);
+  const int64_t m = s.gain >> 15;
+  if (m == 512) return peak;
+  if (m <= 0) return 0;
+  const int64_t positive = (peak * m) >> 9;
+  const int64_t negative = ((peak + 16) * m + 511) / 512 - 16;
+  return std::max(positive, negative);
+}
+
+int32_t chainReach(const Sound& sound) {
+  int64_t reach = 0;
+  for (const Segment* s = sound.first; s; s = s->next) reach = std::max(reach, segmentReach(*s));
+  return static_cast<int32_t>(std::min<int64_t>(reach, INT32_MAX));
+}
+
 class BlockReader final : public SampleSource {
  public:
   explicit BlockReader(const Sound& sound)
-      : SampleSource(sound.sampleRate, sound.channels, 0x200000), sound_(sound), cursor_(sound_.first),
+      : SampleSource(sound.sampleRate, sound.channels, chainReach(sound)), sound_(sound), cursor_(sound_.first),
         length_(soundLength(sound_)) {}
 
   void read(int32_t* buffer, int32_t count) override;
@@ -39,10 +58,13 @@ void BlockReader::openSegment(const Segment& s, int64_t startFrame) {
   left_ = static_cast<int32_t>(s.length - startFrame);
   multiplier_ = s.gain >> 15;
   if (s.block == NO_BLOCK) return;
-  if (file_.open(sampleFilePath(s.block), File::Mode::Read)) {
-    int64_t offset = (int64_t{s.offset} + startFrame) * channels * 4;
-    if (offset > 0) file_.seek(offset);
+  // A block file that cannot be opened or positioned is audio lost: the stream reports it.
+  if (!file_.open(sampleFilePath(s.block), File::Mode::Read)) {
+    status = kSourceReadError;
+    return;
   }
+  int64_t offset = (int64_t{s.offset} + startFrame) * channels * 4;
+  if (offset > 0 && !file_.seek(offset)) status = kSourceReadError;
 }
 
 void BlockReader::applyGain(int32_t* samples, size_t n) const {
@@ -65,12 +87,16 @@ void BlockReader::read(int32_t* buffer, int32_t count) {
     if (left_ > 0) {
       int32_t n = std::min(count, left_);
       size_t samples = static_cast<size_t>(n) * ch;
-      if (!file_.isOpen()) {
+      if (!file_.isOpen()) {  // a silent segment, or a block that could not be opened
         std::memset(buffer, 0, samples * sizeof(int32_t));
       } else {
         size_t got = file_.read(buffer, samples * sizeof(int32_t)) / sizeof(int32_t);
-        // A sample file shorter than its segment (damage, a full disk) reads as silence where it ends.
-        if (got < samples) std::memset(buffer + got, 0, (samples - got) * sizeof(int32_t));
+        // A sample file shorter than its segment (damage, a full disk) reads as silence where it
+        // ends, and the stream reports the loss.
+        if (got < samples) {
+          std::memset(buffer + got, 0, (samples - got) * sizeof(int32_t));
+          status = kSourceReadError;
+        }
         applyGain(buffer, got);
       }
       buffer += samples;

@@ -106,6 +106,7 @@ BlockId BlockStore::allocateBlock() {
   for (uint32_t id = 0; id < NO_BLOCK; ++id) {
     if (counts_[id] == 0 && !dying_[id]) {
       counts_[id] = 1;
+      peaks_[id] = kUnknownPeak;
       return static_cast<BlockId>(id);
     }
   }
@@ -140,6 +141,18 @@ void BlockStore::releaseBlock(BlockId id) {
 uint16_t BlockStore::refCount(BlockId id) const {
   std::lock_guard<std::mutex> g(lock_);
   return counts_[id];
+}
+
+void BlockStore::setBlockPeak(BlockId id, int32_t peak) {
+  if (id == NO_BLOCK) return;
+  std::lock_guard<std::mutex> g(lock_);
+  peaks_[id] = peak;
+}
+
+int32_t BlockStore::blockPeak(BlockId id) const {
+  if (id == NO_BLOCK) return 0;  // silence
+  std::lock_guard<std::mutex> g(lock_);
+  return peaks_[id];
 }
 
 void BlockStore::setRefCountForTest(BlockId id, uint16_t count) {

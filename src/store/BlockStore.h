@@ -8,6 +8,7 @@
 // cleared. Files the program did not create are never touched.
 #pragma once
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -40,6 +41,13 @@ class BlockStore {
   void releaseBlock(BlockId id);
   uint16_t refCount(BlockId id) const;
 
+  // The largest sampleReach() of a block's samples, recorded by the writer that made it, so that
+  // readers know whether what they deliver can leave the range a file holds without looking at the
+  // audio. kUnknownPeak until recorded.
+  static constexpr int32_t kUnknownPeak = INT32_MAX;
+  void setBlockPeak(BlockId id, int32_t peak);
+  int32_t blockPeak(BlockId id) const;
+
   std::string sampleFilePath(BlockId id) const;
   std::string peakFilePath(BlockId id) const;
 
@@ -54,6 +62,7 @@ class BlockStore {
 
   mutable std::mutex lock_;
   uint16_t counts_[65536] = {};
+  int32_t peaks_[65536] = {};
   // Ids whose files are being deleted: not allocatable until both files are gone, so a new writer
   // can never create files that the finishing release then removes.
   bool dying_[65536] = {};
@@ -68,6 +77,7 @@ BlockStore& blockStore();
 inline BlockId allocateBlock() { return blockStore().allocateBlock(); }
 inline void addBlockRef(BlockId id) { blockStore().addBlockRef(id); }
 inline void releaseBlock(BlockId id) { blockStore().releaseBlock(id); }
+inline int32_t blockPeak(BlockId id) { return blockStore().blockPeak(id); }
 inline std::string sampleFilePath(BlockId id) { return blockStore().sampleFilePath(id); }
 inline std::string peakFilePath(BlockId id) { return blockStore().peakFilePath(id); }
 inline void purgeWorkingFolder() { blockStore().purgeWorkingFolder(); }

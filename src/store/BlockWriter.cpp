@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <climits>
 #include <vector>
 
 #include "core/File.h"
@@ -33,6 +34,7 @@ class BlockWriter final : public SampleSink {
   std::vector<int32_t> max_, min_;
   std::vector<uint8_t> groupBytes_;
   int64_t bytesPerFrame_;
+  int64_t reach_ = 0;  // largest sampleReach() written
   bool failed_ = false;
   bool finished_ = false;
 };
@@ -74,6 +76,7 @@ void BlockWriter::foldPeaks(const int32_t* frames, int32_t count) {
 }
 
 void BlockWriter::writePeakGroup() {
+  for (int c = 0; c < channels; ++c) reach_ = std::max({reach_, sampleReach(max_[c]), sampleReach(min_[c])});
   for (int c = 0; c < channels; ++c) {
     groupBytes_[c * 2] = peakHighByte(max_[c]);
     groupBytes_[c * 2 + 1] = peakLowByte(min_[c]);
@@ -134,6 +137,8 @@ bool BlockWriter::finish() {
   target_.first = segmentCopy(segment_);
   target_.sampleRate = sampleRate;
   target_.channels = channels;
+  // A writer sought back may have dropped its loudest frames: then the recorded peak is only a bound.
+  blockStore().setBlockPeak(segment_.block, static_cast<int32_t>(std::min<int64_t>(reach_, INT32_MAX)));
   releaseBlock(segment_.block);
   return !failed_;
 }

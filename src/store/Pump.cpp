@@ -26,7 +26,7 @@ int pumpStream(const std::string& title, SourceRef source, SinkRef sink, IProgre
   if (source->status != kSourceReady || !sink->usable()) return kPumpFailed;
 
   adaptFormat(source, sink->sampleRate, sink->channels);
-  limitPeak(source, kPeakCeiling);
+  limitPeak(source, sink->ceiling());
   // A pair the converters do not handle (six channels into stereo, say) cannot be pumped.
   if (source->status != kSourceReady || source->sampleRate != sink->sampleRate ||
       source->channels != sink->channels)
@@ -42,6 +42,7 @@ int pumpStream(const std::string& title, SourceRef source, SinkRef sink, IProgre
     if (progress.pump()) return kPumpCancelled;
     int32_t n = static_cast<int32_t>(std::min<int64_t>(left, kFramesPerChunk));
     source->read(buffer.data(), n);
+    if (source->readStatus() != kSourceReady) return kPumpFailed;  // never write silence for lost audio
     sink->write(buffer.data(), n);
     if (sink->failed()) return kPumpFailed;
     done += n;

@@ -12,9 +12,10 @@ namespace tv {
 enum PumpResult : int { kPumpDone = 0, kPumpCancelled = 1, kPumpFailed = 2 };
 
 // Moves the whole of `source` (from its position to its length) into `sink` in chunks of 8192
-// frames, adapted to the sink's rate and channels and limited to ±524272. Returns 0 done,
-// 1 cancelled (the progress reported a cancel), 2 failed: an unusable stream, a format that cannot
-// be adapted, or a sink that reported a write failure.
+// frames, adapted to the sink's rate and channels and, when the source may leave the range the
+// sink's format holds, limited to it. Returns 0 done, 1 cancelled (the progress reported a cancel),
+// 2 failed: an unusable stream, a read that failed part-way, a format that cannot be adapted, or a
+// sink that reported a write failure.
 int pumpStream(const std::string& title, SourceRef source, SinkRef sink, IProgress& progress);
 
 // Pumps `source` into a new block that becomes `target` (in every case: after a cancel or failure
@@ -25,7 +26,7 @@ int pumpIntoSound(const std::string& title, Sound& target, SourceRef source, IPr
 // rate, then more channels, so resampling handles as few channels as possible.
 void adaptFormat(SourceRef& source, int32_t sampleRate, int channels);
 
-// Wraps the source in a peak limiter when it may deliver more than `limit`.
+// Wraps the source in a peak limiter when it may reach beyond `limit` (see sampleReach).
 void limitPeak(SourceRef& source, int32_t limit);
 
 // 1 → 2 duplicates, 2 → 1 keeps channel 0; any other pair is left as it is.

@@ -10,7 +10,12 @@
 //    positions and lengths in their own output frames.
 //  - length() is the number of frames the source delivers from frame 0.
 //  - seek(frame) makes the next read() start at that frame.
-//  - status 0 means usable; anything else means the stream must not be pumped.
+//  - status 0 means usable; anything else means the stream must not be pumped. A source whose
+//    data cannot be read part-way (a missing block file, a read error) sets kSourceReadError and
+//    still fills the buffer (with zeros); readStatus() reports it through every stage, and the
+//    copy loop then fails rather than pass silence off as the audio.
+//  - peakBound bounds the reach of every sample delivered (see sampleReach): a source whose
+//    samples all fit a 16-bit file has a peakBound of at most kPeakCeiling.
 // A SampleSink accepts write(buffer, count) of its own rate and channel count; it completes its
 // output (closes files, fixes headers, hands results over) in finish(), which its destructor calls
 // when the last handle goes. failed() reports a write error seen so far, so a pump never reports
@@ -21,11 +26,18 @@
 
 namespace tv {
 
-// Largest level a 16-bit file can hold on the internal scale (32767 × 16): the ceiling of the limiter.
+// Largest level a 16-bit file can hold on the internal scale (32767 × 16): the ceiling of the limiter
+// in front of 8- and 16-bit writers. The range such a file holds is [−524288, +524272].
 constexpr int32_t kPeakCeiling = 0x7FFF0;
-// Full scale of the internal scale (2^19).
+// Full scale of the internal scale (2^19): the ceiling in front of writers of 24 bits and more.
 constexpr int32_t kFullScale = 0x80000;
 constexpr int32_t kFramesPerChunk = 8192;
+
+// How far a sample reaches on the limiter's scale: positive values count as they are and negative
+// ones 16 less, because the integer ranges files hold are one step wider below zero. A sample fits
+// under a ceiling c (the range [−c − 16, c]) exactly when its reach is at most c, so every 16-bit
+// value, −32768 × 16 included, reaches at most kPeakCeiling.
+inline int64_t sampleReach(int32_t v) { return v >= 0 ? int64_t{v} : -int64_t{v} - 16; }
 
 enum SourceStatus : uint8_t {
   kSourceReady = 0,
@@ -34,6 +46,7 @@ enum SourceStatus : uint8_t {
   kSourceInvalidFormat = 3,  // invalid rate or channel count given; readers: "corrupt"
   kSourceCannotOpen = 4,
   kSourceNoCodec = 5,
+  kSourceReadError = 6,  // data that should be there could not be read (set while reading)
 };
 
 class SampleSource {
@@ -48,6 +61,8 @@ class SampleSource {
   virtual int32_t position() = 0;
   virtual int32_t length() = 0;
   virtual void seek(int32_t frame) {}
+  // The status of this stage or of anything it reads from: non-zero once a read has failed.
+  virtual uint8_t readStatus() const { return status; }
 
   int32_t sampleRate;
   int32_t peakBound;
@@ -68,6 +83,9 @@ class SampleSink {
   // Completes the output once; later calls do nothing. Returns false if anything was lost.
   virtual bool finish() { return !failed(); }
   virtual bool failed() const { return false; }
+  // The largest positive level the sink's format holds on the internal scale (it holds down to
+  // −ceiling − 16): what the limiter in front of it keeps samples within.
+  virtual int32_t ceiling() const { return kPeakCeiling; }
 
   bool usable() const { return (status & 1) == 0; }
 
@@ -156,6 +174,7 @@ class FilterSource : public SampleSource {
   int32_t position() override { return input->position(); }
   int32_t length() override { return input->length(); }
   void seek(int32_t frame) override { input->seek(frame); }
+  uint8_t readStatus() const override { return status != kSourceReady ? status : input->readStatus(); }
 
  protected:
   SourceRef input;

@@ -1,6 +1,7 @@
 // The peak limiter in front of every writer.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "effects/PeakLimiter.h"
@@ -21,12 +22,17 @@ std::vector<int32_t> limited(const std::vector<int32_t>& in, int channels, int32
 
 }  // namespace
 
-TEST(PeakLimiter, AudioUnderTheCeilingPassesUnchanged) {
+TEST(PeakLimiter, AudioWithinTheSixteenBitRangePassesUnchanged) {
   std::mt19937 rng(1);
-  std::uniform_int_distribution<int32_t> d(-kPeakCeiling, kPeakCeiling);
+  // Every value a 16-bit file holds, the most negative one included, in noise and in a clipped
+  // square that sits on both rails.
+  std::uniform_int_distribution<int32_t> d(-32768, 32767);
   std::vector<int32_t> in(2 * 100000);
-  for (auto& v : in) v = d(rng);
+  for (auto& v : in) v = d(rng) * 16;
   EXPECT_EQ(limited(in, 2), in);
+  std::vector<int32_t> square(100000);
+  for (size_t i = 0; i < square.size(); ++i) square[i] = (i / 50) % 2 ? -524288 : 524272;
+  EXPECT_EQ(limited(square, 1), square);
   PeakLimiter lim(makeSource<VectorSource>(44100, 2, in), kPeakCeiling);
   EXPECT_EQ(lim.peakBound, kPeakCeiling);
   EXPECT_EQ(lim.windowFrames(), 1260);
@@ -55,12 +61,38 @@ TEST(PeakLimiter, NeverExceedsTheCeilingOnAdversarialInput) {
       for (int32_t chunk : {8192, 100, 1}) {
         if (chunk == 1 && channels == 2) continue;
         auto out = limited(in, channels, 44100, chunk);
-        int64_t worst = 0;
-        for (int32_t v : out) worst = std::max<int64_t>(worst, std::llabs(int64_t{v}));
-        EXPECT_LE(worst, kPeakCeiling) << c.name << " ch" << channels << " chunk " << chunk;
+        int32_t hi = 0, lo = 0;
+        for (int32_t v : out) {
+          hi = std::max(hi, v);
+          lo = std::min(lo, v);
+        }
+        EXPECT_LE(hi, 524272) << c.name << " ch" << channels << " chunk " << chunk;
+        EXPECT_GE(lo, -524288) << c.name << " ch" << channels << " chunk " << chunk;
       }
     }
   }
+}
+
+TEST(PeakLimiter, LoudMaterialStaysNearTheCeilingAndTheGainRecoversAfterASpike) {
+  // A steady tone at twice full scale comes out just under the ceiling, not far below it.
+  std::vector<int32_t> loud(44100);
+  for (size_t i = 0; i < loud.size(); ++i) loud[i] = static_cast<int32_t>(1048576.0 * std::sin(i * 0.0627));
+  auto out = limited(loud, 1);
+  int32_t peak = 0;
+  for (size_t i = 5000; i < 40000; ++i) peak = std::max(peak, std::abs(out[i]));
+  EXPECT_GT(peak, 524272 * 0.97);
+  EXPECT_LE(peak, 524272);
+
+  // One spike in a quiet tone: the tone around it is turned down, and half a second later it is
+  // back to exactly what came in.
+  std::vector<int32_t> tone(44100);
+  for (size_t i = 0; i < tone.size(); ++i) tone[i] = static_cast<int32_t>(100000.0 * std::sin(i * 0.05));
+  tone[10000] = 4000000;
+  out = limited(tone, 1);
+  EXPECT_LE(out[10000], 524272);
+  EXPECT_LT(std::abs(out[9990]), std::abs(tone[9990]));
+  for (size_t i = 0; i < 6000; ++i) ASSERT_EQ(out[i], tone[i]) << i;  // two windows of look-ahead
+  for (size_t i = 16000; i < tone.size(); ++i) ASSERT_EQ(out[i], tone[i]) << i;
 }
 
 TEST(PeakLimiter, KeepsLengthAndPositionThroughThePumpAndSeeks) {

@@ -69,7 +69,7 @@ TEST_F(StreamsTest, BlockReaderSilenceBeforeAndAfterAndSeek) {
   insertSound(s, 5000, soundFrom(44100, 2, ramp(100, 2, -50)));
   SourceRef r = openBlockReader(s);
   EXPECT_EQ(r->length(), 5100);
-  EXPECT_EQ(r->peakBound, 0x200000);
+  EXPECT_EQ(r->peakBound, 5007);  // the loudest value written: 7 + 4999 + 1
   r->seek(-1000);
   auto got = readFrames(*r, 1010, 333);
   for (int i = 0; i < 2000; ++i) ASSERT_EQ(got[i], 0) << i;
@@ -97,24 +97,77 @@ TEST_F(StreamsTest, BlockReaderAppliesSegmentGainsSaturating) {
   EXPECT_EQ(loud[0], 1000 * 65535 / 512);
 }
 
-TEST_F(StreamsTest, BlockReaderIsACopyAndMissingFilesReadAsSilence) {
+TEST_F(StreamsTest, BlockReaderIsACopyAndLostBlockDataIsReported) {
   Sound s = soundFrom(8000, 1, ramp(100, 1, 1));
   SourceRef r = openBlockReader(s);
   deleteRange(s, 0, 50);  // later edits do not reach the reader
   EXPECT_EQ(r->length(), 100);
   EXPECT_EQ(readAll(*r)[0], 1);
+  EXPECT_EQ(r->readStatus(), kSourceReady);
 
+  // A sample file cut short: the missing frames read as zeros, not stale data, and the reader
+  // says the audio is lost, so that the copy loop fails instead of saving silence.
   Sound t = soundFrom(8000, 1, ramp(100, 1, 1));
-  // A sample file cut short: the missing frames read as zeros, not stale data.
   std::string path = sampleFilePath(t.first->block);
   auto bytes = tvtest::readFileBytes(path);
   bytes.resize(40);
   tvtest::writeFileBytes(path, bytes);
   std::vector<int32_t> expected(100, 0);
   for (int i = 0; i < 10; ++i) expected[i] = i + 1;
-  EXPECT_EQ(samplesOf(t), expected);
+  SourceRef cut = openBlockReader(t);
+  EXPECT_EQ(readAll(*cut), expected);
+  EXPECT_EQ(cut->readStatus(), kSourceReadError);
+  HeadlessProgress progress;
+  EXPECT_EQ(pumpStream("t", openBlockReader(t), makeSink<VectorSink>(8000, 1), progress), kPumpFailed);
+
+  // A missing block file: the same, through a stage in front of the reader too.
   std::remove(path.c_str());
-  EXPECT_EQ(samplesOf(t), std::vector<int32_t>(100, 0));
+  SourceRef gone = openBlockReader(t);
+  EXPECT_EQ(readAll(*gone), std::vector<int32_t>(100, 0));
+  EXPECT_EQ(gone->readStatus(), kSourceReadError);
+  SourceRef wrapped = openBlockReader(t);
+  convertChannels(wrapped, 2);
+  readFrames(*wrapped, 10);
+  EXPECT_EQ(wrapped->readStatus(), kSourceReadError);
+  EXPECT_EQ(pumpStream("t", openBlockReader(t), makeSink<VectorSink>(16000, 2), progress), kPumpFailed);
+}
+
+TEST_F(StreamsTest, BlockReaderBoundsFollowTheWrittenPeaksAndGains) {
+  // Every level of a 16-bit file, both rails included: the reader's bound keeps the limiter out,
+  // so the copy loop hands the samples on bit for bit.
+  std::vector<int32_t> rails;
+  for (int32_t v = -32768; v <= 32767; v += 7) rails.push_back(v * 16);
+  rails.push_back(-524288);
+  rails.push_back(524272);
+  Sound s = soundFrom(44100, 1, rails);
+  EXPECT_EQ(openBlockReader(s)->peakBound, 524272);
+  auto sink = makeSink<VectorSink>(44100, 1);
+  HeadlessProgress progress;
+  ASSERT_EQ(pumpStream("t", openBlockReader(s), sink, progress), kPumpDone);
+  EXPECT_EQ(static_cast<VectorSink*>(sink.get())->samples, rails);
+
+  struct Case {
+    int32_t gain;
+    int32_t bound;  // hand-computed from the rails and the reader's gain >> 15 multiplier
+  };
+  const Case cases[] = {
+      {UNITY_GAIN / 2, 262136},   // +524272 / 2; -524288 / 2 = -262144 reaches only 262128
+      {UNITY_GAIN * 2, 1048560},  // -524288 * 2 = -1048576 reaches 1048560; +524272 * 2 = 1048544
+      {UNITY_GAIN / 1024, 0},     // the reader's multiplier (gain >> 15) is 0: silence
+  };
+  for (const Case& c : cases) {
+    s.first->gain = c.gain;
+    SourceRef r = openBlockReader(s);
+    const std::vector<int32_t> out = readAll(*r);
+    int64_t reach = 0;
+    for (int32_t v : out) reach = std::max(reach, sampleReach(v));
+    EXPECT_GE(r->peakBound, reach) << c.gain;  // a bound, never below what is delivered
+    EXPECT_EQ(r->peakBound, c.bound) << c.gain;
+  }
+  // A silent segment adds nothing.
+  Sound quiet(8000, 1);
+  insertSilence(quiet, 0, 1000);
+  EXPECT_EQ(openBlockReader(quiet)->peakBound, 0);
 }
 
 TEST_F(StreamsTest, BlockWriterPeaksAndSeeks) {
