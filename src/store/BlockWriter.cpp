@@ -20,6 +20,9 @@ class BlockWriter final : public SampleSink {
   void seek(int32_t frame) override;
   bool finish() override;
   bool failed() const override { return failed_; }
+  // Blocks hold any int32: values beyond full scale are carried inside the editor and limited only
+  // on their way into a file.
+  int32_t ceiling() const override { return INT32_MAX; }
 
  private:
   void foldPeaks(const int32_t* frames, int32_t count);
