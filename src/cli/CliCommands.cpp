@@ -6,8 +6,7 @@
 
 #include "core/File.h"
 #include "core/Path.h"
-#include "store/BlockStore.h"
-#include "store/BlockStreams.h"
+#include "core/Replacement.h"
 #include "store/Pump.h"
 
 namespace tv::cli {
@@ -19,20 +18,6 @@ constexpr const char* kUsage =
     "  trelvox-cli info FICHIER [--codec N] [--rate R] [--channels 1|2]\n"
     "  trelvox-cli convert ENTREE SORTIE [--rate R] [--channels 1|2] [--format pcm8|pcm16|pcm24|pcm32|float32]\n"
     "                      [--codec N] [--in-codec N] [--in-rate R] [--in-channels 1|2]\n";
-
-// The block store of this run: a folder of its own under the system's temporary folder, emptied at
-// exit.
-class StoreSession {
- public:
-  bool open(std::string* error) {
-    std::error_code ec;
-    std::filesystem::path base = std::filesystem::temp_directory_path(ec) / "Trelvox";
-    const char* env = std::getenv("TRELVOX_WORKDIR");
-    std::u8string u = env ? std::u8string(reinterpret_cast<const char8_t*>(env)) : base.u8string();
-    return blockStore().open(std::string(u.begin(), u.end()), error);
-  }
-  ~StoreSession() { purgeWorkingFolder(); }
-};
 
 bool parseInt(const std::string& text, int64_t lo, int64_t hi, int64_t* value) {
   if (text.empty()) return false;
@@ -86,58 +71,48 @@ int runInfo(const std::string& path, const AudioFileOptions& input, std::ostream
 
 int runConvert(const std::string& inPath, const std::string& outPath, const ConvertOptions& options, std::ostream& err,
                bool showProgress) {
-  StoreSession store;
-  std::string error;
-  if (!store.open(&error)) {
-    err << error << "\n";
-    return 2;
-  }
-  SourceRef reader = openAudioSource(inPath, options.input);
-  if (reader->status != kSourceReady) {
-    err << sourceStatusMessage(reader->status, inPath) << "\n";
-    return 2;
-  }
-  const int32_t rate = options.rate > 0 ? options.rate : reader->sampleRate;
-  const int channels = options.channels > 0 ? options.channels : reader->channels;
-
-  // Load into the block store, as the editor does: the file is read once, into a block.
-  Sound loaded;
+  // A plain conversion needs no block store: reader → format adaptation → limiter (only where the
+  // audio would leave the output's range) → writer, into a temporary file beside the target.
+  Replacement output;
+  int result = kPumpFailed;
   {
-    HeadlessProgress progress = makeProgress(showProgress, err);
-    int r = pumpIntoSound("Chargement du fichier...", loaded, reader, progress);
-    if (r != kPumpDone) {
-      err << (showProgress ? "\n" : "") << "Lecture impossible du fichier \"" << inPath << "\".\n";
+    SourceRef reader = openAudioSource(inPath, options.input);
+    if (reader->status != kSourceReady) {
+      err << sourceStatusMessage(reader->status, inPath) << "\n";
       return 2;
     }
-  }
+    const int32_t rate = options.rate > 0 ? options.rate : reader->sampleRate;
+    const int channels = options.channels > 0 ? options.channels : reader->channels;
 
-  // Save through a temporary file beside the target, which replaces it only once complete.
-  // (The temporary keeps the target's extension, which chooses the writer.)
-  const std::string temp = outPath + ".trelvox-tmp" + extensionOf(outPath);
-  int result;
-  {
-    SinkRef sink = createAudioSink(temp, rate, channels, options.output);
+    // The target is checked before any audio is read.
+    const ReplacementStatus begun = output.begin(outPath);
+    if (begun != ReplacementStatus::Ready) {
+      err << replacementMessage(begun, outPath) << "\n";
+      return 2;
+    }
+    SinkRef sink = createAudioSink(output.temporaryPath(), rate, channels, options.output);
     if (!sink->usable()) {
-      removeFile(temp);
-      err << "Incapable de créer le fichier \"" << outPath << "\"pour l'enregistrement.\n";
-      return 2;
+      err << replacementMessage(ReplacementStatus::CannotCreate, outPath) << "\n";
+      return 2;  // `output` removes the temporary
     }
     HeadlessProgress progress = makeProgress(showProgress, err);
-    result = pumpStream("Enregistrement du fichier...", openBlockReader(loaded), sink, progress);
+    result = pumpStream("Enregistrement du fichier...", reader, sink, progress);
     if (!sink->finish() && result == kPumpDone) result = kPumpFailed;
     if (showProgress) err << "\n";
+    const bool readFailed = reader->readStatus() != kSourceReady;
+    // The input and the output are closed here, before the replace (converting a file onto itself
+    // must not find it still open).
+    if (result != kPumpDone) {
+      err << (readFailed ? "Lecture impossible du fichier \"" + inPath + "\"."
+                         : "Erreur pendant l'enregistrement du fichier \"" + outPath +
+                               "\" : le disque est peut-être plein.")
+          << "\n";
+      return 2;
+    }
   }
-  if (result != kPumpDone) {
-    removeFile(temp);
-    err << "Erreur pendant l'enregistrement du fichier \"" << outPath << "\".\n";
-    return 2;
-  }
-  std::error_code ec;
-  auto native = [](const std::string& s) { return std::filesystem::path(std::u8string(s.begin(), s.end())); };
-  std::filesystem::rename(native(temp), native(outPath), ec);
-  if (ec) {
-    removeFile(temp);
-    err << "Incapable de remplacer le fichier \"" << outPath << "\".\n";
+  if (!output.commit()) {
+    err << "Incapable de remplacer le fichier \"" << outPath << "\" (protégé en écriture ou utilisé par un autre "
+           "programme).\n";
     return 2;
   }
   return 0;

@@ -1,9 +1,11 @@
 // trelvox-cli: the engine from the command line (file information and conversion).
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/CliCommands.h"
+#include "core/Replacement.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -34,9 +36,23 @@ std::vector<std::string> arguments(int argc, char** argv) {
   return args;
 }
 
+// A conversion stopped by Ctrl-C or a termination request leaves no temporary file behind.
+extern "C" void onStop(int signal) {
+  tv::removeInterruptedTemporaries();
+  std::signal(signal, SIG_DFL);
+  std::raise(signal);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  std::signal(SIGINT, onStop);
+  std::signal(SIGTERM, onStop);
+#ifdef _WIN32
+  std::signal(SIGBREAK, onStop);
+#else
+  std::signal(SIGHUP, onStop);
+#endif
 #ifdef _WIN32
   SetConsoleOutputCP(CP_UTF8);
   const bool terminal = _isatty(_fileno(stderr)) != 0;

@@ -1,0 +1,64 @@
+// Writing a file in place of another without ever losing the other: the new content goes to a
+// temporary file created exclusively beside the target (the same folder, so the final rename stays
+// on one volume) and replaces the target only once it is complete and on disk. The temporary keeps
+// the target's name at its end, so its extension still chooses the format writer.
+#pragma once
+#include <string>
+
+namespace tv {
+
+enum class ReplacementStatus {
+  Ready,          // the temporary file exists, empty, and is ours
+  PathTooLong,    // the temporary's name would not fit the path limit (never cut)
+  TargetIsFolder, // the target names a folder
+  CannotCreate,   // the folder is missing, read-only or full
+};
+
+class Replacement {
+ public:
+  Replacement() = default;
+  ~Replacement() { abandon(); }
+  Replacement(const Replacement&) = delete;
+  Replacement& operator=(const Replacement&) = delete;
+
+  // Creates the temporary file for `target`. Until commit() or abandon() its path is remembered for
+  // removal should the process be interrupted (removeInterruptedTemporaries).
+  ReplacementStatus begin(const std::string& target);
+  const std::string& temporaryPath() const { return temp_; }
+  const std::string& target() const { return target_; }
+
+  // Puts the temporary's data on disk, gives it the permissions of the file it replaces, and renames
+  // it over the target. False when that fails: the target is then untouched and the temporary gone.
+  bool commit();
+  // Removes the temporary (nothing happens once committed).
+  void abandon();
+
+ private:
+  std::string target_;
+  std::string temp_;
+};
+
+// French message for a status other than Ready.
+std::string replacementMessage(ReplacementStatus status, const std::string& target);
+
+// Removes the temporaries of every unfinished Replacement. Only async-signal-safe calls: meant for a
+// signal or console handler of a process that is being stopped.
+void removeInterruptedTemporaries();
+
+// Platform parts (core/posix, core/win32).
+namespace platform {
+// Creates `path` exclusively (fails if it exists); false with *exists set when the name was taken.
+bool createExclusive(const std::string& path, bool* exists);
+// Flushes a closed file's data to disk.
+bool syncFile(const std::string& path);
+// Copies the permission bits (read-only flag on Windows) of `from` to `to`; true when `from` is absent.
+bool copyPermissions(const std::string& from, const std::string& to);
+// Renames `from` over `to`, replacing it, and makes the rename durable.
+bool replaceFile(const std::string& from, const std::string& to);
+// Unlinks a path from a signal handler (async-signal-safe).
+void unlinkForSignal(const char* path);
+// A number that differs between processes (the process id).
+unsigned processNumber();
+}  // namespace platform
+
+}  // namespace tv
