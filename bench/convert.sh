@@ -24,7 +24,7 @@ measure() {  # label, command… → median seconds and max RSS (KiB) over $runs
   echo "$median $rss"
 }
 
-for minutes in 10 60; do
+for minutes in ${TV_BENCH_MINUTES:-10 60}; do
   in="$work/in-${minutes}min.wav"
   [ -f "$in" ] || sox -D -n -r 44100 -c 2 -b 16 "$in" synth $((minutes * 60)) pinknoise sine 440 gain -6
   read -r ours ours_rss < <(measure trelvox "$cli" convert "$in" "$work/out-trelvox.wav")
@@ -34,3 +34,34 @@ for minutes in 10 60; do
     "$minutes" "$ours" "$ours_rss" "$theirs" "$theirs_rss" "$ratio"
 done
 rm -f "$work/out-trelvox.wav" "$work/out-sox.wav"
+
+# The editor's own path: opening a document writes the audio into int32 block files (twice the
+# bytes of 16-bit input), Save As reads them back into a WAV. Compared with sox writing the same
+# number of bytes (32-bit raw), and with sox converting WAV to WAV for the round trip. `sync` runs
+# before each timed run so the previous run's writeback is not measured.
+store_bench="$(dirname "$cli")/bench/tv_store_bench"
+if [ -x "$store_bench" ]; then
+  measure_synced() {  # like measure, with a sync before each run
+    local times=() rss=0
+    for ((i = 0; i < runs; i++)); do
+      sync
+      /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>&1
+      read -r t m <"$work/time.txt"
+      times+=("$t")
+      ((m > rss)) && rss=$m
+    done
+    echo "$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p") $rss"
+  }
+  for minutes in ${TV_BENCH_MINUTES:-10 60}; do
+    in="$work/in-${minutes}min.wav"
+    read -r load load_rss < <(measure_synced "$store_bench" load "$in")
+    read -r raw raw_rss < <(measure_synced sox -D "$in" -t raw -e signed -b 32 "$work/out-sox.raw")
+    read -r trip trip_rss < <(measure_synced "$store_bench" roundtrip "$in" "$work/out-trelvox.wav")
+    read -r wav wav_rss < <(measure_synced sox -D "$in" "$work/out-sox.wav")
+    printf '%3d min: load into the store %6.2f s (peak %6d KiB)  sox to 32-bit raw %6.2f s  ratio %s\n' "$minutes" \
+      "$load" "$load_rss" "$raw" "$(awk -v a="$load" -v b="$raw" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
+    printf '%3d min: load and save        %6.2f s (peak %6d KiB)  sox WAV to WAV   %6.2f s  ratio %s\n' "$minutes" \
+      "$trip" "$trip_rss" "$wav" "$(awk -v a="$trip" -v b="$wav" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
+  done
+  rm -f "$work/out-trelvox.wav" "$work/out-sox.wav" "$work/out-sox.raw"
+fi
