@@ -16,12 +16,13 @@ namespace {
 class GsmInterop : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (const char* tool : {"toast", "untoast", "espeak-ng", "sox"})
+    for (const char* tool : {"toast", "untoast", "sox"})
       if (!tvtest::haveTool(tool)) GTEST_SKIP() << tool << " is not installed";
   }
 
   // 8 kHz 16-bit speech from the speech synthesiser.
   std::vector<int16_t> speech() {
+    if (!tvtest::haveTool("espeak-ng")) return {};
     const std::string wav = dir.file("speech.wav");
     EXPECT_EQ(tvtest::runCommand("espeak-ng -w '" + wav +
                                  "' 'Le vif renard brun saute par-dessus le chien paresseux. "

@@ -1,3 +1,4 @@
+#include <gtest/gtest.h>
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -98,7 +99,12 @@ int runCommand(const std::string& command) {
 #endif
 }
 
-bool haveTool(const std::string& name) { return runCommand("command -v " + name + " >/dev/null 2>&1") == 0; }
+bool haveTool(const std::string& name) {
+  if (runCommand("command -v " + name + " >/dev/null 2>&1") == 0) return true;
+  // The test script installs every reference tool: in CI a missing one is a failure, not a skip.
+  if (std::getenv("CI")) ADD_FAILURE() << name << " is not installed";
+  return false;
+}
 
 }  // namespace tvtest
 

@@ -53,6 +53,8 @@ void writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
 // Runs a shell command (native tests only); returns its exit status.
 int runCommand(const std::string& command);
+// True when a reference tool is on PATH; when not, the calling test fails if CI is set (callers
+// then skip the rest).
 bool haveTool(const std::string& name);
 
 }  // namespace tvtest
