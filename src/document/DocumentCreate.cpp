@@ -2,6 +2,9 @@
 
 #include "formats/AudioFile.h"
 #include "settings/ShellSettings.h"
+#include "core/Path.h"
+#include "store/BlockStore.h"
+#include "store/FreeSpace.h"
 #include "store/Pump.h"
 
 namespace tv {
@@ -36,11 +39,14 @@ int builtInLoad(const std::string& path, Sound& target, IProgress& progress, std
     return 2;
   }
   Sound loaded;
-  const int result = pumpIntoSound("Chargement du fichier...", loaded, source, progress);
+  const int result = pumpIntoSound("Chargement du fichier " + fileNameOf(path), loaded, source, progress);
   if (result == 0) {
     assignSound(target, loaded);
   } else if (result == 2 && error) {
-    *error = sourceStatusMessage(source->status != kSourceReady ? source->status : uint8_t{kSourceInvalidFormat}, path);
+    // The file could not be read, or the working folder could not take it: say which.
+    *error = source->readStatus() != kSourceReady
+                 ? sourceStatusMessage(source->status != kSourceReady ? source->status : uint8_t{kSourceInvalidFormat}, path)
+                 : workingFolderWriteMessage(blockStore().folder());
   }
   return result;
 }

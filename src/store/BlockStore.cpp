@@ -52,6 +52,16 @@ void clearInstanceFolder(const fs::path& dir, bool removeLock) {
   fs::remove(dir, ec);  // fails harmlessly when foreign files remain
 }
 
+// "C:\x", "\\server\share" (Windows) or "/x": a folder that does not depend on the current directory.
+bool isAbsoluteFolder(const std::string& folder) {
+  if (folder.size() >= 3 && folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/')) return true;
+  if (folder.size() >= 2 && (folder[0] == '\\' || folder[0] == '/') && folder[1] == folder[0]) return true;
+#ifndef _WIN32
+  if (folder[0] == '/') return true;
+#endif
+  return false;
+}
+
 }  // namespace
 
 BlockStore::BlockStore() = default;
@@ -66,17 +76,37 @@ bool BlockStore::open(const std::string& workingFolder, std::string* error) {
   if (isOpen()) purgeWorkingFolder();
   std::error_code ec;
   fs::path base = nativePath(workingFolder);
+  // A relative folder would follow the current directory, which the program changes: refused like
+  // an unusable one.
+  if (workingFolder.empty() || !isAbsoluteFolder(workingFolder))
+    return fail("Le dossier de travail \"" + workingFolder + "\" n'est pas un chemin complet.");
   fs::create_directories(base, ec);
   if (!fs::is_directory(base, ec)) return fail("Impossible de créer le dossier de travail \"" + workingFolder + "\".");
 
-  // Clear what crashed instances left: their lock can be taken.
+  // What crashed instances left is cleared while their lock is held, so that no other instance can
+  // take the folder in between; the first one becomes this instance's folder.
+  fs::path adopted;
+  std::unique_ptr<FileLock> adoptedLock;
   for (auto it = fs::directory_iterator(base, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::string name = utf8Of(it->path().filename());
     if (!it->is_directory() || !isInstanceFolderName(name)) continue;
     auto stale = FileLock::tryAcquire(utf8Of(it->path() / kLockName));
     if (!stale) continue;  // a live instance holds it
+    clearInstanceFolder(it->path(), false);
+    if (!adoptedLock && joinPath(utf8Of(it->path()), "65534.grf")) {
+      adopted = it->path();
+      adoptedLock = std::move(stale);
+      continue;
+    }
     stale.reset();
     clearInstanceFolder(it->path(), true);
+  }
+  if (adoptedLock) {
+    std::lock_guard<std::mutex> g(lock_);
+    base_ = workingFolder;
+    folder_ = utf8Of(adopted);
+    instanceLock_ = std::move(adoptedLock);
+    return true;
   }
 
   for (int n = 1; n < 10000; ++n) {

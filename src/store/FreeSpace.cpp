@@ -32,4 +32,10 @@ bool checkWorkingSpace(IPrompts& prompts, const std::string& message, const Free
   return false;
 }
 
+std::string workingFolderWriteMessage(const std::string& folder) {
+  return "Impossible d'écrire dans le dossier de travail \"" + folder +
+         "\" : le disque est peut-être plein ou le dossier inutilisable. Libérez de l'espace ou choisissez un autre "
+         "dossier de travail dans Options, puis réessayez.";
+}
+
 }  // namespace tv

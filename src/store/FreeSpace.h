@@ -22,4 +22,8 @@ uint32_t freeSpaceKb(const std::string& path, const FreeBytesQuery& query = syst
 // in an information box titled "Espace Disque Insuffisant" and returns false.
 bool checkWorkingSpace(IPrompts& prompts, const std::string& message, const FreeBytesQuery& query = systemFreeBytes);
 
+// What a failed write into the working folder tells the user (the folder, the likely cause, and
+// where to choose another).
+std::string workingFolderWriteMessage(const std::string& folder);
+
 }  // namespace tv

@@ -1,6 +1,8 @@
 // Documents: names, selection operations, the typed-time dialog, creation and loading.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "document/DocumentCreate.h"
 #include "document/DocumentRecent.h"
 #include "document/Selection.h"
@@ -209,6 +211,21 @@ TEST_F(DocumentTest, LoadingAWavFileAndFailures) {
   EXPECT_FALSE(error.empty());
   // Nothing of the failed or cancelled loads stays in the store.
   EXPECT_TRUE(blockFiles().size() == 2u);  // the one loaded document still open: its block and peaks
+  EXPECT_EQ(progress.lines[0], "Chargement du fichier in.wav");
+
+#ifndef _WIN32  // (Windows cannot remove the folder while this instance holds its lock file)
+  // A working folder that cannot take the blocks: the message names the folder, not the file.
+  namespace fs = std::filesystem;
+  doc.reset();
+  const fs::path blocks = fs::u8path(blockFolder());
+  fs::remove_all(blocks);
+  error.clear();
+  EXPECT_FALSE(loadDocumentFile(path, progress, &result, &error));
+  EXPECT_EQ(result, 2);
+  EXPECT_NE(error.find("dossier de travail"), std::string::npos) << error;
+  EXPECT_EQ(error.find("corrupt"), std::string::npos) << error;
+  fs::create_directories(blocks);
+#endif
 }
 
 TEST_F(DocumentTest, DocumentFromSoundTakesTheSoundAndIsModified) {

@@ -76,11 +76,26 @@ TEST_F(BlockStoreTest, InstancesKeepSeparateFoldersAndCrashLeftoversAreCleared) 
   tvtest::writeFileBytes((stale / "3.aud").string(), {1, 2});
   tvtest::writeFileBytes((stale / "3.grf").string(), {1});
   tvtest::writeFileBytes((fs::u8path(dir.path()) / "mine.aud").string(), {9});  // not ours: never touched
+  fs::path stale2 = fs::u8path(dir.path()) / "tv-9";
+  fs::create_directory(stale2);
+  tvtest::writeFileBytes((stale2 / "4.aud").string(), {1, 2});
   BlockStore other;
   ASSERT_TRUE(other.open(dir.path()));
   EXPECT_NE(other.folder(), mine);
-  EXPECT_FALSE(fs::exists(stale));
+  // One leftover is taken over (emptied under its lock, never released in between), the other
+  // removed.
+  const bool tookFirst = fs::u8path(other.folder()) == stale, tookSecond = fs::u8path(other.folder()) == stale2;
+  EXPECT_TRUE(tookFirst || tookSecond) << other.folder();
+  EXPECT_FALSE(fs::exists(stale / "3.aud"));
+  EXPECT_FALSE(fs::exists(stale / "3.grf"));
+  EXPECT_FALSE(fs::exists(stale2 / "4.aud"));
+  EXPECT_EQ(fs::exists(stale), tookFirst);
+  EXPECT_EQ(fs::exists(stale2), tookSecond);
   EXPECT_TRUE(fs::exists(fs::u8path(dir.path()) / "mine.aud"));
+  BlockStore relative;
+  std::string error;
+  EXPECT_FALSE(relative.open("relative/folder", &error));
+  EXPECT_NE(error.find("chemin complet"), std::string::npos) << error;
   EXPECT_TRUE(fs::exists(fs::u8path(mine)));  // the live instance's folder stays
   other.purgeWorkingFolder();
   EXPECT_TRUE(fs::exists(fs::u8path(mine)));
