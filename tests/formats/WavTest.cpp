@@ -179,19 +179,23 @@ TEST(WavReader, PositionsBeforeAndAfterTheData) {
 
 TEST(WavWriter, HeaderRoundTripsAndTruncation) {
   ScratchDir dir;
+  // Levels every format holds exactly (multiples of 4096 on the internal scale), both rails
+  // included, then values each format must saturate.
   std::vector<int32_t> data;
-  for (int i = 0; i < 1000; ++i) data.push_back((i * 977) % 1048576 - 524288);
+  for (int i = 0; i < 996; ++i) data.push_back(((i * 977) % 256 - 128) * 4096);
+  data.insert(data.end(), {-524288, 520192, 0, -4096});
   struct Case {
     const char* format;
     int bits;
     uint16_t tag;
-    std::function<int32_t(int32_t)> expect;  // what reading back gives for an internal value
+    // The stored value of sample i, decoded by hand from the file's bytes, on the internal scale.
+    std::function<double(const uint8_t*)> decode;
   } cases[] = {
-      {"pcm8", 8, 1, [](int32_t v) { return fromU8(toU8(v)); }},
-      {"pcm16", 16, 1, [](int32_t v) { return fromS16(toS16(v)); }},
-      {"pcm24", 24, 1, [](int32_t v) { return v; }},
-      {"pcm32", 32, 1, [](int32_t v) { return v == 524288 ? 524287 : v; }},
-      {"float32", 32, 3, [](int32_t v) { return v; }},
+      {"pcm8", 8, 1, [](const uint8_t* p) { return (p[0] - 128.0) * 4096; }},
+      {"pcm16", 16, 1, [](const uint8_t* p) { return double(int16_t(p[0] | p[1] << 8)) * 16; }},
+      {"pcm24", 24, 1, [](const uint8_t* p) { return double(int32_t(uint32_t(p[0] << 8 | p[1] << 16 | p[2] << 24)) >> 8) / 16; }},
+      {"pcm32", 32, 1, [](const uint8_t* p) { return double(int32_t(le32(p))) / 4096; }},
+      {"float32", 32, 3, [](const uint8_t* p) { float f; uint32_t b = le32(p); std::memcpy(&f, &b, 4); return double(f) * 524288; }},
   };
   for (const auto& c : cases) {
     std::string path = dir.file(std::string(c.format) + ".wav");
@@ -210,10 +214,26 @@ TEST(WavWriter, HeaderRoundTripsAndTruncation) {
     EXPECT_EQ(le32(&bytes[28]), 22050 * align);
     EXPECT_EQ(le16(&bytes[34]), c.bits);
     EXPECT_EQ(le32(&bytes[42]), 500 * align);
-    SourceRef back = OpenWavSource(path);
-    auto got = readAll(*back);
-    ASSERT_EQ(got.size(), data.size()) << c.format;
-    for (size_t i = 0; i < data.size(); ++i) ASSERT_EQ(got[i], c.expect(data[i])) << c.format << " at " << i;
+    const size_t width = c.bits / 8;
+    for (size_t i = 0; i < data.size(); ++i)
+      ASSERT_EQ(c.decode(&bytes[46 + i * width]), data[i]) << c.format << " at " << i;
+    EXPECT_EQ(readAll(*OpenWavSource(path)), data) << c.format;  // and our reader agrees
+  }
+  // Beyond a format's range, each writer saturates to its own extreme codes.
+  const std::vector<int32_t> loud = {600000, -600000, INT32_MAX, INT32_MIN};
+  const std::vector<std::vector<uint8_t>> rails = {
+      {255, 0, 255, 0},                                                      // pcm8
+      {0xFF, 0x7F, 0x00, 0x80, 0xFF, 0x7F, 0x00, 0x80},                      // pcm16
+      {0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x80, 0xFF, 0xFF, 0x7F, 0x00, 0x00, 0x80}};  // pcm24
+  const char* formats[] = {"pcm8", "pcm16", "pcm24"};
+  for (int k = 0; k < 3; ++k) {
+    std::string path = dir.file(std::string("loud-") + formats[k] + ".wav");
+    {
+      SinkRef sink = CreateWavSinkNamed(path, 8000, 1, formats[k]);
+      sink->write(loud.data(), 4);
+    }
+    auto bytes = tvtest::readFileBytes(path);
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 46, bytes.end()), rails[k]) << formats[k];
   }
   // Seeking back cuts the file and the sizes follow.
   std::string path = dir.file("cut.wav");

@@ -141,7 +141,7 @@ TEST_F(RawInterop, G711EncodesA16BitRampAsSox) {
     }
     const auto written = tvtest::readFileBytes(out);
     ASSERT_EQ(written.size(), ramp.size());
-    for (size_t i = 0; i < ramp.size(); i += 97) ASSERT_EQ(written[i], law.encode(ramp[i] * 16));
+    for (size_t i = 0; i < ramp.size(); ++i) ASSERT_EQ(written[i], law.encode(ramp[i] * 16)) << i;
   }
 }
 

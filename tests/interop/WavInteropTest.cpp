@@ -2,6 +2,8 @@
 // files written here read exactly in sox, ffmpeg and libsndfile.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdio>
 #include <cstring>
 
@@ -19,24 +21,32 @@ namespace {
 
 using tvtest::captureOutput;
 
-// Decodes raw little-endian samples of a stored encoding into the internal scale by the reader's rules.
+// Decodes raw little-endian samples of a stored encoding into the internal scale (16-bit × 16), from
+// the definition of each scale in double precision: 8-bit unsigned offset by 128 and × 4096; 24-bit
+// keeps its top 20 bits (floor of x / 16); 32-bit rounds to the nearest of its top 20 bits (halves
+// up); float ±1.0 is ±524288, rounded to nearest.
 std::vector<int32_t> toInternal(const std::vector<uint8_t>& raw, const std::string& encoding) {
   std::vector<int32_t> v;
+  auto signedBytes = [&](size_t i, int n) {
+    int64_t x = 0;
+    for (int k = n - 1; k >= 0; --k) x = x * 256 + raw[i + k];
+    if (x >= (int64_t{1} << (8 * n - 1))) x -= int64_t{1} << (8 * n);
+    return static_cast<double>(x);
+  };
   if (encoding == "u8") {
-    for (uint8_t b : raw) v.push_back(fromU8(b));
+    for (uint8_t b : raw) v.push_back((int32_t{b} - 128) * 4096);
   } else if (encoding == "s16") {
-    for (size_t i = 0; i + 1 < raw.size(); i += 2) v.push_back(fromS16(static_cast<int16_t>(le16(&raw[i]))));
+    for (size_t i = 0; i + 1 < raw.size(); i += 2) v.push_back(static_cast<int32_t>(signedBytes(i, 2) * 16));
   } else if (encoding == "s24") {
-    for (size_t i = 0; i + 2 < raw.size(); i += 3)
-      v.push_back(fromS24(static_cast<int32_t>((uint32_t{raw[i]} << 8) | (uint32_t{raw[i + 1]} << 16) | (uint32_t{raw[i + 2]} << 24)) >> 8));
+    for (size_t i = 0; i + 2 < raw.size(); i += 3) v.push_back(static_cast<int32_t>(std::floor(signedBytes(i, 3) / 16)));
   } else if (encoding == "s32") {
-    for (size_t i = 0; i + 3 < raw.size(); i += 4) v.push_back(fromS32(static_cast<int32_t>(le32(&raw[i]))));
+    for (size_t i = 0; i + 3 < raw.size(); i += 4) v.push_back(static_cast<int32_t>(std::floor(signedBytes(i, 4) / 4096 + 0.5)));
   } else if (encoding == "f32") {
     for (size_t i = 0; i + 3 < raw.size(); i += 4) {
       uint32_t bits = le32(&raw[i]);
       float f;
       std::memcpy(&f, &bits, 4);
-      v.push_back(fromFloat(f));
+      v.push_back(static_cast<int32_t>(std::nearbyint(double(f) * 524288.0)));
     }
   }
   return v;
