@@ -53,3 +53,38 @@ TEST(Replacement, RefusalsNameTheirCause) {
   EXPECT_NE(replacementMessage(ReplacementStatus::CannotCreate, "a.wav").find("disque est plein"), std::string::npos);
   EXPECT_TRUE(dir.list().empty());
 }
+
+#ifdef _WIN32
+#include <windows.h>
+
+TEST(Replacement, ALockedTargetIsKeptAndTheTemporaryRemoved) {
+  ScratchDir dir;
+  const std::string target = dir.file("locked.wav");
+  tvtest::writeFileBytes(target, {1, 2, 3});
+  std::wstring wide(target.begin(), target.end());
+  HANDLE held = CreateFileW(wide.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(held, INVALID_HANDLE_VALUE);
+  Replacement r;
+  ASSERT_EQ(r.begin(target), ReplacementStatus::Ready);
+  const std::string temp = r.temporaryPath();
+  tvtest::writeFileBytes(temp, {7});
+  EXPECT_FALSE(r.commit());
+  CloseHandle(held);
+  EXPECT_EQ(tvtest::readFileBytes(target), (std::vector<uint8_t>{1, 2, 3}));
+  EXPECT_FALSE(fileExists(temp));
+}
+#else
+TEST(File, HandlesAreNotInheritedByChildProcesses) {
+  ScratchDir dir;
+  const std::string path = dir.file("held-by-parent.aud");
+  File f(path, File::Mode::CreateAlways);
+  ASSERT_TRUE(f.isOpen());
+  File r(path, File::Mode::Read);
+  ASSERT_TRUE(r.isOpen());
+  // The child lists its own open descriptors: neither file may be among them.
+  const std::string listing = dir.file("fds.txt");
+  ASSERT_EQ(tvtest::runCommand("sh -c 'ls -l /proc/$$/fd' >" + listing + " 2>&1"), 0);
+  const auto bytes = tvtest::readFileBytes(listing);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("held-by-parent"), std::string::npos);
+}
+#endif

@@ -14,20 +14,32 @@ namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
 
-std::vector<int32_t> sine(int32_t rate, int32_t frames, double freq, double amplitude, int channels = 1) {
+// A sine whose level rises and falls with a Hann window over `seconds` (zero at both ends), so a
+// band-limited conversion can be compared with the exact signal over its whole length, ends included.
+double windowedSine(double t, double seconds, double freq, double amplitude) {
+  if (t < 0 || t > seconds) return 0;
+  return amplitude * 0.5 * (1 - std::cos(kTwoPi * t / seconds)) * std::sin(kTwoPi * freq * t);
+}
+
+std::vector<int32_t> sine(int32_t rate, int32_t frames, double freq, double amplitude, int channels = 1,
+                          bool windowed = false) {
   std::vector<int32_t> v(static_cast<size_t>(frames) * channels);
+  const double seconds = double(frames) / rate;
   for (int32_t i = 0; i < frames; ++i)
     for (int c = 0; c < channels; ++c)
-      v[static_cast<size_t>(i) * channels + c] = static_cast<int32_t>(std::lround(amplitude * std::sin(kTwoPi * freq * i / rate)));
+      v[static_cast<size_t>(i) * channels + c] = static_cast<int32_t>(std::lround(
+          windowed ? windowedSine(double(i) / rate, seconds, freq, amplitude) : amplitude * std::sin(kTwoPi * freq * i / rate)));
   return v;
 }
 
-// Signal to noise-and-distortion of `got` against the exact sine at the output rate, away from the ends.
-double sinadDb(const std::vector<int32_t>& got, int32_t rate, double freq, double amplitude, int channels, int channel) {
+// Signal to noise-and-distortion of `got` against the exact windowed sine at the output rate, over
+// every output frame.
+double sinadDb(const std::vector<int32_t>& got, int32_t rate, double seconds, double freq, double amplitude, int channels,
+               int channel) {
   double signal = 0, error = 0;
   size_t frames = got.size() / channels;
-  for (size_t i = 1000; i + 1000 < frames; ++i) {
-    double ref = amplitude * std::sin(kTwoPi * freq * double(i) / rate);
+  for (size_t i = 0; i < frames; ++i) {
+    double ref = windowedSine(double(i) / rate, seconds, freq, amplitude);
     double d = got[i * channels + channel] - ref;
     signal += ref * ref;
     error += d * d;
@@ -47,13 +59,13 @@ TEST(Resampler, SineConversionsAreCleanAndInTune) {
   const double amplitude = 0.5 * kFullScale;
   for (const auto& c : cases) {
     const int32_t frames = c.from;  // one second
-    SourceRef s = makeSource<VectorSource>(c.from, c.channels, sine(c.from, frames, 997, amplitude, c.channels));
+    SourceRef s = makeSource<VectorSource>(c.from, c.channels, sine(c.from, frames, 997, amplitude, c.channels, true));
     s = resample(s, c.to);
     ASSERT_EQ(s->sampleRate, c.to);
     EXPECT_NEAR(s->length(), std::round(double(frames) * c.to / c.from), 1.0) << c.from << "→" << c.to;
     auto got = readFrames(*s, s->length(), 4096);
     for (int ch = 0; ch < c.channels; ++ch)
-      EXPECT_GE(sinadDb(got, c.to, 997, amplitude, c.channels, ch), 90.0) << c.from << "→" << c.to << " ch" << ch;
+      EXPECT_GE(sinadDb(got, c.to, 1.0, 997, amplitude, c.channels, ch), 90.0) << c.from << "→" << c.to << " ch" << ch;
   }
 }
 
@@ -98,11 +110,11 @@ TEST(Resampler, StagesRatiosAndDegenerateInput) {
   EXPECT_EQ(resample(same, 44100).get(), original);
 
   // A large reduction goes through twice the target rate first.
-  SourceRef two = resample(makeSource<VectorSource>(44100, 1, sine(44100, 44100, 440, 100000)), 8000);
+  SourceRef two = resample(makeSource<VectorSource>(44100, 1, sine(44100, 44100, 440, 100000, 1, true)), 8000);
   EXPECT_EQ(two->sampleRate, 8000);
   EXPECT_NEAR(two->length(), 8000, 1);
   auto got = readFrames(*two, 8000);
-  EXPECT_GE(sinadDb(got, 8000, 440, 100000, 1, 0), 85.0);
+  EXPECT_GE(sinadDb(got, 8000, 1.0, 440, 100000, 1, 0), 85.0);
 
   int32_t l, m;
   chooseRatio(44100, 48000, &l, &m);
