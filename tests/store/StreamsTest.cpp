@@ -119,6 +119,7 @@ TEST_F(StreamsTest, BlockReaderIsACopyAndLostBlockDataIsReported) {
   EXPECT_EQ(cut->readStatus(), kSourceReadError);
   HeadlessProgress progress;
   EXPECT_EQ(pumpStream("t", openBlockReader(t), makeSink<VectorSink>(8000, 1), progress), kPumpFailed);
+  cut.reset();  // (Windows keeps an open file)
 
   // A missing block file: the same, through a stage in front of the reader too.
   std::remove(path.c_str());
