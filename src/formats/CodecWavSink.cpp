@@ -109,6 +109,17 @@ bool CodecWavSink::finish() {
   finished_ = true;
   if (!file_.isOpen()) return false;
   convert(IWavCodec::kEnd);
+  // A block codec may keep a last partial block to itself even at the end: it is completed with
+  // silence, so that no written frame is lost.
+  if (srcFill_ > 0 && !failed_) {
+    uint32_t block = codec_->sourceBytesFor(format_.blockAlign());
+    if (block == 0 || block > src_.size()) block = static_cast<uint32_t>(frameBytes_);
+    const uint32_t padded = std::min<uint32_t>(static_cast<uint32_t>(src_.size()), (srcFill_ + block - 1) / block * block);
+    std::memset(src_.data() + srcFill_, 0, padded - srcFill_);
+    srcFill_ = padded;
+    convert(IWavCodec::kBlockAlign | IWavCodec::kEnd);
+    if (srcFill_ > 0) failed_ = true;
+  }
   const int64_t riff = int64_t{format_.cbSize()} + dataBytes_ + 38;
   uint32_t dataSize = riff > 0xFFFFFFFFll ? kProvisional : static_cast<uint32_t>(dataBytes_);
   uint32_t riffSize = riff > 0xFFFFFFFFll ? kProvisional : static_cast<uint32_t>(riff);

@@ -168,6 +168,29 @@ TEST(CodecWavSink, WritesTheRecordWithoutPadAndFinalSizes) {
   EXPECT_FALSE(makeCodecWavSink(f, dir.file("x.wav"), nullptr)->usable());
 }
 
+TEST(CodecWavSink, ACodecThatRefusesOrStopsTakingInputFailsTheSave) {
+  ScratchDir dir;
+  WavFormat f = WavFormat::pcm(8000, 1, 8, 0x77);
+  std::vector<int32_t> in(50000, 4096);
+  // An encoder that takes nothing: the audio cannot be written, and the sink says so.
+  auto* stalled = new FakeCodec;
+  stalled->encoder = true;
+  stalled->stall = true;
+  SinkRef sink = makeCodecWavSink(f, dir.file("stalled.wav"), std::unique_ptr<IWavCodec>(stalled));
+  ASSERT_TRUE(sink->usable());
+  sink->write(in.data(), 50000);
+  EXPECT_TRUE(sink->failed());
+  EXPECT_FALSE(sink->finish());
+  // The copy loop turns that into a failed save.
+  auto* again = new FakeCodec;
+  again->encoder = true;
+  again->stall = true;
+  HeadlessProgress progress;
+  EXPECT_EQ(pumpStream("t", makeSource<tvtest::VectorSource>(8000, 1, in, kPeakCeiling),
+                       makeCodecWavSink(f, dir.file("p.wav"), std::unique_ptr<IWavCodec>(again)), progress),
+            kPumpFailed);
+}
+
 #ifdef _WIN32
 // The system's ACM drivers (Wine's imaadp32, msadp32, msg711, msgsm32) against ffmpeg's decoding.
 TEST(AcmWav, DecodesTheUsualCompressedFormatsLikeFfmpeg) {
@@ -189,8 +212,8 @@ TEST(AcmWav, DecodesTheUsualCompressedFormatsLikeFfmpeg) {
     HeadlessProgress progress;
     ASSERT_EQ(pumpStream("t", s, sink, progress), 0) << c.name;
     auto& got = static_cast<tvtest::VectorSink*>(sink.get())->samples;
-    ASSERT_GE(got.size() + 2 * 1024, expected.size()) << c.name;  // the last block may be padded or cut
-    size_t n = std::min(got.size(), expected.size());
+    ASSERT_EQ(got.size(), expected.size()) << c.name;  // the whole file, last block included
+    size_t n = got.size();
     double signal = 0, noise = 0;
     for (size_t i = 0; i < n; ++i) {
       signal += double(expected[i]) * expected[i];
@@ -226,9 +249,11 @@ TEST(AcmWav, WritesImaAdpcmThatReadsBack) {
   }
   SourceRef back = OpenWavSource(path);
   ASSERT_EQ(back->status, 0);
-  auto got = readFrames(*back, 7000);
+  // Every frame written, the last partial block completed with silence (blocks of 505 frames).
+  EXPECT_EQ(back->length(), 16 * 505);
+  auto got = readFrames(*back, 8000);
   double signal = 0, noise = 0;
-  for (size_t i = 1000; i < 7000; ++i) {
+  for (size_t i = 0; i < 8000; ++i) {
     signal += double(tone[i]) * tone[i];
     noise += double(got[i] - tone[i]) * (got[i] - tone[i]);
   }
