@@ -12,6 +12,7 @@
 #include "app/win32/MainFrame.h"
 #include "core/File.h"
 #include "core/Path.h"
+#include "core/Replacement.h"
 #include "core/win32/ProgressTask.h"
 #include "core/win32/TaskProgress.h"
 #include "core/win32/WideText.h"
@@ -21,6 +22,7 @@
 #include "document/win32/DocumentDialogs.h"
 #include "formats/AudioFile.h"
 #include "settings/ShellSettings.h"
+#include "store/BlockStore.h"
 #include "store/BlockStreams.h"
 #include "store/Pump.h"
 
@@ -314,28 +316,38 @@ bool MainFrame::writeDocument(DocEntry& entry, const std::string& path) {
       return SaveDocument(entry, true);
     return false;
   }
-  // The temporary file sits beside the target and keeps its extension, which chooses the format.
-  const std::string name = fileNameOf(path);
-  const std::string temp = path.substr(0, path.size() - name.size()) + "~tvsave~" + name;
-  if (utf16Length(temp) > 259) {
-    MessageBoxUtf8("Le chemin d'accès \"" + path + "\" est trop long.", "Erreur", MB_OK | MB_ICONWARNING);
+  // The document goes to a temporary file beside the target (keeping its extension, which chooses
+  // the format), which replaces the target only once complete.
+  Replacement output;
+  const ReplacementStatus begun = output.begin(path);
+  if (begun != ReplacementStatus::Ready) {
+    MessageBoxUtf8(replacementMessage(begun, path), "Erreur", MB_OK | MB_ICONWARNING);
     return false;
   }
   DocumentRef doc = entry.doc;
   HWND child = entry.child;
+  bool lostAudio = false;
   const int r = RunTask("Enregistrement en cours...", [&](IProgress& progress) {
-    SinkRef sink = createAudioSink(temp, doc->sound.sampleRate, doc->sound.channels);
+    SinkRef sink = createAudioSink(output.temporaryPath(), doc->sound.sampleRate, doc->sound.channels);
     if (!sink->usable()) return 2;
-    int result = pumpStream("Enregistrement en cours...", openBlockReader(doc->sound), sink, progress);
+    SourceRef reader = openBlockReader(doc->sound);
+    int result = pumpStream("Enregistrement en cours...", reader, sink, progress);
     if (result == 0 && (!sink->finish() || sink->failed())) result = 2;
-    sink.reset();
+    lostAudio = reader->readStatus() != kSourceReady;
     return result;
   });
-  bool ok = r == 0 && MoveFileExW(wide(temp).c_str(), wide(path).c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
-  if (!ok) {
-    DeleteFileW(wide(temp).c_str());
-    if (r != 1 && hwnd)
-      MessageBoxUtf8("Impossible d'enregistrer le fichier \"" + path + "\".", "Erreur", MB_OK | MB_ICONWARNING);
+  if (r != 0 || !output.commit()) {
+    output.abandon();
+    if (r != 1 && hwnd) {
+      // Say why: audio of the document that could not be read, or a target that could not be written.
+      const std::string why =
+          lostAudio ? "Une partie de l'audio du document ne peut plus être lue dans le dossier de travail \"" +
+                          blockStore().folder() + "\". Le fichier \"" + path + "\" n'a pas été modifié."
+                    : "Impossible d'enregistrer le fichier \"" + path +
+                          "\" : le disque est peut-être plein, ou le fichier est protégé en écriture ou utilisé par un "
+                          "autre programme. Le fichier existant n'a pas été modifié.";
+      MessageBoxUtf8(why, "Erreur", MB_OK | MB_ICONWARNING);
+    }
     return false;
   }
   doc->name = path;
