@@ -321,7 +321,8 @@ bool MainFrame::writeDocument(DocEntry& entry, const std::string& path) {
   Replacement output;
   const ReplacementStatus begun = output.begin(path);
   if (begun != ReplacementStatus::Ready) {
-    MessageBoxUtf8(replacementMessage(begun, path), "Erreur", MB_OK | MB_ICONWARNING);
+    MessageBoxUtf8("Impossible d'enregistrer le fichier \"" + path + "\".\n\n" + replacementMessage(begun, path), "Erreur",
+                   MB_OK | MB_ICONWARNING);
     return false;
   }
   DocumentRef doc = entry.doc;
