@@ -63,13 +63,13 @@ double playSpeedFactor(int32_t playSpeed) {
   return playSpeed == 0 ? 0.5 : playSpeed == 2 ? 1.5 : 1.0;
 }
 
-int32_t PlaySource::documentPosition(int32_t playerPosition) const {
+int32_t PlayMapping::documentPosition(int32_t playerPosition) const {
   double d = std::floor(playerPosition * factor + 0.5);
   if (loop && loopEnd > loopStart && d >= loopEnd) d = loopStart + std::fmod(d - loopStart, double(loopEnd - loopStart));
   return d < 0 ? 0 : d > 2147483647.0 ? 2147483647 : static_cast<int32_t>(d);
 }
 
-int32_t PlaySource::playerPosition(int32_t documentFrame) const {
+int32_t PlayMapping::playerPosition(int32_t documentFrame) const {
   const double p = std::floor(documentFrame / factor + 0.5);
   return p < 0 ? 0 : p > 2147483647.0 ? 2147483647 : static_cast<int32_t>(p);
 }
@@ -87,14 +87,15 @@ PlaySource buildPlaySource(const AudioDocument& doc, int32_t playSpeed, bool rep
   }
   ps.source->seek(doc.cursor);
   if (repeat) {
-    ps.loop = true;
-    ps.loopStart = hasSelection ? doc.selectionStart : 0;
-    ps.loopEnd = hasSelection ? doc.selectionEnd : length;
-    if (ps.loopEnd > length) ps.loopEnd = length;
-    ps.source = makeSource<LoopSource>(ps.source, ps.loopStart, ps.loopEnd);
+    PlayMapping& m = ps.map;
+    m.loop = true;
+    m.loopStart = hasSelection ? doc.selectionStart : 0;
+    m.loopEnd = hasSelection ? doc.selectionEnd : length;
+    if (m.loopEnd > length) m.loopEnd = length;
+    ps.source = makeSource<LoopSource>(ps.source, m.loopStart, m.loopEnd);
   }
-  ps.factor = playSpeedFactor(playSpeed);
-  ps.source = changeSpeed(ps.source, ps.factor);
+  ps.map.factor = playSpeedFactor(playSpeed);
+  ps.source = changeSpeed(ps.source, ps.map.factor);
   return ps;
 }
 

@@ -31,9 +31,8 @@ SourceRef changeSpeed(SourceRef source, double factor);
 // The speed factor of the "PlaySpeed" setting: 0 → 0.5, 2 → 1.5, anything else 1.
 double playSpeedFactor(int32_t playSpeed);
 
-// What Play starts, and how the player's positions map back onto the document.
-struct PlaySource {
-  SourceRef source;
+// How the player's positions map back onto the document.
+struct PlayMapping {
   double factor = 1.0;
   bool loop = false;
   int32_t loopStart = 0, loopEnd = 0;
@@ -42,6 +41,12 @@ struct PlaySource {
   int32_t documentPosition(int32_t playerPosition) const;
   // The player position of a document frame.
   int32_t playerPosition(int32_t documentFrame) const;
+};
+
+// What Play starts.
+struct PlaySource {
+  SourceRef source;
+  PlayMapping map;
 };
 
 // A block reader over the document's sound, cut at the selection's end when there is a selection,

@@ -64,6 +64,26 @@ void SkipPlayer::nextGrain() {
   }
   head_ = static_cast<int32_t>(grainStart_);
   used_ = 0;
+  std::lock_guard<std::mutex> lock(historyLock_);
+  if (history_.size() < kHistory) {
+    history_.push_back({outPosition_, head_});
+  } else {
+    history_[historyNext_] = {outPosition_, head_};
+    historyNext_ = (historyNext_ + 1) % kHistory;
+  }
+}
+
+int32_t SkipPlayer::headAt(int32_t outputFrame) const {
+  std::lock_guard<std::mutex> lock(historyLock_);
+  // The latest grain that started at or before the frame; the oldest known one before that.
+  const GrainMark* best = nullptr;
+  const GrainMark* oldest = nullptr;
+  for (const GrainMark& m : history_) {
+    if (m.output <= outputFrame && (!best || m.output > best->output)) best = &m;
+    if (!oldest || m.output < oldest->output) oldest = &m;
+  }
+  if (best) return best->source;
+  return oldest ? oldest->source : head_.load();
 }
 
 void SkipPlayer::read(int32_t* buffer, int32_t count) {

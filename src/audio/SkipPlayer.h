@@ -10,6 +10,7 @@
 #pragma once
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 #include <vector>
 
 #include "store/SampleStream.h"
@@ -31,6 +32,10 @@ class SkipPlayer final : public FilterSource {
 
   // The document frame under the read head (safe to read from another thread).
   int32_t headPosition() const { return head_; }
+  // Where the grain that output frame `outputFrame` belongs to started in the wrapped source: the
+  // place heard when the device has played that far (safe from another thread; the grains of the
+  // last few seconds are remembered).
+  int32_t headAt(int32_t outputFrame) const;
   // The jump speed after `outputFrames` of output.
   double speedAt(int64_t outputFrames) const;
 
@@ -45,6 +50,13 @@ class SkipPlayer final : public FilterSource {
   int32_t used_ = 0;  // frames of out_ already delivered
   int64_t grainStart_ = 0;  // where the current grain starts in the wrapped source
   std::atomic<int32_t> head_{0};
+  static constexpr int kHistory = 2048;  // grains: more than the player keeps in flight
+  struct GrainMark {
+    int32_t output = 0, source = 0;
+  };
+  mutable std::mutex historyLock_;
+  std::vector<GrainMark> history_;
+  size_t historyNext_ = 0;
   bool first_ = true;
   bool ended_ = false;
 };

@@ -32,7 +32,7 @@ Transport::~Transport() {
 
 int32_t Transport::documentPosition() {
   if (wind_ != WindDirection::None) {
-    if (skip_ && player_->IsActive()) windPosition_ = skip_->headPosition();
+    if (skip_ && player_->IsActive()) windPosition_ = skip_->headAt(player_->Position());
     return windPosition_;
   }
   return mapping_.documentPosition(player_->Position());
@@ -58,8 +58,8 @@ void Transport::Play() {
   player_->Stop();
   PlaySource ps = buildPlaySource(*doc, ReadUserInt(kSettingsSection, kPlaySpeed.key, kPlaySpeed.fallback),
                                   ReadUserBool(kSettingsSection, kPlayRepeat.key, kPlayRepeat.fallback));
-  SourceRef source = std::move(ps.source);
-  mapping_ = ps;
+  SourceRef source = std::move(ps.source);  // the player holds the only handle
+  mapping_ = ps.map;
   playing_ = doc;
   skip_ = nullptr;
   if (!player_->Start(std::move(source), ReadInt(kSettingsSection, kSoundOutDevice.key, kSoundOutDevice.fallback))) {
@@ -145,7 +145,7 @@ void Transport::WindPress(WindDirection direction) {
   }
   wind_ = direction;
   windPosition_ = start;
-  mapping_ = PlaySource{};
+  mapping_ = PlayMapping{};
   skip_ = skip;
   if (!player_->Start(std::move(source), ReadInt(kSettingsSection, kSoundOutDevice.key, kSoundOutDevice.fallback))) {
     skip_ = nullptr;

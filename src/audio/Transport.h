@@ -81,7 +81,7 @@ class Transport final : public PlayerListener {
   TransportHost& host_;
   std::unique_ptr<Player> player_;
   DocumentRef playing_;
-  PlaySource mapping_;  // the source itself is the player's
+  PlayMapping mapping_;
   WindDirection wind_ = WindDirection::None;
   int windReturn_ = 0;  // 0 stopped, 1 scrub-paused, 2 playing
   SkipPlayer* skip_ = nullptr;  // the winding source while the player holds it

@@ -308,7 +308,9 @@ TEST_F(PlayerTest, LevelsReachTheListenerPerChannel) {
     s.push_back(0);
   }
   ASSERT_TRUE(player->Start(source(8000, 2, s)));
-  ASSERT_TRUE(playToEnd());
+  ASSERT_TRUE(waitQueued(2));
+  ASSERT_TRUE(fake->completeNext());
+  settle(800);
   ASSERT_FALSE(rec.levels.empty());
   EXPECT_EQ(rec.levels[0], (std::vector<uint8_t>{2, 15, static_cast<uint8_t>(-127)}));
 }
