@@ -310,6 +310,7 @@ void Player::OnNotify() {
   if (state_ == kPlayerStopped) return;  // posted before a Stop
   if (endReached_) {
     if (listener_) listener_->OnPosition(positionMs(playedPosition_), cookie_);
+    device_->drain();
     Stop();
     return;
   }

@@ -33,6 +33,9 @@ class WaveOutDevice {
   virtual void clearDone(int slot) = 0;
   virtual UnprepareResult unprepare(int slot) = 0;
   virtual void reset() = 0;
+  // Waits (briefly) until what the device reported done has really been heard: devices report a
+  // buffer done somewhat before its end leaves the speaker. Called before closing after the end.
+  virtual void drain() {}
   virtual void close() = 0;
   virtual bool isOpen() const = 0;
 
