@@ -85,17 +85,22 @@ class WinMmWaveOut final : public WaveOutDevice {
     // Until the device's play position reaches what was written, 300 ms at most.
     if (!handle_) return;
     const DWORD until = GetTickCount() + 300;
+    struct Tail {
+      ~Tail() { Sleep(kHeardLatencyMs); }
+    } tail;
     while (static_cast<LONG>(GetTickCount() - until) < 0) {
       MMTIME t = {};
       t.wType = TIME_BYTES;
       if (waveOutGetPosition(handle_, &t, sizeof t) != MMSYSERR_NOERROR || t.wType != TIME_BYTES) {
-        Sleep(30);  // no position to go by: a short, fixed wait
-        return;
+        break;  // no position to go by: the fixed wait below
       }
-      if (t.u.cb >= written_) return;
+      if (t.u.cb >= written_) break;
       Sleep(5);
     }
   }
+
+  // The position counts what the system took, which is heard a little later still.
+  static constexpr DWORD kHeardLatencyMs = 60;
 
   void close() override {
     if (!handle_) return;
