@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build clang libclang-rt-14-dev googletest
   g++-mingw-w64-i686-posix mingw-w64-i686-dev
-  wine wine32:i386 fonts-wine xvfb x11-utils imagemagick xauth
+  wine wine32:i386 fonts-wine xvfb x11-utils imagemagick xauth pulseaudio pulseaudio-utils
   sox libsox-fmt-all ffmpeg sndfile-programs flac lame mpg123 vorbis-tools libgsm-tools espeak-ng
   python3
 )

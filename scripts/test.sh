@@ -34,9 +34,11 @@ ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 
 echo "== Windows tests under Wine"
 source "$root/scripts/wine-env.sh"
+source "$root/scripts/sound-server.sh"
 xvfb_pid=""
 cleanup() {
   wineserver -k >/dev/null 2>&1 || true
+  sound_server_stop
   [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
@@ -51,6 +53,8 @@ if [ -z "${DISPLAY:-}" ]; then
   rm -f "$displayfile"
   echo "Xvfb on $DISPLAY"
 fi
+# Wine's sound output and input go to a private PulseAudio server (captured into a file).
+sound_server_start "$root/build/win32/sound"
 "$root/scripts/wine-prefix.sh"
 # A persistent server, started with its output away from ctest's pipes.
 wineserver -p </dev/null >/dev/null 2>&1

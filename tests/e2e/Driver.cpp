@@ -331,6 +331,17 @@ std::string readSetting(const std::wstring& section, const std::wstring& value) 
 void clearSettings() {
   SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Holvane\\Trelvox");
   DeleteFileW((appDataFolder() + L"\\keys.dat").c_str());
+  // Scenarios do not play what they open unless they ask for it.
+  writeSetting(L"Settings", L"PlayWhenOpen", L"0");
+}
+
+void writeSetting(const std::wstring& section, const std::wstring& value, const std::wstring& text) {
+  const std::wstring key = L"Software\\Holvane\\Trelvox\\" + section;
+  HKEY h = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr) != ERROR_SUCCESS) return;
+  RegSetValueExW(h, value.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                 static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(h);
 }
 
 void screenshot(const std::wstring& name) {

@@ -69,6 +69,7 @@ bool writeFile(const std::wstring& path, const std::string& bytes);
 std::wstring appDataFolder();  // <AppData>\Holvane\Trelvox, where keys.dat lives
 std::string readSetting(const std::wstring& section, const std::wstring& value);
 void clearSettings();
+void writeSetting(const std::wstring& section, const std::wstring& value, const std::wstring& text);
 
 // Saves the whole screen as <shotFolder>\<name>.bmp.
 void screenshot(const std::wstring& name);

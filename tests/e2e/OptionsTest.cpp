@@ -41,6 +41,7 @@ void click(HWND dialog, int id) {
 }  // namespace
 
 TEST_F(EditorTest, OptionsSheetValidatesAndWritesSettingsAndKeys) {
+  writeSetting(L"Settings", L"PlayWhenOpen", L"1");  // its default, which the sheet turns off
   HWND frame = startEditor();
   ASSERT_NE(frame, nullptr);
   if (HWND splash = waitWindow(L"LAW", L"", 0)) PostMessageW(splash, WM_LBUTTONDOWN, 0, 0);

@@ -52,16 +52,8 @@ void MainFrame::moveTo(int32_t position) {
 void MainFrame::OnCommand(int id, int code) {
   if (!hwnd) return;
   DocEntry* e = active();
-  // Transport buttons: rewind and forward act on press and release, the others on a click.
-  if (id >= 111 && id <= 118) {
-    if ((id == 115 || id == 116) ? (code != 16 && code != 17) : code != 0) return;
-    switch (id) {
-      case 113: OnCommand(kCmdStop, 0); return;
-      case 114: OnCommand(kCmdGoStart, 0); return;
-      case 117: OnCommand(kCmdGoEnd, 0); return;
-      default: notYetAvailable(id); return;
-    }
-  }
+  // Transport buttons and commands: rewind and forward act on press and release, the others on a click.
+  if (transportCommand(id, code)) return;
   if (id == 106 || id == 107) {
     if (code == STN_CLICKED) OnCommand(kCmdSelectTime, 0);
     return;
@@ -111,8 +103,6 @@ void MainFrame::OnCommand(int id, int code) {
       });
       break;
     }
-    case kCmdGoStart: moveTo(0); return;
-    case kCmdGoEnd: moveTo(soundLength(e->doc->sound)); return;
     case kCmdCascade: SendMessageW(mdiClient_, WM_MDICASCADE, 0, 0); return;
     case kCmdTileHorizontal:
       layout();
@@ -223,6 +213,11 @@ void MainFrame::UpdateUserInterface(bool reloadInfo) {
         SendMessageW(bar, TB_ENABLEBUTTON, static_cast<WPARAM>(b.command), MAKELPARAM(haveDoc, 0));
   }
   setTransportEnabled(hwnd, haveDoc, transportBitmaps_);
+  applyPlayerState();
+  const int32_t speed = playSpeed_ < 0 || playSpeed_ > 2 ? 1 : playSpeed_;
+  CheckMenuRadioItem(menu, kCmdPlaySlow, kCmdPlayFast, static_cast<UINT>(kCmdPlaySlow + speed), MF_BYCOMMAND);
+  CheckMenuItem(menu, kCmdLoopPlay,
+                MF_BYCOMMAND | (ReadUserBool(kSettingsSection, kPlayRepeat.key, kPlayRepeat.fallback) ? MF_CHECKED : MF_UNCHECKED));
 
   const UndoMenuState undoState = undoMenuState(e ? e->doc.get() : nullptr);
   ModifyMenuW(menu, kCmdUndo, MF_BYCOMMAND | MF_STRING, kCmdUndo, wide(undoState.undoText).c_str());
@@ -299,6 +294,8 @@ void MainFrame::runKeyActions(const std::vector<KeyAction>& actions) {
         OnHelp();
         break;
       case KeyActionKind::Space:
+        if (transport_ && active()) transport_->Space();
+        break;
       case KeyActionKind::Rename:
         notYetAvailable(0);
         break;

@@ -80,14 +80,14 @@ HIMAGELIST buildImages(const std::vector<ToolButton>& buttons) {
 }
 
 // Transport glyphs, drawn once: play, pause, stop, start, rewind, forward, end, record.
-HBITMAP drawTransportBitmap(int which, bool enabled) {
+HBITMAP drawTransportBitmap(int which, bool enabled, bool highlighted = false) {
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
   HBITMAP bmp = CreateCompatibleBitmap(screen, 24, 18);
   HGDIOBJ old = SelectObject(dc, bmp);
   RECT r = {0, 0, 24, 18};
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-  const COLORREF colour = !enabled ? RGB(160, 160, 160) : which == 7 ? RGB(200, 0, 0) : RGB(20, 20, 20);
+  const COLORREF colour = !enabled ? RGB(160, 160, 160) : which == 7 ? RGB(200, 0, 0) : highlighted ? RGB(0, 150, 0) : RGB(20, 20, 20);
   HBRUSH brush = CreateSolidBrush(colour);
   HPEN pen = CreatePen(PS_SOLID, 1, colour);
   HGDIOBJ ob = SelectObject(dc, brush), op = SelectObject(dc, pen);
@@ -321,6 +321,40 @@ void showToolbarContextMenu(HWND frame, int x, int y) {
 
 void subclassMdiClient(HWND client) { SetWindowSubclass(client, &mdiClientProc, 1, 0); }
 
+// The level meter: one bar per channel (two at most), from -60 dB (empty) to +15 dB (full scale).
+LRESULT CALLBACK levelMeterProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  switch (msg) {
+    case WM_CREATE:
+      break;
+    case WM_PAINT: {
+      auto* levels = reinterpret_cast<uint8_t*>(GetPropW(h, L"TvLevels"));
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      RECT r;
+      GetClientRect(h, &r);
+      FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+      const int n = levels && levels[0] ? levels[0] : 1;
+      const int rowHeight = (r.bottom - r.top) / n;
+      HBRUSH bar = CreateSolidBrush(RGB(0, 200, 0));
+      for (int i = 0; i < n; ++i) {
+        const int level = levels ? static_cast<int8_t>(levels[1 + i]) : -127;
+        const int clamped = level < -60 ? -60 : level > 15 ? 15 : level;
+        RECT b = {r.left, r.top + i * rowHeight + 1, r.left + (r.right - r.left) * (clamped + 60) / 75,
+                  r.top + (i + 1) * rowHeight - 1};
+        if (b.right > b.left) FillRect(dc, &b, bar);
+      }
+      DeleteObject(bar);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    case WM_NCDESTROY:
+      delete[] reinterpret_cast<uint8_t*>(RemovePropW(h, L"TvLevels"));
+      RemoveWindowSubclass(h, &levelMeterProc, 3);
+      break;
+  }
+  return DefSubclassProc(h, msg, wp, lp);
+}
+
 HWND createTransportPanel(HWND frame, HFONT font, HFONT bold, HBITMAP* bitmaps) {
   HWND panel = child(frame, L"STATIC", L"", WS_CLIPSIBLINGS, 70, font);
   for (int i = 0; i < 8; ++i) {
@@ -337,7 +371,10 @@ HWND createTransportPanel(HWND frame, HFONT font, HFONT bold, HBITMAP* bitmaps) 
   SendMessageW(vol, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
   DWORD volume = 0;
   SendMessageW(vol, TBM_SETPOS, TRUE, waveOutGetVolume(nullptr, &volume) == 0 ? (LOWORD(volume) * 100 / 0xFFFF) : 100);
-  child(frame, L"STATIC", L"", SS_SUNKEN | WS_CLIPSIBLINGS, 101, font);  // level meter
+  HWND meter = child(frame, L"STATIC", L"", SS_SUNKEN | WS_CLIPSIBLINGS, 101, font);  // level meter
+  auto* levels = new uint8_t[3]{1, static_cast<uint8_t>(-127), static_cast<uint8_t>(-127)};
+  SetPropW(meter, L"TvLevels", levels);
+  SetWindowSubclass(meter, &levelMeterProc, 3, 0);
   const wchar_t* labels[4] = {L"Début", L"Fin", L"Longueur", L"Position"};
   for (int i = 0; i < 4; ++i) child(frame, L"STATIC", labels[i], SS_CENTER | WS_CLIPSIBLINGS, 170 + i, font);
   for (int id : {106, 107, 108, 109, 130})
@@ -375,6 +412,22 @@ void layoutTransport(HWND frame, int x, int y, int width) {
     MoveWindow(GetDlgItem(frame, 106 + i), tx + i * 92, y + 24, 88, 20, TRUE);
   }
   MoveWindow(GetDlgItem(frame, 130), tx + 4 * 92, y + 24, 88, 20, TRUE);
+}
+
+HBITMAP createTransportActiveBitmap(int which) {
+  const wchar_t* name = which == 0 ? L"PlayActiveBitmap" : L"StopActiveBitmap";
+  HBITMAP b = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), name, IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
+  return b ? b : drawTransportBitmap(which, true, true);
+}
+
+void setLevelMeter(HWND meter, const uint8_t* levels) {
+  if (!meter || !levels) return;
+  auto* shown = reinterpret_cast<uint8_t*>(GetPropW(meter, L"TvLevels"));
+  if (!shown) return;
+  const int n = levels[0] > 2 ? 2 : levels[0];
+  shown[0] = static_cast<uint8_t>(n);
+  for (int i = 0; i < n; ++i) shown[1 + i] = levels[1 + i];
+  InvalidateRect(meter, nullptr, FALSE);
 }
 
 void setTransportEnabled(HWND frame, bool enabled, HBITMAP* bitmaps) {

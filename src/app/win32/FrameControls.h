@@ -34,6 +34,10 @@ void subclassMdiClient(HWND client);
 HWND createTransportPanel(HWND frame, HFONT font, HFONT bold, HBITMAP* bitmaps);
 void layoutTransport(HWND frame, int x, int y, int width);
 void setTransportEnabled(HWND frame, bool enabled, HBITMAP* bitmaps);
+// The glyph of button 111 + `which` in its highlighted state ("PlayActiveBitmap", "StopActiveBitmap").
+HBITMAP createTransportActiveBitmap(int which);
+// The level meter (static 101): `levels` is the channel count, then one level byte per channel.
+void setLevelMeter(HWND meter, const uint8_t* levels);
 
 // The command bar: topics "Informations", "Fichiers Ouverts" (entries 134 … 160) and "Outils"
 // (200 … 203); its commands reach the frame.

@@ -166,6 +166,7 @@ void MainFrame::destroyEntry(HWND child) {
   for (size_t i = 0; i < docs_.size(); ++i) {
     if (docs_[i].child != child) continue;
     DocumentRef keep = docs_[i].doc;  // the child's pointer stays valid until the child is gone
+    if (transport_) transport_->ForgetDocument(keep.get());
     docs_.erase(docs_.begin() + static_cast<std::ptrdiff_t>(i));
     SendMessageW(mdiClient_, WM_MDIDESTROY, reinterpret_cast<WPARAM>(child), 0);
     break;
@@ -204,7 +205,9 @@ void MainFrame::OpenDocument(const std::string& path, bool activate) {
   if (docs_.size() == 1 && maximised) SendMessageW(mdiClient_, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child), 0);
   AddRecentFileFor(*doc);
   UpdateUserInterface(true);
-  // Playback after opening ("PlayWhenOpen") belongs to the player, which is not part of the shell yet.
+  // "PlayWhenOpen": Play once the new child is the active one.
+  if (ReadUserBool(kSettingsSection, kPlayWhenOpen.key, kPlayWhenOpen.fallback))
+    PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kCmdPlay, 0), 0);
   if (ReadUserBool(kSettingsSection, kAutoArrangeWindows.key, kAutoArrangeWindows.fallback)) {
     layout();
     SendMessageW(mdiClient_, WM_MDITILE, MDITILE_HORIZONTAL, 0);

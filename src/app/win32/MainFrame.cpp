@@ -72,7 +72,10 @@ MainFrame::MainFrame() {
 MainFrame::~MainFrame() {
   if (hwnd) DestroyWindow(hwnd);  // the children first: they show the documents
   docs_.clear();
+  transport_.reset();
   for (HBITMAP b : transportBitmaps_)
+    if (b) DeleteObject(b);
+  for (HBITMAP b : activeBitmaps_)
     if (b) DeleteObject(b);
   if (mainImages_) ImageList_Destroy(mainImages_);
   if (effectsImages_) ImageList_Destroy(effectsImages_);
@@ -118,6 +121,7 @@ void MainFrame::OnCreate() {
                                hwnd, nullptr, appInstance(), &ccs);
   subclassMdiClient(mdiClient_);
   createTransport();
+  createPlayer();
   createCommandBar();
   playSpeed_ = ReadUserInt(kSettingsSection, kPlaySpeed.key, kPlaySpeed.fallback);
   SetTimer(hwnd, kStatusTimer, 500, nullptr);
@@ -132,6 +136,7 @@ void MainFrame::OnCreate() {
 }
 
 void MainFrame::OnDestroy() {
+  transport_.reset();  // stops playback
   saveCommandBarTopics(commandBar_);
   KillTimer(hwnd, kStatusTimer);
   SaveMainWindowPlacement(hwnd, settingsStore());
@@ -355,7 +360,13 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       if (DocEntry* e = active()) {
         clampSelectionToLength(*e->doc);
         refreshTimes();
+        // Playing: play on from the new cursor.
+        if (transport_ && transport_->player().IsActive() && !transport_->player().IsScrubPaused()) transport_->Play();
       }
+      return true;
+    case WM_HSCROLL:
+      if (transport_ && reinterpret_cast<HWND>(lParam) == GetDlgItem(hwnd, 102))
+        transport_->SetVolumeStep(static_cast<int32_t>(SendMessageW(reinterpret_cast<HWND>(lParam), TBM_GETPOS, 0, 0)));
       return true;
     case kMsgViewDragging:
     case kMsgViewDragging + 1:

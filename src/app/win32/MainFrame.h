@@ -16,6 +16,7 @@
 #include "app/CommandLine.h"
 #include "app/KeyRouter.h"
 #include "app/win32/WindowObject.h"
+#include "audio/Transport.h"
 #include "core/Progress.h"
 #include "document/AudioDocument.h"
 
@@ -37,6 +38,11 @@ enum : UINT {
   kMsgReplayDeferred = WM_APP + 1,   // run what arrived while a task or dialog was running
 };
 
+// Sent to a document's child window while playback moves its cursor: wParam the sample, lParam the
+// frames to highlight after it (the scrub snippet's 25 ms while paused, else 0). The wave window
+// moves its cursor on it.
+constexpr UINT kMsgChildPlayPosition = WM_APP + 10;
+
 // Queries a test driver may send (the registered message "TrelvoxTestQuery"): wParam the query,
 // lParam its argument. Menus of another process cannot be read under Wine, so the frame answers.
 enum TestQuery : int {
@@ -55,7 +61,7 @@ struct DocEntry {
   HWND child = nullptr;
 };
 
-class MainFrame : public WindowObject, public CommandLineTarget {
+class MainFrame : public WindowObject, public CommandLineTarget, public TransportHost {
  public:
   MainFrame();
   ~MainFrame() override;
@@ -121,6 +127,19 @@ class MainFrame : public WindowObject, public CommandLineTarget {
   // Runs `job` inside the progress dialog as the frame's current task.
   int RunTask(const std::string& title, const std::function<int(IProgress&)>& job);
 
+  // The player and its commands (null before the frame window exists and after it is gone).
+  Transport* transport() { return transport_.get(); }
+  // After an effect changed the active document: plays it when "AutoPlaybackAfterEffects" is set.
+  void AutoPlaybackAfterEffect();
+
+  // TransportHost
+  DocumentRef activeDocument() override;
+  void positionChanged(const DocumentRef& doc, int32_t sample) override;
+  void moveTo(int32_t sample) override;
+  void playFailed() override;
+  void playerStateChanged(bool active) override;
+  void showLevels(const uint8_t* levels) override;
+
  private:
   friend class BusyScope;
   void leaveBusy();
@@ -141,6 +160,9 @@ class MainFrame : public WindowObject, public CommandLineTarget {
   void applyToolbarSettings();
   void refreshCommandBar();
   void setTransportBitmaps(bool enabled);
+  bool transportCommand(int id, int code);
+  void createPlayer();
+  void applyPlayerState();
 
   DocEntry* active();
   DocEntry* findByChild(HWND child);
@@ -149,7 +171,6 @@ class MainFrame : public WindowObject, public CommandLineTarget {
   void destroyEntry(HWND child);
   bool SaveDocument(DocEntry& entry, bool forceAsk);
   bool writeDocument(DocEntry& entry, const std::string& path);
-  void moveTo(int32_t position);
   void runKeyActions(const std::vector<KeyAction>& actions);
   KeyContext keyContext();
   void onCopyData(const COPYDATASTRUCT* cds);
@@ -172,6 +193,8 @@ class MainFrame : public WindowObject, public CommandLineTarget {
   HICON bigIcon_ = nullptr, smallIcon_ = nullptr;
   HIMAGELIST mainImages_ = nullptr, effectsImages_ = nullptr;
   HBITMAP transportBitmaps_[16] = {};
+  HBITMAP activeBitmaps_[2] = {};  // Play while playing, Stop while stopped
+  std::unique_ptr<Transport> transport_;
 
   std::vector<DocEntry> docs_;
   HWND activeChild_ = nullptr;

@@ -1,0 +1,197 @@
+// Playback in the editor, heard through the test script's sound server: the capture file receives
+// what the editor plays (16-bit stereo at 44100 Hz), so a document's samples can be found in it.
+#include <cstdlib>
+#include <random>
+
+#include "EditorFixture.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr int32_t kRate = 44100;
+constexpr int kQueryCursor = 5, kQuerySelEnd = 4, kQueryLength = 9;
+constexpr int kCmdPlay = 3002, kCmdStop = 3006, kCmdSelectAll = 2007, kCmdSelectTime = 2027;
+
+std::wstring capturePath() {
+  const char* p = std::getenv("TV_SOUND_CAPTURE");
+  if (!p || !*p) return L"";
+  std::wstring w = L"Z:";
+  for (const char* c = p; *c; ++c) w += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
+  return w;
+}
+
+int64_t captureSize(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA a = {};
+  if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &a)) return -1;
+  return ((int64_t{a.nFileSizeHigh} << 32) | a.nFileSizeLow) & ~int64_t{3};
+}
+
+std::vector<int16_t> readCapture(const std::wstring& path, int64_t offset) {
+  const std::string bytes = readFile(path);
+  std::vector<int16_t> out;
+  if (offset >= static_cast<int64_t>(bytes.size())) return out;
+  const size_t n = (bytes.size() - static_cast<size_t>(offset)) / 4 * 2;
+  out.resize(n);
+  memcpy(out.data(), bytes.data() + offset, n * 2);
+  return out;
+}
+
+// A 3-second 44.1 kHz stereo 16-bit WAV of noise; `pcm` receives its samples.
+std::wstring writeNoiseWav(const std::wstring& name, std::vector<int16_t>& pcm) {
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int> d(-32767, 32767);
+  pcm.clear();
+  for (int i = 0; i < kRate * 3 * 2; ++i) pcm.push_back(static_cast<int16_t>(i % 1009 == 4 ? 32767 : i % 1013 == 6 ? -32767 : d(rng)));
+  std::string b;
+  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
+  auto u16 = [&](uint16_t v) { b.push_back(static_cast<char>(v)); b.push_back(static_cast<char>(v >> 8)); };
+  const uint32_t data = static_cast<uint32_t>(pcm.size()) * 2;
+  b += "RIFF"; u32(36 + data); b += "WAVEfmt "; u32(16); u16(1); u16(2); u32(kRate);
+  u32(kRate * 4); u16(4); u16(16); b += "data"; u32(data);
+  for (int16_t v : pcm) u16(static_cast<uint16_t>(v));
+  const std::wstring path = scratchFolder() + L"\\" + name;
+  writeFile(path, b);
+  return path;
+}
+
+// The frame index where the first `probe` samples of `pattern` appear in `stream`, -1 if nowhere.
+int64_t findStart(const std::vector<int16_t>& stream, const std::vector<int16_t>& pattern, size_t probe) {
+  for (size_t i = 0; i + probe <= stream.size(); i += 2)
+    if (std::equal(pattern.begin(), pattern.begin() + static_cast<std::ptrdiff_t>(probe), stream.begin() + static_cast<std::ptrdiff_t>(i)))
+      return static_cast<int64_t>(i / 2);
+  return -1;
+}
+
+// How many samples of `want` are missing from or differ in the stream from frame `at` on (all of
+// them when it runs out). Silence the server inserted when Wine's stream ran late on a loaded
+// machine (whole frames of zeros between two samples) is stepped over: every sample of `want` must
+// still come, exactly and in order.
+size_t mismatches(const std::vector<int16_t>& stream, int64_t at, const std::vector<int16_t>& want) {
+  size_t bad = 0;
+  size_t i = static_cast<size_t>(at) * 2;
+  for (size_t k = 0; k < want.size(); ++k, ++i) {
+    if (i < stream.size() && stream[i] != want[k] && k % 2 == 0)
+      while (i + 1 < stream.size() && stream[i] == 0 && stream[i + 1] == 0 && stream[i] != want[k]) i += 2;
+    bad += i >= stream.size() || stream[i] != want[k];
+  }
+  return bad;
+}
+
+class PlaybackEditorTest : public EditorTest {
+ protected:
+  void SetUp() override {
+    EditorTest::SetUp();
+    capture = capturePath();
+    if (capture.empty()) {
+      if (std::getenv("CI")) FAIL() << "no sound server: TV_SOUND_CAPTURE is not set";
+      GTEST_SKIP() << "no sound server (scripts/sound-server.sh)";
+    }
+    path = writeNoiseWav(L"noise.wav", pcm);
+    frame = startEditor(L"\"" + path + L"\"");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(waitQuery(frame, kQueryLength, kRate * 3), kRate * 3);
+  }
+  std::wstring capture, path;
+  std::vector<int16_t> pcm;
+  HWND frame = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PlaybackEditorTest, TheDocumentPlaysSampleForSampleWhileTheFrameAnswers) {
+  const int64_t offset = captureSize(capture);
+  sendCommand(frame, kCmdPlay);
+  // The position display and the cursor move while it plays.
+  HWND display = GetDlgItem(frame, 109);
+  Sleep(700);
+  const std::string early = text(display);
+  const LRESULT cursorEarly = query(frame, kQueryCursor);
+  Sleep(700);
+  EXPECT_NE(text(display), early);
+  EXPECT_GT(query(frame, kQueryCursor), cursorEarly);
+  EXPECT_GT(cursorEarly, 0);
+  // A command is carried out at once while the audio goes on.
+  sendCommand(frame, kCmdSelectAll);
+  EXPECT_EQ(query(frame, kQuerySelEnd), kRate * 3);
+  EXPECT_LT(query(frame, kQueryCursor), kRate * 3);
+  // It plays to the end and stops there.
+  EXPECT_EQ(waitQuery(frame, kQueryCursor, kRate * 3, 8000), kRate * 3);
+  Sleep(600);
+  const auto heard = readCapture(capture, offset);
+  const int64_t at = findStart(heard, pcm, 64);
+  ASSERT_GE(at, 0) << "the document's first frames are not in the capture";
+  EXPECT_EQ(mismatches(heard, at, pcm), 0u);
+}
+
+TEST_F(PlaybackEditorTest, ASelectionPlaysAloneAndStopStopsAtOnce) {
+  // The selection 0 … 1.5 s, typed.
+  command(frame, kCmdSelectTime);
+  HWND dialog = waitDialog(L"Sélectionner le Délai Spécifié");
+  ASSERT_NE(dialog, nullptr);
+  SetDlgItemTextW(dialog, 101, L"0");
+  SetDlgItemTextW(dialog, 102, L"1.5");
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(dialog));
+  settle();
+  ASSERT_EQ(query(frame, kQuerySelEnd), kRate * 3 / 2);
+  int64_t offset = captureSize(capture);
+  sendCommand(frame, kCmdPlay);
+  EXPECT_EQ(waitQuery(frame, kQueryCursor, kRate * 3 / 2, 6000), kRate * 3 / 2);
+  Sleep(600);
+  auto heard = readCapture(capture, offset);
+  const std::vector<int16_t> selection(pcm.begin(), pcm.begin() + kRate * 3);  // 1.5 s of stereo
+  int64_t at = findStart(heard, selection, 64);
+  ASSERT_GE(at, 0);
+  EXPECT_EQ(mismatches(heard, at, selection), 0u);
+  // Nothing of what follows the selection was played.
+  const std::vector<int16_t> beyond(pcm.begin() + kRate * 3, pcm.begin() + kRate * 3 + 64);
+  EXPECT_LT(findStart(heard, beyond, beyond.size()), 0) << "sound after the selection's end";
+
+  // Stop while playing: silence within 200 ms.
+  sendCommand(frame, 3007);  // go to start
+  offset = captureSize(capture);
+  sendCommand(frame, kCmdPlay);
+  Sleep(700);
+  const int64_t atStop = captureSize(capture);
+  sendCommand(frame, kCmdStop);
+  Sleep(600);
+  heard = readCapture(capture, offset);
+  int64_t last = -1;
+  for (size_t i = 0; i < heard.size(); ++i)
+    if (heard[i] != 0) last = static_cast<int64_t>(i / 2);
+  ASSERT_GE(last, 0);
+  EXPECT_LT(last - (atStop - offset) / 4, kRate / 5);
+}
+
+TEST_F(PlaybackEditorTest, SpacePausesIntoTheSnippetLoopAndResumesFromThere) {
+  const int64_t offset = captureSize(capture);
+  sendCommand(frame, kCmdPlay);
+  Sleep(1000);
+  focus(frame);
+  tap(VK_SPACE);
+  Sleep(800);
+  const int64_t pauseMid = captureSize(capture);
+  Sleep(400);
+  tap(VK_SPACE);
+  EXPECT_EQ(waitQuery(frame, kQueryCursor, kRate * 3, 8000), kRate * 3);
+  Sleep(600);
+  const auto heard = readCapture(capture, offset);
+  // Paused: 25 ms of the document over and over (4 × 1103 frames at 44100 Hz).
+  const size_t mid = static_cast<size_t>((pauseMid - offset) / 4) * 2;
+  ASSERT_LT(mid + 4 * 1103 * 2, heard.size());
+  bool periodic = true;
+  for (size_t k = 0; k < 2 * 1103 * 2; ++k) periodic &= heard[mid + k] == heard[mid + k + 1103 * 2];
+  EXPECT_TRUE(periodic) << "no snippet loop while paused";
+  // Any 1103 frames of the loop are a turn of it started anywhere: find a short piece in the document.
+  const std::vector<int16_t> piece(heard.begin() + static_cast<std::ptrdiff_t>(mid), heard.begin() + static_cast<std::ptrdiff_t>(mid + 100 * 2));
+  const int64_t from = findStart(pcm, piece, piece.size());
+  ASSERT_GE(from, 0) << "the loop is not the document's audio";
+  // Resumed from the paused place: the document from inside the snippet on follows the loop,
+  // exactly (two loop lengths of it can only be the continuation).
+  const std::vector<int16_t> after(heard.begin() + static_cast<std::ptrdiff_t>(mid), heard.end());
+  const std::vector<int16_t> rest(pcm.begin() + from * 2, pcm.end());
+  const int64_t at = findStart(after, rest, 2 * 1103 * 2 + 64);
+  ASSERT_GE(at, 0) << "playback did not go on from the paused place";
+  EXPECT_EQ(mismatches(after, at, rest), 0u);
+}
