@@ -98,8 +98,7 @@ bool Player::Start(SourceRef source, int32_t soundOutDevice) {
   state_ = kPlayerActive;
   clearFlags();
   playedPosition_ = session_->source->position();
-  feeder_->Start(0);
-  if (!feeder_->running()) {  // an earlier feeder that never ended still holds the thread object
+  if (!feeder_->Start(0)) {  // an earlier feeder that never ended still holds the thread object
     Stop();
     return false;
   }

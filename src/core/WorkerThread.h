@@ -48,8 +48,9 @@ class WorkerThread {
 
   // Starts Run() on a new thread at a Windows thread priority (0 normal, 15 time-critical). Does
   // nothing while a thread is running, or while a finished-or-hung earlier one does not end within
-  // 1000 ms.
-  void Start(int priority = 0);
+  // 1000 ms. True when a new thread was started (it may already have finished when this returns:
+  // ask this, not running(), whether the start succeeded).
+  bool Start(int priority = 0);
   // Requests a stop and waits up to `timeoutMs`; returns at once when no thread exists. A thread
   // that does not end is not killed: it is kept, no longer counted as running.
   void Stop(uint32_t timeoutMs);

@@ -106,11 +106,11 @@ WorkerThread::~WorkerThread() {
   }
 }
 
-void WorkerThread::Start(int priority) {
+bool WorkerThread::Start(int priority) {
   std::lock_guard<std::mutex> lock(impl_->startLock);
   if (impl_->thread.joinable()) {
-    if (impl_->running) return;
-    if (!impl_->waitFinished(1000)) return;  // the earlier thread still lives: never two at once
+    if (impl_->running) return false;
+    if (!impl_->waitFinished(1000)) return false;  // the earlier thread still lives: never two at once
     impl_->thread.join();
   }
   impl_->stop.reset();
@@ -129,6 +129,7 @@ void WorkerThread::Start(int priority) {
     impl_->doneSignal.notify_all();
   });
   (void)priority;  // thread priorities are a Windows matter
+  return true;
 }
 
 void WorkerThread::Stop(uint32_t timeoutMs) {

@@ -51,12 +51,12 @@ WorkerThread::~WorkerThread() {
   if (impl_->stop) CloseHandle(impl_->stop);
 }
 
-void WorkerThread::Start(int priority) {
+bool WorkerThread::Start(int priority) {
   std::lock_guard<std::mutex> lock(impl_->startLock);
   if (impl_->thread) {
-    if (impl_->running) return;
+    if (impl_->running) return false;
     // Finished, or hung after a Stop that timed out: a second thread must never run beside it.
-    if (WaitForSingleObject(impl_->thread, 1000) != WAIT_OBJECT_0) return;
+    if (WaitForSingleObject(impl_->thread, 1000) != WAIT_OBJECT_0) return false;
     CloseHandle(impl_->thread);
     impl_->thread = nullptr;
   }
@@ -65,9 +65,10 @@ void WorkerThread::Start(int priority) {
   impl_->thread = CreateThread(nullptr, 0, &Impl::routine, impl_.get(), 0, nullptr);
   if (!impl_->thread) {
     impl_->running = false;
-    return;
+    return false;
   }
   SetThreadPriority(impl_->thread, priority);
+  return true;
 }
 
 void WorkerThread::Stop(uint32_t timeoutMs) {
