@@ -42,6 +42,8 @@ void interleave(const float* planar, int32_t* out, int samples, int channels) {
   }
 }
 
+// Positions the caller sees are those of the delivered samples; the decoded stream runs
+// layout.skipSamples ahead of them (the encoder and decoder delays of a gapless file).
 class Mp3Source final : public SampleSource {
  public:
   Mp3Source(std::unique_ptr<ByteInput> input, const StreamLayout& layout)
@@ -52,7 +54,7 @@ class Mp3Source final : public SampleSource {
         decoder_(static_cast<float>(kFullScale)),
         pcm_(static_cast<size_t>(1152) * layout.first.channels),
         floatPcm_(static_cast<size_t>(FrameDecoder::kChannelStride) * layout.first.channels) {
-    rewind();
+    seekDecoded(layout_.skipSamples);
   }
 
   void read(int32_t* buffer, int32_t count) override {
@@ -82,39 +84,40 @@ class Mp3Source final : public SampleSource {
   int32_t length() override { return layout_.length; }
 
   void seek(int32_t frame) override {
-    const int spf = layout_.first.samplesPerFrame;
+    // Before the start the reads give silence first, then the stream from its beginning.
+    seekDecoded(static_cast<int64_t>(std::max(frame, 0)) + layout_.skipSamples);
+    position_ = frame;
+  }
+
+ private:
+  // Makes `sample` (an index into the decoded stream) the next one read.
+  void seekDecoded(int64_t sample) {
     const int64_t decodedEnd = decodedStart_ + pcmFrames_;  // sample index after the buffered frame
-    if (frame >= decodedStart_ && frame <= decodedEnd && !exhausted_) {
+    if (sample >= decodedStart_ && sample <= decodedEnd && pcmFrames_ > 0 && !exhausted_) {
       // Within the frame at hand (or just after it): no new decoding.
-      pcmPos_ = static_cast<int32_t>(frame - decodedStart_);
-      position_ = frame;
+      pcmPos_ = static_cast<int32_t>(sample - decodedStart_);
       return;
     }
     rewind();
-    position_ = frame;
-    if (frame <= 0) return;
-    const int64_t target = frame / spf;  // frame (of samples) index → MP3 frame index
+    const int spf = layout_.first.samplesPerFrame;
+    const int64_t target = sample / spf;  // MP3 frame holding the sample
     // Walk the frames before the target keeping only the bit reservoir, then decode the last few so
-    // the filter state is right when the target frame starts.
+    // the overlap and the filter bank are right when the target frame starts.
     while (framesDone_ < target - kSeekPreroll && nextFrame(false)) {
     }
     while (framesDone_ < target && nextFrame(true)) {
     }
     if (framesDone_ < target) return;  // the data ends before the target: silence
-    pcmPos_ = pcmFrames_;              // the target frame is decoded by the next read
-    const int32_t within = static_cast<int32_t>(frame - target * spf);
-    if (within > 0 && decodeNext()) pcmPos_ = within;
+    if (decodeNext()) pcmPos_ = static_cast<int32_t>(sample - target * spf);
   }
 
- private:
   void rewind() {
     decoder_.reset();
-    nextOffset_ = layout_.firstFrame;
+    nextOffset_ = layout_.audioStart;
     framesDone_ = 0;
     decodedStart_ = 0;
     pcmFrames_ = 0;
     pcmPos_ = 0;
-    position_ = 0;
     exhausted_ = false;
   }
 
@@ -168,7 +171,7 @@ class Mp3Source final : public SampleSource {
   std::vector<float> floatPcm_;
   int64_t nextOffset_ = 0;
   int64_t framesDone_ = 0;    // MP3 frames taken from the stream so far
-  int64_t decodedStart_ = 0;  // sample index of pcm_[0]
+  int64_t decodedStart_ = 0;  // decoded-stream index of pcm_[0]
   int32_t pcmFrames_ = 0;
   int32_t pcmPos_ = 0;
   int32_t position_ = 0;
