@@ -8,6 +8,7 @@
 #include "formats/mp3/Mp3ByteInput.h"
 #include "formats/mp3/Mp3FrameDecoder.h"
 #include "formats/mp3/Mp3Framing.h"
+#include "formats/mp3/Mp3Simd.h"
 
 namespace tv {
 
@@ -21,24 +22,25 @@ constexpr int kSeekPreroll = 2;
 
 // The decoder already works on the internal scale: bound to peakBound, round to nearest and
 // interleave. Adding 1.5 · 2^23 leaves the rounded integer in the float's low mantissa bits (exact
-// for |x| < 2^22).
-inline int32_t toInternal(float v) {
-  constexpr float kBound = static_cast<float>(kMp3PeakBound);
-  const float x = std::min(std::max(v, -kBound), kBound) + 12582912.0f;
-  int32_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  return bits - 0x4B400000;
+// for |x| < 2^22). Four samples at a time; frames hold a multiple of four.
+inline Int4 toInternal(Float4 v) {
+  const Float4 bound = splat4(static_cast<float>(kMp3PeakBound));
+  v = v < -bound ? -bound : v;
+  v = v > bound ? bound : v;
+  return reinterpret_cast<Int4>(v + splat4(12582912.0f)) - 0x4B400000;
 }
 
 void interleave(const float* planar, int32_t* out, int samples, int channels) {
   if (channels == 1) {
-    for (int i = 0; i < samples; ++i) out[i] = toInternal(planar[i]);
+    for (int i = 0; i < samples; i += 4) store4i(out + i, toInternal(load4(planar + i)));
     return;
   }
   const float* right = planar + FrameDecoder::kChannelStride;
-  for (int i = 0; i < samples; ++i) {
-    out[2 * i] = toInternal(planar[i]);
-    out[2 * i + 1] = toInternal(right[i]);
+  for (int i = 0; i < samples; i += 4) {
+    const Int4 l = toInternal(load4(planar + i));
+    const Int4 r = toInternal(load4(right + i));
+    store4i(out + 2 * i, __builtin_shufflevector(l, r, 0, 4, 1, 5));
+    store4i(out + 2 * i + 4, __builtin_shufflevector(l, r, 2, 6, 3, 7));
   }
 }
 
