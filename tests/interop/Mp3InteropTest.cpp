@@ -42,7 +42,7 @@ std::string field(const std::string& text, const std::string& key) {
 }
 
 // Test material: 3 seconds at the given rate and channel count, near full scale (the decoders'
-// output clips in places), made once per test run.
+// output clips in places), made once per test run, the same on every run (sox -R).
 enum class Material { Noise, Speech, TonesAndNoise };
 
 const char* materialName(Material m) {
@@ -60,7 +60,7 @@ class MaterialCache {
     std::string command;
     switch (m) {
       case Material::Noise:  // independent white noise per channel, clipped at full scale
-        command = "sox -D -V1 -n" + format + shellQuoted(path) + " synth 3 whitenoise gain 4";
+        command = "sox -R -D -V1 -n" + format + shellQuoted(path) + " synth 3 whitenoise gain 4";
         break;
       case Material::Speech: {
         const std::string voice = dir_.file("speech.wav");
@@ -71,12 +71,12 @@ class MaterialCache {
           made_.insert("speech.wav");
         }
         // The right channel is the left one 13 ms later: the channels differ.
-        command = "sox -D " + shellQuoted(voice) + format + shellQuoted(path) +
+        command = "sox -R -D " + shellQuoted(voice) + format + shellQuoted(path) +
                   (channels == 2 ? " remix 1 1 delay 0 0.013" : "") + " trim 0 3 norm -0.2";
         break;
       }
       case Material::TonesAndNoise:
-        command = "sox -D -n" + format + shellQuoted(path) +
+        command = "sox -R -D -n" + format + shellQuoted(path) +
                   " synth 3 sine 300 sine 2500 synth 3 pinknoise mix synth 3 sine amod 0.7 vol 0.95";
         break;
     }
