@@ -265,10 +265,61 @@ MaterialCache* Mp3Interop::cache = nullptr;
 
 }  // namespace
 
+namespace {
+
+// Calls fn(offset, mpeg1, channel mode, mode extension) for each frame of a file, read here from
+// the headers.
+template <class Fn>
+void forEachFrame(const std::vector<uint8_t>& file, Fn fn) {
+  static const int kRates[4][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
+  static const int kV1[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+  static const int kV2[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
+  for (size_t pos = 0; pos + 6 < file.size();) {
+    const int version = (file[pos + 1] >> 3) & 3;
+    const bool mpeg1 = version == 3;
+    const int rateIndex = (file[pos + 2] >> 2) & 3;
+    const int kbps = mpeg1 ? kV1[file[pos + 2] >> 4] : kV2[file[pos + 2] >> 4];
+    if (file[pos] != 0xFF || (file[pos + 1] & 0xE0) != 0xE0 || version == 1 || rateIndex == 3 || kbps == 0) {
+      ++pos;
+      continue;
+    }
+    fn(pos, mpeg1, file[pos + 3] >> 6, (file[pos + 3] >> 4) & 3);
+    pos += size_t((mpeg1 ? 144000 : 72000) * kbps / kRates[version][rateIndex] + ((file[pos + 2] >> 1) & 1));
+  }
+}
+
+// The frames whose main_data_begin (9 bits for MPEG-1, 8 otherwise) is positive: their data starts
+// in earlier frames.
+int framesUsingTheReservoir(const std::vector<uint8_t>& file) {
+  int count = 0;
+  forEachFrame(file, [&](size_t pos, bool mpeg1, int, int) {
+    const size_t side = pos + 4 + ((file[pos + 1] & 1) ? 0 : 2);
+    const int begin = mpeg1 ? (file[side] << 1) | (file[side + 1] >> 7) : file[side];
+    if (begin > 0) ++count;
+  });
+  return count;
+}
+
+// The channel mode LAME was asked for is the one every frame carries: mono 3, stereo 0, joint 1,
+// dual channel 2; forced middle/side is joint with middle/side on in every frame.
+bool framesHaveMode(const std::vector<uint8_t>& file, char mode) {
+  const int wanted = mode == 'm' ? 3 : mode == 's' ? 0 : mode == 'd' ? 2 : 1;
+  bool all = true;
+  int frames = 0;
+  forEachFrame(file, [&](size_t, bool, int m, int ext) {
+    ++frames;
+    all = all && m == wanted && (mode != 'f' || (ext & 2));
+  });
+  return all && frames > 0;
+}
+
+}  // namespace
+
 TEST_F(Mp3Interop, GridOfRatesModesAndBitRatesDecodesLikeFfmpegAndMpg123) {
   for (const Encoding& e : gridEncodings()) {
     SCOPED_TRACE(e.name + " " + materialName(e.material));
     const std::string mp3 = encode(e);
+    EXPECT_TRUE(framesHaveMode(tvtest::readFileBytes(mp3), e.lame[e.lame.find("-m ") + 3])) << e.name;
     checkFile(mp3, e.rate, e.name);
   }
 }
@@ -425,34 +476,6 @@ TEST_F(Mp3Interop, WavThroughLameComesBackWithItsLengthAndAlignment) {
 }
 
 namespace {
-
-// The main_data_begin of each frame of a file, read from its side information (9 bits for MPEG-1,
-// 8 otherwise): a positive value means the frame's data starts in earlier frames.
-int framesUsingTheReservoir(const std::vector<uint8_t>& file) {
-  int count = 0;
-  for (size_t pos = 0; pos + 6 < file.size();) {
-    if (file[pos] != 0xFF || (file[pos + 1] & 0xE0) != 0xE0) {
-      ++pos;
-      continue;
-    }
-    const bool mpeg1 = ((file[pos + 1] >> 3) & 3) == 3;
-    const int version = (file[pos + 1] >> 3) & 3;
-    static const int kRates[4][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
-    static const int kV1[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
-    static const int kV2[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
-    const int rateIndex = (file[pos + 2] >> 2) & 3;
-    const int kbps = mpeg1 ? kV1[file[pos + 2] >> 4] : kV2[file[pos + 2] >> 4];
-    if (version == 1 || rateIndex == 3 || kbps == 0) {
-      ++pos;
-      continue;
-    }
-    const size_t side = pos + 4 + ((file[pos + 1] & 1) ? 0 : 2);
-    const int begin = mpeg1 ? (file[side] << 1) | (file[side + 1] >> 7) : file[side];
-    if (begin > 0) ++count;
-    pos += size_t((mpeg1 ? 144000 : 72000) * kbps / kRates[version][rateIndex] + ((file[pos + 2] >> 1) & 1));
-  }
-  return count;
-}
 
 // The encoder delay of the LAME tag, read here from the file: the reader delivers sample 0 from
 // the decoded stream's sample delay + 529.
