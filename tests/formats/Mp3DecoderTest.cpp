@@ -371,3 +371,68 @@ TEST(Mp3Reader, GarbageBetweenFramesIsSkipped) {
   // All ten frames are decoded: the last ones carry sound.
   EXPECT_GT(rms(pcm, 8 * 1152, 10 * 1152), 100.0);
 }
+
+namespace {
+
+// toneStream(frames) preceded by a LAME header frame.
+Bytes withInfoFrame(const Bytes& header, int frames) {
+  Bytes bytes = header;
+  append(bytes, toneStream(frames));
+  return bytes;
+}
+
+const FrameSpec kMonoSpec{Mpeg1, 9, 0, true, false};
+
+}  // namespace
+
+TEST(Mp3Gapless, LameDelayAndPaddingAreTrimmed) {
+  auto plain = OpenMp3SourceFromMemory(toneStream(30));
+  ASSERT_EQ(plain->length(), 30 * 1152);
+  const auto decoded = tvtest::readFrames(*plain, 30 * 1152);
+  const struct {
+    const char* what;
+    Bytes header;
+    int32_t length;
+    int32_t skip;  // decoded samples before the first one delivered
+  } cases[] = {
+      {"Info with LAME tag", lameInfoFrame(kMonoSpec, 30, 576, 1000), 30 * 1152 - 1576, 576 + 529},
+      {"Xing with LAME tag, large delay", lameInfoFrame(kMonoSpec, 30, 2000, 1200, "Xing"), 30 * 1152 - 3200, 2529},
+      {"no delay", lameInfoFrame(kMonoSpec, 30, 0, 600), 30 * 1152 - 600, 529},
+      // Without a LAME tag the header frame is skipped and the count gives the length.
+      {"Info without LAME tag", lameInfoFrame(kMonoSpec, 30, -1, 0), 30 * 1152, 0},
+      {"VBRI", vbriFrame(kMonoSpec, 30), 30 * 1152, 0},
+      // Figures that cannot be right are not believed.
+      {"delay and padding above the length", lameInfoFrame(kMonoSpec, 2, 2000, 1000), 2 * 1152, 0},
+      {"count beyond the file", lameInfoFrame(kMonoSpec, 5000, 576, 1000), (30 * 417 / 104 + 1) * 1152, 0},
+  };
+  for (const auto& c : cases) {
+    auto src = OpenMp3SourceFromMemory(withInfoFrame(c.header, 30));
+    ASSERT_EQ(src->status, kSourceReady) << c.what;
+    ASSERT_EQ(src->length(), c.length) << c.what;
+    const auto got = tvtest::readFrames(*src, c.length, 1000);
+    for (int32_t i = 0; i < c.length; ++i) {
+      const int64_t at = int64_t(i) + c.skip;
+      const int32_t want = at < int64_t(30 * 1152) ? decoded[size_t(at)] : 0;
+      ASSERT_EQ(got[size_t(i)], want) << c.what << " sample " << i;
+    }
+  }
+}
+
+TEST(Mp3Gapless, SeekingCountsFromTheFirstDeliveredSample) {
+  auto src = OpenMp3SourceFromMemory(withInfoFrame(lameInfoFrame(kMonoSpec, 30, 1500, 800), 30));
+  const int32_t length = src->length();
+  ASSERT_EQ(length, 30 * 1152 - 2300);
+  const auto all = tvtest::readFrames(*src, length);
+  // Targets on both sides of frame boundaries of the decoded stream (skip 2029).
+  for (int32_t target : {0, 1, 1152 - 2029 + 1152, 1152 * 3 - 2029, 1152 * 3 - 2029 - 1, 9000, length - 1, length,
+                         -50, 500}) {
+    src->seek(target);
+    ASSERT_EQ(src->position(), target);
+    const auto got = tvtest::readFrames(*src, 1500, 333);
+    for (int32_t i = 0; i < 1500; ++i) {
+      const int64_t at = int64_t(target) + i;
+      const int32_t want = at >= 0 && at < length ? all[size_t(at)] : 0;
+      ASSERT_EQ(got[size_t(i)], want) << "target " << target << " sample " << i;
+    }
+  }
+}

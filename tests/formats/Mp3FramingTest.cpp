@@ -108,10 +108,11 @@ TEST(Mp3Length, XingAndVbriFrameCounts) {
     int32_t expected;
   } cases[] = {
       {"Xing", xingFrame(f, 30), f, 30 * 1152},
-      {"Xing without the count flag", xingFrame(f, 30, false), f, averagedLength(41 * 417, 128, 44100, true)},
+      // The header frame is never audio, with or without a count.
+      {"Xing without the count flag", xingFrame(f, 30, false), f, averagedLength(40 * 417, 128, 44100, true)},
       {"VBRI", vbriFrame(f, 25), f, 25 * 1152},
       {"Xing, MPEG-2 mono", xingFrame(lsf, 33), lsf, 33 * 576},
-      {"count 0 tells nothing", xingFrame(f, 0), f, averagedLength(41 * 417, 128, 44100, true)},
+      {"count 0 tells nothing", xingFrame(f, 0), f, averagedLength(40 * 417, 128, 44100, true)},
   };
   for (const Case& c : cases) {
     auto src = OpenMp3SourceFromMemory(stream(c.first, silentFrame(c.rest), 40));
@@ -185,16 +186,53 @@ TEST(Mp3Framing, Mpeg25FilesOpen) {
   }
 }
 
-TEST(Mp3Framing, TheLastBytesAreNeverAudio) {
-  // One frame that lies inside the last 128 bytes: no frame found.
-  const FrameSpec tiny{Mpeg25, 1, 2, true, false};  // 72 bytes
-  Bytes bytes(100, 0);
-  append(bytes, silentFrame(tiny));
-  bytes.resize(100 + 128, 0);
-  EXPECT_EQ(OpenMp3SourceFromMemory(bytes)->status, kSourceInvalidFormat);
-  // The same frame with 128 more bytes after it is found.
-  bytes.resize(100 + 72 + 128, 0);
-  EXPECT_EQ(OpenMp3SourceFromMemory(bytes)->status, kSourceReady);
+TEST(Mp3Framing, TagsAtTheEndAreSkippedAndEverythingElseIsAudio) {
+  // Six sounding frames, then what may end a file. The frames decode the same whatever follows, and
+  // the length rule counts the bytes before the tags.
+  Bytes audio;
+  for (int i = 0; i < 6; ++i) append(audio, toneFrame(200 + i));
+  const auto decode = [](const Bytes& bytes) {
+    auto src = OpenMp3SourceFromMemory(bytes);
+    EXPECT_EQ(src->status, kSourceReady);
+    return tvtest::readFrames(*src, 6 * 1152);
+  };
+  const std::vector<int32_t> expected = decode(audio);
+  const auto tail = [](std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const Bytes& p : parts) append(out, p);
+    return out;
+  };
+  const struct {
+    const char* what;
+    Bytes ending;
+    int64_t audioBytes;  // audio as the length rule counts it
+  } cases[] = {
+      {"nothing", {}, 6 * 417},
+      {"ID3v1", id3v1Tag(), 6 * 417},
+      {"APEv2 with header", apeTag(true), 6 * 417},
+      {"APEv2 without header, then ID3v1", tail({apeTag(false), id3v1Tag()}), 6 * 417},
+      {"Lyrics3 v2, then ID3v1", tail({lyrics3(true), id3v1Tag()}), 6 * 417},
+      {"Lyrics3 v1, APEv2, then ID3v1", tail({lyrics3(false), apeTag(true), id3v1Tag()}), 6 * 417},
+      {"128 bytes that are not a tag", Bytes(128, 0x20), 6 * 417 + 128},
+  };
+  for (const auto& c : cases) {
+    const Bytes bytes = tail({audio, c.ending});
+    auto src = OpenMp3SourceFromMemory(bytes);
+    ASSERT_EQ(src->status, kSourceReady) << c.what;
+    EXPECT_EQ(src->length(), averagedLength(c.audioBytes, 128, 44100, true)) << c.what;
+    EXPECT_EQ(decode(bytes), expected) << c.what;
+  }
+  // One 72-byte frame, alone in the file or before a tag, is found and decoded.
+  const FrameSpec tiny{Mpeg25, 1, 2, true, false};
+  EXPECT_EQ(OpenMp3SourceFromMemory(silentFrame(tiny))->length(), 576);
+  EXPECT_EQ(OpenMp3SourceFromMemory(tail({silentFrame(tiny), id3v1Tag()}))->length(), 576);
+  // An APE footer whose size reaches before the file's start is not a tag: its bytes count as audio.
+  Bytes broken = apeTag(false);
+  broken[broken.size() - 20] = 0xFF;  // size field, low byte … third byte
+  broken[broken.size() - 18] = 0xFF;
+  auto src = OpenMp3SourceFromMemory(tail({audio, broken}));
+  ASSERT_EQ(src->status, kSourceReady);
+  EXPECT_EQ(src->length(), averagedLength(6 * 417 + int64_t(broken.size()), 128, 44100, true));
 }
 
 TEST(Mp3Framing, StatusForMissingAndForeignFiles) {

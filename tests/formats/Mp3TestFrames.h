@@ -3,6 +3,7 @@
 // Huffman-coded line (so they decode to sound whose level follows the global gain).
 #pragma once
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -83,6 +84,23 @@ inline Bytes xingFrame(const FrameSpec& f, uint32_t count, bool countFlag = true
   return frame;
 }
 
+// A LAME encoder's header frame: "Info" (or "Xing") with all four fields, then the LAME tag with the
+// encoder delay and padding (omitted when delay < 0).
+inline Bytes lameInfoFrame(const FrameSpec& f, uint32_t count, int delay, int padding, const char* name = "Info") {
+  Bytes frame = xingFrame(f, count);
+  const size_t at = 4 + size_t(sideInfoBytes(f));
+  std::memcpy(&frame[at], name, 4);
+  if (delay >= 0) {
+    const size_t lame = at + 8 + 4 + 4 + 100 + 4;
+    std::memcpy(&frame[lame], "LAME3.100", 9);
+    const uint32_t v = (uint32_t(delay) << 12) | uint32_t(padding);
+    frame[lame + 21] = uint8_t(v >> 16);
+    frame[lame + 22] = uint8_t(v >> 8);
+    frame[lame + 23] = uint8_t(v);
+  }
+  return frame;
+}
+
 // A silent frame carrying a VBRI header 32 bytes after the frame header.
 inline Bytes vbriFrame(const FrameSpec& f, uint32_t count) {
   Bytes frame = silentFrame(f);
@@ -128,6 +146,40 @@ inline Bytes id3v1Tag() {
   Bytes tag(128, 0);
   std::memcpy(tag.data(), "TAG", 3);
   return tag;
+}
+
+// An APEv2 tag with one text item, with or without its header (the footer always ends it).
+inline Bytes apeTag(bool withHeader) {
+  Bytes items = {5, 0, 0, 0, 0, 0, 0, 0};  // value size 5, flags 0
+  for (char c : std::string("Title")) items.push_back(uint8_t(c));
+  items.push_back(0);
+  for (char c : std::string("Sound")) items.push_back(uint8_t(c));
+  auto block = [&](bool header) {
+    Bytes b(32, 0);
+    std::memcpy(b.data(), "APETAGEX", 8);
+    const uint32_t fields[4] = {2000, uint32_t(items.size() + 32), 1,
+                                (withHeader ? 0x80000000u : 0u) | (header ? 0x20000000u : 0u)};
+    for (int f = 0; f < 4; ++f)
+      for (int i = 0; i < 4; ++i) b[size_t(8 + 4 * f + i)] = uint8_t(fields[f] >> (8 * i));
+    return b;
+  };
+  Bytes tag = withHeader ? block(true) : Bytes();
+  append(tag, items);
+  append(tag, block(false));
+  return tag;
+}
+
+// A Lyrics3 block: version 2 (fields, six-digit size, "LYRICS200") or version 1 ("LYRICSEND").
+inline Bytes lyrics3(bool version2) {
+  std::string text = version2 ? "LYRICSBEGININD00002" "10LYR00010[00:01]La" : "LYRICSBEGIN[00:01]La la";
+  if (version2) {
+    char size[8];
+    std::snprintf(size, sizeof size, "%06zu", text.size());
+    text += std::string(size) + "LYRICS200";
+  } else {
+    text += "LYRICSEND";
+  }
+  return Bytes(text.begin(), text.end());
 }
 
 // An ID3v2.3 tag of `payload` bytes (synchsafe size), with its payload bytes as given.

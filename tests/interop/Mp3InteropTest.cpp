@@ -1,17 +1,25 @@
-// The MP3 reader against the reference tools: files LAME writes (constant, variable and average bit
-// rates; mono, stereo, dual channel, joint and forced middle/side; CRC; MPEG-1, MPEG-2 and MPEG-2.5
-// rates) decode to
-// what ffmpeg decodes, aligned by the start offset ffmpeg reports, within 2 LSB at 16 bits or at
-// 90 dB SNR; their lengths follow the reader's rules; an ID3v2 tag holding a large picture is
-// skipped.
+// The MP3 reader against two reference decoders, ffmpeg and mpg123, on files LAME writes: over a grid
+// of bit rates (8 … 320 kbit/s), channel modes (mono, stereo, joint, forced middle/side, dual
+// channel) and every sampling rate of MPEG-1, 2 and 2.5, with noise, speech and tones with noise,
+// each file decodes to the same number of samples as both give and within 2 LSB at 16 bits over its
+// whole length, ends included; also with ID3v1, ID3v2 and APEv2 tags, variable and average bit
+// rates, CRC, and without the LAME header frame. A WAV encoded by LAME comes back with its own length
+// and alignment, generation after generation, and seeking into real files (bit reservoir in use)
+// gives what reading through gives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <memory>
+#include <set>
 
+#include "formats/Mp3TestFrames.h"
 #include "formats/mp3/Mp3Reader.h"
+#include "interop/InteropTools.h"
 #include "support/TestSupport.h"
 
 using namespace tv;
@@ -19,15 +27,11 @@ using tvtest::ScratchDir;
 
 namespace {
 
-std::string capture(const std::string& command) {
-  std::string out;
-  FILE* p = popen(command.c_str(), "r");
-  if (!p) return out;
-  char buf[65536];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
+std::string shellQuoted(const std::string& path) { return "'" + path + "'"; }
+
+std::string captureText(const std::string& command) {
+  const std::vector<uint8_t> out = tvtest::captureOutput(command);
+  return std::string(out.begin(), out.end());
 }
 
 std::string field(const std::string& text, const std::string& key) {
@@ -37,161 +41,351 @@ std::string field(const std::string& text, const std::string& key) {
   return text.substr(at + key.size() + 1, end == std::string::npos ? std::string::npos : end - at - key.size() - 1);
 }
 
-// What the reader's length rules give for a file, worked out from its bytes here: a Xing frame
-// count (frame-count flag set, side information all zero) × samples per frame, or else
-// int(bytes ÷ frame length + 0.9) frames with the average bit rate of the first eight frames.
-int64_t expectedLength(const std::vector<uint8_t>& file) {
-  size_t pos = 0;
-  if (file.size() > 10 && std::memcmp(file.data(), "ID3", 3) == 0)
-    pos = 10 + ((size_t(file[6]) << 21) | (size_t(file[7]) << 14) | (size_t(file[8]) << 7) | file[9]);
-  while (pos + 1 < file.size() && !(file[pos] == 0xFF && (file[pos + 1] & 0xE0) == 0xE0)) ++pos;
-  const size_t first = pos;
-  const bool mpeg1 = ((file[first + 1] >> 3) & 3) == 3;
-  const int version = (file[first + 1] >> 3) & 3;
-  static const int kRates[4][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
-  static const int kV1[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
-  static const int kV2[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
-  const int rate = kRates[version][(file[first + 2] >> 2) & 3];
-  const bool mono = (file[first + 3] >> 6) == 3;
-  const int spf = mpeg1 ? 1152 : 576;
-  const size_t side = mpeg1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
-  const size_t xing = first + 4 + side;
-  bool silent = true;
-  for (size_t i = first + 4; i < xing; ++i) silent = silent && file[i] == 0;
-  if (silent && std::memcmp(&file[xing], "Xing", 4) == 0 && (file[xing + 7] & 1))
-    return int64_t((uint32_t(file[xing + 8]) << 24) | (uint32_t(file[xing + 9]) << 16) | (uint32_t(file[xing + 10]) << 8) |
-                   file[xing + 11]) *
-           spf;
-  const size_t audioEnd = file.size() - 128;
-  double sum = 0;
-  int frames = 0;
-  for (pos = first; frames < 8 && pos + 4 <= audioEnd; ++frames) {
-    const int kbps = mpeg1 ? kV1[file[pos + 2] >> 4] : kV2[file[pos + 2] >> 4];
-    sum += kbps;
-    pos += size_t((mpeg1 ? 144000 : 72000) * kbps / rate + ((file[pos + 2] >> 1) & 1));
-  }
-  const double frameLength = (mpeg1 ? 144.0 : 72.0) * (sum / frames) * 1000.0 / rate;
-  return int64_t(std::floor(double(audioEnd - first) / frameLength + 0.9)) * spf;
+// Test material: 3 seconds at the given rate and channel count, near full scale (the decoders'
+// output clips in places), made once per test run, the same on every run (sox -R).
+enum class Material { Noise, Speech, TonesAndNoise };
+
+const char* materialName(Material m) {
+  return m == Material::Noise ? "noise" : m == Material::Speech ? "speech" : "tones+noise";
 }
 
-struct Comparison {
-  int64_t compared = 0;
-  int maxDiff = 0;
-  double snr = 0;
+class MaterialCache {
+ public:
+  std::string get(Material m, int rate, int channels) {
+    const std::string name = std::string(materialName(m)) + "-" + std::to_string(rate) + "-" +
+                             std::to_string(channels) + ".wav";
+    const std::string path = dir_.file(name);
+    if (made_.count(name)) return path;
+    const std::string format = " -r " + std::to_string(rate) + " -c " + std::to_string(channels) + " -b 16 ";
+    std::string command;
+    switch (m) {
+      case Material::Noise:  // independent white noise per channel, clipped at full scale
+        command = "sox -R -D -V1 -n" + format + shellQuoted(path) + " synth 3 whitenoise gain 4";
+        break;
+      case Material::Speech: {
+        const std::string voice = dir_.file("speech.wav");
+        if (!made_.count("speech.wav")) {
+          if (tvtest::runCommand("espeak-ng -v fr -s 190 -w " + shellQuoted(voice) +
+                                 " 'Ouvrez le fichier, coupez la fin, puis enregistrez le tout en mp3.'") != 0)
+            return "";
+          made_.insert("speech.wav");
+        }
+        // The right channel is the left one 13 ms later: the channels differ.
+        command = "sox -R -D " + shellQuoted(voice) + format + shellQuoted(path) +
+                  (channels == 2 ? " remix 1 1 delay 0 0.013" : "") + " trim 0 3 norm -0.2";
+        break;
+      }
+      case Material::TonesAndNoise:
+        command = "sox -R -D -n" + format + shellQuoted(path) +
+                  " synth 3 sine 300 sine 2500 synth 3 pinknoise mix synth 3 sine amod 0.7 vol 0.95";
+        break;
+    }
+    if (tvtest::runCommand(command) != 0) return "";
+    made_.insert(name);
+    return path;
+  }
+  std::string file(const std::string& name) const { return dir_.file(name); }
+
+ private:
+  ScratchDir dir_;
+  std::set<std::string> made_;
 };
 
-// Our samples (internal scale) against ffmpeg's 16-bit ones, ours starting `offset` frames later.
-Comparison compare(const std::vector<int32_t>& ours, const std::vector<int16_t>& ref, int channels, int64_t offset,
-                   int64_t frames) {
-  Comparison c;
-  double signal = 0, noise = 0;
-  for (int64_t i = 0; i < frames * channels; ++i) {
-    const long v = std::lround(ours[size_t(offset * channels + i)] / 16.0);
-    const int ourValue = int(std::clamp<long>(v, -32768, 32767));
-    const int d = ourValue - ref[size_t(i)];
-    c.maxDiff = std::max(c.maxDiff, std::abs(d));
-    signal += double(ref[size_t(i)]) * ref[size_t(i)];
-    noise += double(d) * d;
-  }
-  c.compared = frames;
-  c.snr = noise > 0 ? 10 * std::log10(signal / noise) : 999;
-  return c;
+struct Pcm {
+  int rate = 0;
+  int channels = 0;
+  std::vector<int16_t> samples;
+  int64_t frames() const { return channels ? int64_t(samples.size()) / channels : 0; }
+};
+
+Pcm decodeWithFfmpeg(const std::string& path) {
+  Pcm pcm;
+  const std::string probe =
+      captureText("ffprobe -v error -show_entries stream=sample_rate,channels -of default=nw=1 " + shellQuoted(path));
+  pcm.rate = std::atoi(field(probe, "sample_rate").c_str());
+  pcm.channels = std::atoi(field(probe, "channels").c_str());
+  pcm.samples = tvtest::s16FromBytes(tvtest::captureOutput("ffmpeg -v error -i " + shellQuoted(path) + " -f s16le -"));
+  return pcm;
 }
 
-struct Case {
-  const char* name;
+// mpg123 keeps the stream's rate and channel count; raw 16-bit output in the machine's order.
+Pcm decodeWithMpg123(const std::string& path, int rate, int channels) {
+  Pcm pcm;
+  pcm.rate = rate;
+  pcm.channels = channels;
+  pcm.samples = tvtest::s16FromBytes(tvtest::captureOutput("mpg123 -q -s " + shellQuoted(path) + " 2>/dev/null"));
+  return pcm;
+}
+
+// The reader's whole output (its length), rounded to 16 bits as the reference decoders deliver it.
+Pcm decodeWithReader(const std::string& path) {
+  Pcm pcm;
+  auto src = OpenMp3Source(path);
+  if (src->status != kSourceReady) return pcm;
+  pcm.rate = src->sampleRate;
+  pcm.channels = src->channels;
+  EXPECT_EQ(src->peakBound, 2097152);
+  const auto ours = tvtest::readFrames(*src, src->length());
+  pcm.samples.resize(ours.size());
+  for (size_t i = 0; i < ours.size(); ++i)
+    pcm.samples[i] = int16_t(std::clamp<long>(std::lround(ours[i] / 16.0), -32768, 32767));
+  return pcm;
+}
+
+struct Difference {
+  int64_t frames = 0;
+  int maxDiff = 0;
+  int64_t worstAt = -1;  // frame of the largest difference
+};
+
+// Over the first `frames` frames of both.
+Difference differ(const Pcm& a, const Pcm& b, int64_t frames) {
+  Difference d;
+  d.frames = frames;
+  for (int64_t i = 0; i < frames * a.channels; ++i) {
+    const int diff = std::abs(int(a.samples[size_t(i)]) - int(b.samples[size_t(i)]));
+    if (diff > d.maxDiff) {
+      d.maxDiff = diff;
+      d.worstAt = i / a.channels;
+    }
+  }
+  return d;
+}
+
+// The whole files: same format, same number of frames, within 2 LSB everywhere.
+void expectSameAudio(const Pcm& ours, const Pcm& ref, const char* tool, const std::string& what) {
+  ASSERT_GT(ref.frames(), 0) << what << ": " << tool << " decoded nothing";
+  EXPECT_EQ(ours.rate, ref.rate) << what << " vs " << tool;
+  ASSERT_EQ(ours.channels, ref.channels) << what << " vs " << tool;
+  EXPECT_EQ(ours.frames(), ref.frames()) << what << ": sample count vs " << tool;
+  const Difference d = differ(ours, ref, std::min(ours.frames(), ref.frames()));
+  EXPECT_LE(d.maxDiff, 2) << what << " vs " << tool << ": " << d.maxDiff << " LSB at frame " << d.worstAt << " of "
+                          << d.frames;
+}
+
+void checkFile(const std::string& mp3, int rate, const std::string& what, bool sameLength = true) {
+  const Pcm ff = decodeWithFfmpeg(mp3);
+  ASSERT_EQ(ff.rate, rate) << what << ": the encoder chose another rate";
+  const Pcm mpg = decodeWithMpg123(mp3, ff.rate, ff.channels);
+  const Pcm ours = decodeWithReader(mp3);
+  ASSERT_GT(ours.channels, 0) << what << ": the reader refused the file";
+  if (sameLength) {
+    expectSameAudio(ours, ff, "ffmpeg", what);
+    if (rate == 24000 && ff.frames() == mpg.frames() && differ(ff, mpg, ff.frames()).maxDiff > 2) {
+      // At 24 kHz mpg123 splits short blocks into scale-factor bands that end at lines 134 and 174;
+      // ISO/IEC 13818-3, LAME (which wrote the file) and ffmpeg end them at 136 and 180, so the two
+      // references disagree wherever short blocks occur. Only the sample count is compared.
+      EXPECT_EQ(ours.frames(), mpg.frames()) << what << ": sample count vs mpg123";
+      return;
+    }
+    expectSameAudio(ours, mpg, "mpg123", what);
+    return;
+  }
+  // The length rule of a variable-rate file without a frame count may differ from the references:
+  // what both give must still match.
+  for (const Pcm* ref : {&ff, &mpg}) {
+    const Difference d = differ(ours, *ref, std::min(ours.frames(), ref->frames()));
+    EXPECT_GT(d.frames, ref->frames() * 4 / 5) << what;
+    EXPECT_LE(d.maxDiff, 2) << what << ": " << d.maxDiff << " LSB at frame " << d.worstAt;
+  }
+}
+
+struct Encoding {
+  std::string name;
   int rate;
   int channels;
-  const char* lame;
-  bool id3v1 = true;  // with an ID3v1 tag the last 128 bytes hold no audio
+  std::string lame;  // options
+  Material material;
 };
 
-const Case kCases[] = {
-    {"cbr32", 44100, 2, "-b 32"},
-    {"cbr128_joint", 44100, 2, "-b 128 -m j"},
-    {"cbr192_stereo", 44100, 2, "-b 192 -m s"},
-    {"cbr320", 44100, 2, "-b 320"},
-    {"cbr160_forced_ms", 44100, 2, "-b 160 -m f"},
-    {"cbr96_mono", 44100, 1, "-b 96"},
-    {"cbr128_crc", 44100, 2, "-p -b 128"},
-    {"dual_channel", 44100, 2, "-m d -b 192"},
-    {"vbr0", 44100, 2, "-V 0"},
-    {"vbr6", 44100, 2, "-V 6"},
-    {"vbr4_without_xing", 44100, 2, "-V 4 -t"},
-    {"abr112", 44100, 2, "--abr 112"},
-    {"mpeg1_48k", 48000, 2, "-b 192"},
-    {"mpeg1_32k", 32000, 2, "-b 96"},
-    {"mpeg2_22k", 44100, 2, "--resample 22.05 -b 64"},
-    {"mpeg2_24k", 48000, 2, "--resample 24 -b 64"},
-    {"mpeg2_16k_mono", 32000, 1, "--resample 16 -b 32"},
-    {"mpeg25_11k", 44100, 2, "--resample 11.025 -b 32"},
-    {"mpeg25_12k_vbr", 48000, 2, "--resample 12 -V 5"},
-    {"mpeg25_8k_mono", 16000, 1, "--resample 8 -b 16"},
-    {"no_id3v1", 44100, 2, "-b 128", false},
-};
+// Every sampling rate × every channel mode, the bit rates of each MPEG version's table spread over
+// them so that each appears; the material changes from case to case.
+std::vector<Encoding> gridEncodings() {
+  const int rates[] = {44100, 48000, 32000, 22050, 24000, 16000, 11025, 12000, 8000};
+  const int mpeg1Kbps[] = {32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320};
+  const int lsfKbps[] = {8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160};
+  const char* modes[] = {"m", "s", "j", "f", "d"};
+  std::vector<Encoding> out;
+  int n = 0;
+  for (int rate : rates) {
+    const bool mpeg1 = rate >= 32000;
+    for (const char* mode : modes) {
+      const int kbps = mpeg1 ? mpeg1Kbps[n % 14] : lsfKbps[n % 14];
+      const int channels = mode[0] == 'm' ? 1 : 2;
+      char rateText[16];
+      std::snprintf(rateText, sizeof rateText, "%g", rate / 1000.0);
+      out.push_back({std::to_string(rate) + "-" + mode + "-" + std::to_string(kbps), rate, channels,
+                     std::string("--resample ") + rateText + " -m " + mode + " -b " + std::to_string(kbps),
+                     Material(n % 3)});
+      ++n;
+    }
+  }
+  return out;
+}
+
+bool toolsPresent(std::string& missing) {
+  for (const char* tool : {"sox", "lame", "ffmpeg", "ffprobe", "mpg123", "espeak-ng"})
+    if (!tvtest::haveTool(tool)) {
+      missing = tool;
+      return false;
+    }
+  return true;
+}
 
 class Mp3Interop : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { cache = new MaterialCache; }
+  static void TearDownTestSuite() {
+    delete cache;
+    cache = nullptr;
+  }
   void SetUp() override {
-    for (const char* tool : {"sox", "lame", "ffmpeg", "ffprobe"})
-      if (!tvtest::haveTool(tool)) GTEST_SKIP() << tool << " is not installed";
+    std::string missing;
+    if (toolsPresent(missing)) return;
+    // In continuous integration a missing reference tool is a failure.
+    if (std::getenv("CI")) FAIL() << missing << " is not installed";
+    GTEST_SKIP() << missing << " is not installed";
   }
 
-  // Decodes `path` with ffmpeg and with the reader and compares them; returns false on a failed
-  // expectation (already reported).
-  void checkAgainstFfmpeg(const std::string& path, bool id3v1, const std::string& what) {
-    const std::string probe =
-        capture("ffprobe -v error -show_entries stream=sample_rate,channels,start_time -of default=nw=1 '" + path + "'");
-    const int rate = std::atoi(field(probe, "sample_rate").c_str());
-    const int channels = std::atoi(field(probe, "channels").c_str());
-    const double start = std::atof(field(probe, "start_time").c_str());
-    ASSERT_GT(rate, 0) << what << ": " << probe;
-
-    const std::string raw = capture("ffmpeg -v error -i '" + path + "' -f s16le -");
-    std::vector<int16_t> ref(raw.size() / 2);
-    std::memcpy(ref.data(), raw.data(), ref.size() * 2);
-    const int64_t refFrames = int64_t(ref.size()) / channels;
-
-    auto src = OpenMp3Source(path);
-    ASSERT_EQ(src->status, kSourceReady) << what;
-    EXPECT_EQ(src->sampleRate, rate) << what;
-    EXPECT_EQ(src->channels, channels) << what;
-    EXPECT_EQ(src->peakBound, 2097152) << what;
-    const std::vector<uint8_t> bytes = tvtest::readFileBytes(path);
-    EXPECT_EQ(src->length(), expectedLength(bytes)) << what;
-
-    auto ours = tvtest::readFrames(*src, src->length());
-    // ffmpeg drops what the LAME tag says precedes the music (its start time) and the tag frame
-    // itself; the reader delivers every frame.
-    const int spf = rate >= 32000 ? 1152 : 576;
-    const int64_t offset = start > 0 ? spf + std::llround(start * rate) : 0;
-    int64_t frames = std::min<int64_t>(int64_t(ours.size()) / channels - offset, refFrames);
-    if (!id3v1) frames -= 2 * spf;  // the audio in the last 128 bytes is not decoded
-    // The length rule may cut a variable-rate file without a frame count short; the rest must match.
-    ASSERT_GT(frames, refFrames * 4 / 5) << what << ": too little to compare";
-    const Comparison c = compare(ours, ref, channels, offset, frames);
-    EXPECT_TRUE(c.maxDiff <= 2 || c.snr >= 90.0)
-        << what << ": max difference " << c.maxDiff << " LSB, SNR " << c.snr << " dB over " << c.compared << " frames";
+  // Encodes the material of `e` with LAME and its options; "" on failure (reported).
+  std::string encode(const Encoding& e, const std::string& extra = "") {
+    const std::string wav = cache->get(e.material, e.rate, e.channels);
+    EXPECT_FALSE(wav.empty()) << e.name << ": no material";
+    const std::string mp3 = dir.file(e.name + ".mp3");
+    EXPECT_EQ(tvtest::runCommand("lame --quiet " + e.lame + " " + extra + " " + shellQuoted(wav) + " " + shellQuoted(mp3)), 0)
+        << e.name;
+    return mp3;
   }
 
+  static MaterialCache* cache;
   ScratchDir dir;
 };
 
+MaterialCache* Mp3Interop::cache = nullptr;
+
 }  // namespace
 
-TEST_F(Mp3Interop, LameFilesDecodeLikeFfmpeg) {
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.name);
-    const std::string wav = dir.file(std::string(c.name) + ".wav");
-    const std::string mp3 = dir.file(std::string(c.name) + ".mp3");
-    // A sweep on one channel and pink noise on the other exercises the stereo coding.
-    ASSERT_EQ(tvtest::runCommand("sox -n -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) +
-                                 " -b 16 '" + wav + "' synth 3 sine 200-6000 pinknoise vol 0.6"),
-              0);
-    ASSERT_EQ(tvtest::runCommand(std::string("lame --quiet ") + (c.id3v1 ? "--id3v1-only --tt Trelvox " : "") + c.lame +
-                                 " '" + wav + "' '" + mp3 + "'"),
-              0);
-    checkAgainstFfmpeg(mp3, c.id3v1, c.name);
+namespace {
+
+// Calls fn(offset, mpeg1, channel mode, mode extension) for each frame of a file, read here from
+// the headers.
+template <class Fn>
+void forEachFrame(const std::vector<uint8_t>& file, Fn fn) {
+  static const int kRates[4][3] = {{11025, 12000, 8000}, {0, 0, 0}, {22050, 24000, 16000}, {44100, 48000, 32000}};
+  static const int kV1[16] = {0, 32, 40, 48, 56, 64, 80, 96, 112, 128, 160, 192, 224, 256, 320, 0};
+  static const int kV2[16] = {0, 8, 16, 24, 32, 40, 48, 56, 64, 80, 96, 112, 128, 144, 160, 0};
+  for (size_t pos = 0; pos + 6 < file.size();) {
+    const int version = (file[pos + 1] >> 3) & 3;
+    const bool mpeg1 = version == 3;
+    const int rateIndex = (file[pos + 2] >> 2) & 3;
+    const int kbps = mpeg1 ? kV1[file[pos + 2] >> 4] : kV2[file[pos + 2] >> 4];
+    if (file[pos] != 0xFF || (file[pos + 1] & 0xE0) != 0xE0 || version == 1 || rateIndex == 3 || kbps == 0) {
+      ++pos;
+      continue;
+    }
+    fn(pos, mpeg1, file[pos + 3] >> 6, (file[pos + 3] >> 4) & 3);
+    pos += size_t((mpeg1 ? 144000 : 72000) * kbps / kRates[version][rateIndex] + ((file[pos + 2] >> 1) & 1));
+  }
+}
+
+// The frames whose main_data_begin (9 bits for MPEG-1, 8 otherwise) is positive: their data starts
+// in earlier frames.
+int framesUsingTheReservoir(const std::vector<uint8_t>& file) {
+  int count = 0;
+  forEachFrame(file, [&](size_t pos, bool mpeg1, int, int) {
+    const size_t side = pos + 4 + ((file[pos + 1] & 1) ? 0 : 2);
+    const int begin = mpeg1 ? (file[side] << 1) | (file[side + 1] >> 7) : file[side];
+    if (begin > 0) ++count;
+  });
+  return count;
+}
+
+// The channel mode LAME was asked for is the one every frame carries: mono 3, stereo 0, joint 1,
+// dual channel 2; forced middle/side is joint with middle/side on in every frame.
+bool framesHaveMode(const std::vector<uint8_t>& file, char mode) {
+  const int wanted = mode == 'm' ? 3 : mode == 's' ? 0 : mode == 'd' ? 2 : 1;
+  bool all = true;
+  int frames = 0;
+  forEachFrame(file, [&](size_t, bool, int m, int ext) {
+    ++frames;
+    all = all && m == wanted && (mode != 'f' || (ext & 2));
+  });
+  return all && frames > 0;
+}
+
+}  // namespace
+
+TEST_F(Mp3Interop, GridOfRatesModesAndBitRatesDecodesLikeFfmpegAndMpg123) {
+  for (const Encoding& e : gridEncodings()) {
+    SCOPED_TRACE(e.name + " " + materialName(e.material));
+    const std::string mp3 = encode(e);
+    EXPECT_TRUE(framesHaveMode(tvtest::readFileBytes(mp3), e.lame[e.lame.find("-m ") + 3])) << e.name;
+    checkFile(mp3, e.rate, e.name);
+  }
+}
+
+TEST_F(Mp3Interop, VariableAverageAndProtectedStreams) {
+  const Encoding cases[] = {
+      {"vbr0", 44100, 2, "-V 0", Material::Noise},
+      {"vbr4-48k", 48000, 2, "--resample 48 -V 4", Material::Speech},
+      {"vbr9-32k", 32000, 1, "--resample 32 -V 9", Material::TonesAndNoise},
+      {"vbr2-22k", 22050, 2, "--resample 22.05 -V 2", Material::TonesAndNoise},
+      {"vbr6-16k", 16000, 1, "--resample 16 -V 6", Material::Speech},
+      {"vbr5-12k", 12000, 2, "--resample 12 -V 5", Material::Noise},
+      {"abr112", 44100, 2, "--abr 112", Material::Speech},
+      {"abr40-24k", 24000, 2, "--resample 24 --abr 40", Material::Noise},
+      {"crc128", 44100, 2, "-p -b 128", Material::TonesAndNoise},
+      {"crc-mono-8k", 8000, 1, "--resample 8 -p -b 24", Material::Speech},
+      // Without the header frame: the length rule gives the frame count of a constant bit rate.
+      {"no-header-cbr", 44100, 2, "-t -b 160", Material::Noise},
+      {"no-header-11k", 11025, 1, "--resample 11.025 -t -b 24", Material::TonesAndNoise},
+  };
+  for (const Encoding& e : cases) {
+    SCOPED_TRACE(e.name);
+    checkFile(encode(e), e.rate, e.name);
+  }
+  // A variable bit rate without a header frame: only the average rule gives its length.
+  const Encoding vbr{"no-header-vbr", 44100, 2, "-t -V 4", Material::TonesAndNoise};
+  checkFile(encode(vbr), vbr.rate, vbr.name, false);
+}
+
+TEST_F(Mp3Interop, TagsAtEitherEndAreNotAudio) {
+  using mp3test::append;
+  const Encoding bases[] = {
+      {"tags-44k", 44100, 2, "-b 128", Material::Noise},
+      {"tags-8k", 8000, 1, "--resample 8 -b 16", Material::Speech},  // 128 bytes are 1.3 frames
+      {"tags-22k-vbr", 22050, 2, "--resample 22.05 -V 3", Material::TonesAndNoise},
+      {"tags-no-header", 16000, 2, "--resample 16 -t -b 32", Material::Noise},
+  };
+  const struct {
+    const char* name;
+    const char* lame;
+    bool ape;
+  } tagging[] = {
+      {"none", "", false},
+      {"id3v1", "--id3v1-only --tt Essai --ta Trelvox", false},
+      {"id3v2", "--id3v2-only --tt Essai --ta Trelvox", false},
+      {"ape", "", true},
+      {"id3v2+ape+id3v1", "--add-id3v2 --tt Essai", true},  // APE before the ID3v1 tag
+  };
+  for (const Encoding& base : bases) {
+    for (const auto& t : tagging) {
+      Encoding e = base;
+      e.name = base.name + "-" + t.name;
+      SCOPED_TRACE(e.name);
+      const std::string mp3 = encode(e, t.lame);
+      if (t.ape) {
+        // LAME writes no APE tag: it goes in by hand, before the ID3v1 tag if there is one.
+        std::vector<uint8_t> bytes = tvtest::readFileBytes(mp3);
+        const bool id3v1 = bytes.size() > 128 && std::memcmp(&bytes[bytes.size() - 128], "TAG", 3) == 0;
+        const std::vector<uint8_t> v1(bytes.end() - (id3v1 ? 128 : 0), bytes.end());
+        bytes.resize(bytes.size() - v1.size());
+        append(bytes, mp3test::apeTag(true));
+        append(bytes, v1);
+        tvtest::writeFileBytes(mp3, bytes);
+      }
+      checkFile(mp3, e.rate, e.name);
+    }
   }
 }
 
@@ -199,17 +393,135 @@ TEST_F(Mp3Interop, LargePictureInId3v2DoesNotHideTheStream) {
   // A picture of random pixels compresses to bytes that hold many header-like patterns.
   const std::string png = dir.file("cover.png");
   ASSERT_EQ(tvtest::runCommand("ffmpeg -v error -f lavfi -i 'nullsrc=s=320x240,geq=r=random(1)*255:g=random(2)*255:"
-                               "b=random(3)*255' -frames:v 1 -y '" +
-                               png + "'"),
+                               "b=random(3)*255' -frames:v 1 -y " +
+                               shellQuoted(png)),
             0);
-  const std::string wav = dir.file("in.wav");
-  ASSERT_EQ(tvtest::runCommand("sox -n -r 44100 -c 2 -b 16 '" + wav + "' synth 3 sine 200-6000 pinknoise vol 0.6"), 0);
-  const std::string mp3 = dir.file("cover.mp3");
-  ASSERT_EQ(tvtest::runCommand("lame --quiet --ti '" + png + "' --tt Trelvox --resample 22.05 -m m -b 48 '" + wav +
-                               "' '" + mp3 + "'"),
-            0);
+  const Encoding e{"cover", 22050, 1, "--resample 22.05 -m m -b 48 --tt Trelvox --ti " + shellQuoted(png),
+                   Material::Speech};
+  const std::string mp3 = encode(e);
   const std::vector<uint8_t> bytes = tvtest::readFileBytes(mp3);
   ASSERT_GT(bytes.size(), 100000u);
   ASSERT_EQ(std::memcmp(bytes.data(), "ID3", 3), 0);
-  checkAgainstFfmpeg(mp3, true, "cover");
+  checkFile(mp3, e.rate, e.name);
+}
+
+namespace {
+
+// Squared difference of `ours` against the original when ours is shifted by `lag` frames.
+double misfit(const Pcm& ours, const Pcm& original, int lag) {
+  double sum = 0;
+  const int64_t frames = std::min(ours.frames(), original.frames());
+  for (int64_t i = 64; i + 64 < frames; ++i)
+    for (int c = 0; c < ours.channels; ++c) {
+      const double d = double(ours.samples[size_t((i + lag) * ours.channels + c)]) -
+                       original.samples[size_t(i * original.channels + c)];
+      sum += d * d;
+    }
+  return sum;
+}
+
+Pcm readWav16(const std::string& path) {
+  Pcm pcm;
+  const std::string probe =
+      captureText("ffprobe -v error -show_entries stream=sample_rate,channels -of default=nw=1 " + shellQuoted(path));
+  pcm.rate = std::atoi(field(probe, "sample_rate").c_str());
+  pcm.channels = std::atoi(field(probe, "channels").c_str());
+  pcm.samples = tvtest::s16FromBytes(tvtest::captureOutput("sox " + shellQuoted(path) + " -t s16 -"));
+  return pcm;
+}
+
+}  // namespace
+
+TEST_F(Mp3Interop, WavThroughLameComesBackWithItsLengthAndAlignment) {
+  const struct {
+    const char* name;
+    int rate;
+    int channels;
+    const char* seconds;  // lengths that fill no whole frame
+    const char* lame;
+  } cases[] = {
+      {"44k-stereo", 44100, 2, "2.3456", "-b 192"},
+      {"44k-mono-vbr", 44100, 1, "1.7", "-V 2"},
+      {"48k-stereo", 48000, 2, "2.01", "--resample 48 -b 256"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string wav = dir.file(std::string(c.name) + ".wav");
+    const std::string source = cache->get(Material::TonesAndNoise, c.rate, c.channels);
+    ASSERT_EQ(tvtest::runCommand("sox " + shellQuoted(source) + " " + shellQuoted(wav) + " trim 0 " + c.seconds + " vol 0.5"), 0);
+    const Pcm original = readWav16(wav);
+    ASSERT_GT(original.frames(), 0);
+    std::string input = wav;
+    // Each generation encodes the previous one's decoding: the length never grows.
+    for (int generation = 1; generation <= 2; ++generation) {
+      const std::string mp3 = dir.file(std::string(c.name) + "-" + std::to_string(generation) + ".mp3");
+      ASSERT_EQ(tvtest::runCommand(std::string("lame --quiet ") + c.lame + " " + shellQuoted(input) + " " + shellQuoted(mp3)), 0);
+      const Pcm ours = decodeWithReader(mp3);
+      ASSERT_EQ(ours.frames(), original.frames()) << "generation " << generation;
+      EXPECT_EQ(decodeWithFfmpeg(mp3).frames(), original.frames()) << "generation " << generation;
+      EXPECT_EQ(decodeWithMpg123(mp3, c.rate, c.channels).frames(), original.frames()) << "generation " << generation;
+      // Sample-aligned: no shift fits the original better than none.
+      const double atZero = misfit(ours, original, 0);
+      for (int lag : {-64, -8, -2, -1, 1, 2, 8, 64})
+        EXPECT_LT(atZero, misfit(ours, original, lag)) << "generation " << generation << " lag " << lag;
+      // Written back as 16-bit raw audio for the next generation.
+      input = dir.file(std::string(c.name) + "-" + std::to_string(generation) + ".wav");
+      const std::string raw = input + ".raw";
+      tvtest::writeFileBytes(raw, tvtest::s16ToBytes(ours.samples));
+      ASSERT_EQ(tvtest::runCommand("sox -t s16 -r " + std::to_string(c.rate) + " -c " + std::to_string(c.channels) + " " +
+                                   shellQuoted(raw) + " " + shellQuoted(input)),
+                0);
+    }
+  }
+}
+
+namespace {
+
+// The encoder delay of the LAME tag, read here from the file: the reader delivers sample 0 from
+// the decoded stream's sample delay + 529.
+int lameDelay(const std::vector<uint8_t>& file) {
+  const char* at = static_cast<const char*>(memmem(file.data(), std::min<size_t>(file.size(), 4096), "LAME", 4));
+  if (!at) return -1;
+  const size_t i = size_t(at - reinterpret_cast<const char*>(file.data()));
+  return (file[i + 21] << 4) | (file[i + 22] >> 4);
+}
+
+}  // namespace
+
+TEST_F(Mp3Interop, SeekingIntoRealFilesGivesWhatReadingThroughGives) {
+  const Encoding cases[] = {
+      {"seek-44k-joint", 44100, 2, "-b 128 -m j", Material::Noise},
+      {"seek-32k-vbr", 32000, 2, "--resample 32 -V 3", Material::Speech},
+      {"seek-22k-stereo", 22050, 2, "--resample 22.05 -b 56 -m s", Material::TonesAndNoise},
+      {"seek-8k-mono", 8000, 1, "--resample 8 -b 16", Material::Noise},
+  };
+  for (const Encoding& e : cases) {
+    SCOPED_TRACE(e.name);
+    const std::string mp3 = encode(e);
+    const std::vector<uint8_t> bytes = tvtest::readFileBytes(mp3);
+    ASSERT_GT(framesUsingTheReservoir(bytes), 10) << "the test needs the bit reservoir in use";
+    const int spf = e.rate >= 32000 ? 1152 : 576;
+    const int delay = lameDelay(bytes);
+    const int skip = delay >= 0 ? delay + 529 : 0;
+
+    auto src = OpenMp3Source(mp3);
+    ASSERT_EQ(src->status, kSourceReady);
+    const int32_t length = src->length();
+    const auto all = tvtest::readFrames(*src, length);
+    std::vector<int32_t> targets;
+    for (int frame : {1, 2, 3, 7, 20, 41}) {
+      const int32_t boundary = frame * spf - skip;  // where a decoded frame starts
+      for (int32_t offset : {0, 1, -1, spf / 2, spf / 3 + 5})
+        if (boundary + offset >= 0 && boundary + offset < length) targets.push_back(boundary + offset);
+    }
+    for (int32_t t : {0, 1, length / 2, length - 700, length - 1}) targets.push_back(t);
+    for (int32_t target : targets) {
+      src->seek(target);
+      ASSERT_EQ(src->position(), target);
+      const int32_t n = std::min<int32_t>(700, length - target);
+      const auto got = tvtest::readFrames(*src, n, 256);
+      for (int32_t i = 0; i < n * src->channels; ++i)
+        ASSERT_EQ(got[size_t(i)], all[size_t(int64_t(target) * src->channels + i)]) << "target " << target << " at " << i;
+    }
+  }
 }

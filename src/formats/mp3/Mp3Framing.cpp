@@ -9,14 +9,93 @@ namespace tv::mp3 {
 
 namespace {
 
+constexpr int kId3v1Bytes = 128;
+constexpr int kApeFooterBytes = 32;
+constexpr int kLyrics1MaxBytes = 5100;  // lyrics between "LYRICSBEGIN" and "LYRICSEND"
+constexpr int kMostTrailingTags = 8;
+
 uint32_t bigEndian32(const uint8_t* p) {
   return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) | (static_cast<uint32_t>(p[2]) << 8) |
          static_cast<uint32_t>(p[3]);
 }
 
+uint32_t littleEndian32(const uint8_t* p) {
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+         (static_cast<uint32_t>(p[3]) << 24);
+}
+
 bool headerAt(ByteWindow& window, int64_t pos, FrameHeader& h) {
   const uint8_t* p = window.view(pos, 4);
   return p && parseFrameHeader(p, h);
+}
+
+bool bytesAt(ByteWindow& window, int64_t pos, const char* text) {
+  const int n = static_cast<int>(std::strlen(text));
+  const uint8_t* p = window.view(pos, n);
+  return p && std::memcmp(p, text, static_cast<size_t>(n)) == 0;
+}
+
+// The start of an APEv2 (or v1) tag whose footer ends at `end`, or -1. The footer's size counts the
+// items and the footer; a header of 32 more bytes precedes them when bit 31 of the flags says so.
+int64_t apeTagStart(ByteWindow& window, int64_t end) {
+  if (end < kApeFooterBytes) return -1;
+  const uint8_t* p = window.view(end - kApeFooterBytes, kApeFooterBytes);
+  if (!p || std::memcmp(p, "APETAGEX", 8) != 0) return -1;
+  const int64_t size = littleEndian32(p + 12);
+  const int64_t header = (littleEndian32(p + 20) & 0x80000000u) ? kApeFooterBytes : 0;
+  if (size < kApeFooterBytes || size + header > end) return -1;
+  return end - size - header;
+}
+
+// The start of a Lyrics3 block ending at `end`, or -1: version 2 ends with a six-digit size and
+// "LYRICS200", version 1 with "LYRICSEND"; both begin with "LYRICSBEGIN".
+int64_t lyricsStart(ByteWindow& window, int64_t end) {
+  if (end < 9 + 11) return -1;
+  if (bytesAt(window, end - 9, "LYRICS200") && end >= 15) {
+    const uint8_t* digits = window.view(end - 15, 6);
+    int64_t size = 0;
+    for (int i = 0; digits && i < 6; ++i) {
+      if (digits[i] < '0' || digits[i] > '9') return -1;
+      size = size * 10 + (digits[i] - '0');
+    }
+    const int64_t start = end - 15 - size;
+    return start >= 0 && bytesAt(window, start, "LYRICSBEGIN") ? start : -1;
+  }
+  if (bytesAt(window, end - 9, "LYRICSEND")) {
+    int64_t found = -1;  // the last "LYRICSBEGIN" within reach (searched forward: the window reads ahead)
+    for (int64_t pos = std::max<int64_t>(0, end - 9 - 11 - kLyrics1MaxBytes); pos + 11 <= end - 9; ++pos)
+      if (bytesAt(window, pos, "LYRICSBEGIN")) found = pos;
+    return found;
+  }
+  return -1;
+}
+
+bool lameEncoder(const uint8_t* p) {
+  return std::memcmp(p, "LAME", 4) == 0 || std::memcmp(p, "Lavf", 4) == 0 || std::memcmp(p, "Lavc", 4) == 0;
+}
+
+// A Xing/Info tag at `tag` of the frame, when the bytes from `sideStart` up to it are all zero.
+bool readXing(const uint8_t* frame, const FrameHeader& h, int sideStart, int tag, InfoFrame& info) {
+  if (tag + 8 > h.frameBytes) return false;
+  if (std::memcmp(frame + tag, "Xing", 4) != 0 && std::memcmp(frame + tag, "Info", 4) != 0) return false;
+  for (int i = sideStart; i < tag; ++i)
+    if (frame[i] != 0) return false;
+  info.present = true;
+  const uint32_t flags = bigEndian32(frame + tag + 4);
+  int at = tag + 8;
+  if (flags & 1) {
+    if (at + 4 > h.frameBytes) return true;
+    info.frames = bigEndian32(frame + at);
+    at += 4;
+  }
+  at += ((flags & 2) ? 4 : 0) + ((flags & 4) ? 100 : 0) + ((flags & 8) ? 4 : 0);
+  // The LAME tag: a nine-byte encoder name, then 21 bytes in, delay and padding in 12 bits each.
+  if (at + 24 <= h.frameBytes && lameEncoder(frame + at)) {
+    const uint32_t v = (uint32_t{frame[at + 21]} << 16) | (uint32_t{frame[at + 22]} << 8) | frame[at + 23];
+    info.delay = static_cast<int>(v >> 12);
+    info.padding = static_cast<int>(v & 0xFFF);
+  }
+  return true;
 }
 
 }  // namespace
@@ -31,6 +110,19 @@ int64_t skipId3v2(ByteWindow& window) {
     const int64_t footer = (p[5] & 0x10) ? 10 : 0;
     pos = std::min(pos + 10 + size + footer, window.limit());
   }
+}
+
+int64_t audioEndBeforeTags(ByteWindow& window, int64_t fileSize) {
+  int64_t end = std::min(fileSize, window.limit());
+  if (end >= kId3v1Bytes && bytesAt(window, end - kId3v1Bytes, "TAG")) end -= kId3v1Bytes;
+  // APEv2 tags and Lyrics3 blocks, in whichever order they were appended (a few at most).
+  for (int tags = 0; tags < kMostTrailingTags; ++tags) {
+    int64_t start = apeTagStart(window, end);
+    if (start < 0) start = lyricsStart(window, end);
+    if (start < 0) break;
+    end = start;
+  }
+  return end;
 }
 
 bool findFrame(ByteWindow& window, int64_t from, int64_t audioEnd, const FrameHeader* like, int64_t& at,
@@ -53,18 +145,19 @@ bool findFrame(ByteWindow& window, int64_t from, int64_t audioEnd, const FrameHe
   return false;
 }
 
-int64_t vbrFrameCount(const uint8_t* frame, const FrameHeader& h) {
+InfoFrame parseInfoFrame(const uint8_t* frame, const FrameHeader& h) {
+  InfoFrame info;
+  // The tag follows the side information; encoders place it as if there were no CRC (LAME) or
+  // after the CRC.
   const int sideStart = 4 + (h.hasCrc ? 2 : 0);
-  const int tag = sideStart + h.sideInfoBytes;
-  if (tag + 12 <= h.frameBytes) {
-    bool silent = true;
-    for (int i = sideStart; i < tag; ++i) silent = silent && frame[i] == 0;
-    if (silent && std::memcmp(frame + tag, "Xing", 4) == 0 && (bigEndian32(frame + tag + 4) & 1) != 0)
-      return bigEndian32(frame + tag + 8);
-  }
+  if (readXing(frame, h, sideStart, 4 + h.sideInfoBytes, info)) return info;
+  if (h.hasCrc && readXing(frame, h, sideStart, sideStart + h.sideInfoBytes, info)) return info;
   constexpr int kVbri = 4 + 32;
-  if (kVbri + 18 <= h.frameBytes && std::memcmp(frame + kVbri, "VBRI", 4) == 0) return bigEndian32(frame + kVbri + 14);
-  return -1;
+  if (kVbri + 18 <= h.frameBytes && std::memcmp(frame + kVbri, "VBRI", 4) == 0) {
+    info.present = true;
+    info.frames = bigEndian32(frame + kVbri + 14);
+  }
+  return info;
 }
 
 int32_t announcedLength(const FrameHeader& first, int64_t vbrFrames, double averageKbps, int64_t audioBytes) {
@@ -85,22 +178,24 @@ int32_t announcedLength(const FrameHeader& first, int64_t vbrFrames, double aver
 bool scanStream(ByteInput& input, StreamLayout& layout) {
   const int64_t fileSize = input.size();
   ByteWindow window(input, fileSize);
-  layout.audioEnd = std::max<int64_t>(0, fileSize - kId3v1Bytes);
+  layout.audioEnd = audioEndBeforeTags(window, fileSize);
   const int64_t start = skipId3v2(window);
   if (!findFrame(window, start, layout.audioEnd, nullptr, layout.firstFrame, layout.first)) return false;
   const FrameHeader& first = layout.first;
-  const int64_t audioBytes = layout.audioEnd - layout.firstFrame;
 
-  layout.vbrFrames = -1;
-  if (const uint8_t* frame = window.view(layout.firstFrame, first.frameBytes)) {
-    const int64_t count = vbrFrameCount(frame, first);
-    // A count is only believed as far as the file can hold that many frames; 0 tells nothing.
-    if (count > 0) layout.vbrFrames = std::min<int64_t>(count, audioBytes / smallestFrameBytes(first) + 1);
-  }
+  layout.info = InfoFrame();
+  if (const uint8_t* frame = window.view(layout.firstFrame, first.frameBytes))
+    layout.info = parseInfoFrame(frame, first);
+  layout.audioStart = layout.firstFrame + (layout.info.present ? first.frameBytes : 0);
+  const int64_t audioBytes = std::max<int64_t>(0, layout.audioEnd - layout.audioStart);
+
+  // A count is only believed as far as the file can hold that many frames; 0 tells nothing.
+  const int64_t count = layout.info.frames;
+  layout.vbrFrames = count > 0 ? std::min<int64_t>(count, audioBytes / smallestFrameBytes(first) + 1) : -1;
 
   layout.averageKbps = 0;
   if (layout.vbrFrames < 0) {
-    int64_t pos = layout.firstFrame;
+    int64_t pos = layout.audioStart;
     int frames = 0;
     int64_t sum = 0;
     FrameHeader h;
@@ -111,7 +206,20 @@ bool scanStream(ByteInput& input, StreamLayout& layout) {
     }
     layout.averageKbps = static_cast<double>(sum) / std::max(frames, 1);
   }
+  layout.skipSamples = 0;
   layout.length = announcedLength(first, layout.vbrFrames, layout.averageKbps, audioBytes);
+
+  // Gapless: the LAME tag says how many samples the encoder added before and after the input; the
+  // decoder's own delay comes on top of the first. Believed only with a count the file can hold.
+  const InfoFrame& info = layout.info;
+  if (info.delay >= 0 && count > 0 && layout.vbrFrames == count) {
+    const int64_t total = count * first.samplesPerFrame;
+    const int64_t music = total - info.delay - info.padding;
+    if (music > 0) {
+      layout.skipSamples = info.delay + kDecoderDelay;
+      layout.length = static_cast<int32_t>(std::min<int64_t>(music, std::numeric_limits<int32_t>::max()));
+    }
+  }
   return true;
 }
 

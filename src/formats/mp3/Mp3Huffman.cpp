@@ -81,48 +81,65 @@ const Lookups& lookups() {
   return tables;
 }
 
-// Bits for one pair or quadruple: 57 or more bits from the current position, left aligned, read
-// with one load (the data is padded). Codes, escapes and signs of a pair take at most 47 bits.
-class Window64 {
+// The bits from the current position, MSB first, in a 64-bit buffer that is topped up without
+// branches: after refill() at least 56 bits are ready, enough for a pair with its escapes and signs
+// (at most 47 bits) or a quadruple. The data must be followed by 16 readable bytes (the reservoir's
+// padding): a refill reads up to 15 bytes past the position.
+class BitBuffer {
  public:
-  Window64(const uint8_t* data, int64_t pos) : bits_(load(data, pos)) {}
+  BitBuffer(const uint8_t* data, int64_t pos) : data_(data), next_(data + (pos >> 3)) {
+    refill();
+    skip(static_cast<int>(pos & 7));
+  }
+  void refill() {
+    uint64_t v;
+    std::memcpy(&v, next_, sizeof v);
+    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
+    // The buffer holds the stream's next 64 bits; the bytes loaded again are the same bits.
+    bits_ |= v >> count_;
+    next_ += (63 - count_) >> 3;
+    count_ |= 56;
+  }
   uint32_t peek32() const { return static_cast<uint32_t>(bits_ >> 32); }
   uint32_t take(int n) {  // 1 to 32 bits
     const uint32_t v = static_cast<uint32_t>(bits_ >> (64 - n));
-    bits_ <<= n;
-    used_ += n;
+    skip(n);
     return v;
   }
   void skip(int n) {
     bits_ <<= n;
-    used_ += n;
+    count_ -= n;
   }
-  int used() const { return used_; }
+  int64_t position() const { return static_cast<int64_t>(next_ - data_) * 8 - count_; }
 
  private:
-  static uint64_t load(const uint8_t* data, int64_t pos) {
-    uint64_t v;
-    std::memcpy(&v, data + (pos >> 3), sizeof v);
-    if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-    return v << (pos & 7);
-  }
-  uint64_t bits_;
-  int used_ = 0;
+  const uint8_t* data_;
+  const uint8_t* next_;
+  uint64_t bits_ = 0;
+  int count_ = 0;  // bits ready at the top of bits_
 };
 
-inline uint32_t decodeSymbol(Window64& w, const Lookup& lk) {
+// A table's entries and root size, copied out of the Lookup so that the loops keep them in
+// registers (stores to the output could otherwise alias them).
+struct Decoder {
+  const uint32_t* entries;
+  int rootBits;
+  explicit Decoder(const Lookup& lk) : entries(lk.entries.data()), rootBits(lk.rootBits) {}
+};
+
+inline uint32_t decodeSymbol(BitBuffer& w, Decoder d) {
   const uint32_t bits = w.peek32();
-  uint32_t e = lk.entries[bits >> (32 - lk.rootBits)];
+  uint32_t e = d.entries[bits >> (32 - d.rootBits)];
   if (e & kLink) {
     const int sb = static_cast<int>((e >> 16) & 31);
-    e = lk.entries[(e & 0xFFFF) + ((bits << lk.rootBits) >> (32 - sb))];
+    e = d.entries[(e & 0xFFFF) + ((bits << d.rootBits) >> (32 - sb))];
   }
   w.skip(static_cast<int>(e >> 8));
   return e & 0xFF;
 }
 
 // A sign bit follows every non-zero value. Signs are as good as random, so no branches.
-inline int32_t withSign(Window64& w, int32_t v) {
+inline int32_t withSign(BitBuffer& w, int32_t v) {
   const int nonZero = v != 0;
   const int32_t negative = -static_cast<int32_t>(w.peek32() >> 31 & static_cast<uint32_t>(nonZero));  // 0 or -1
   w.skip(nonZero);
@@ -133,7 +150,7 @@ inline int32_t withSign(Window64& w, int32_t v) {
 
 int decodeSpectrum(BitReader& br, int64_t endBit, const GranuleInfo& g, int32_t* out) {
   const Lookups& lk = lookups();
-  const uint8_t* data = br.data();
+  BitBuffer w(br.data(), br.position());
   const int bigEnd = std::min(g.bigValues * 2, 576);
   const int bounds[4] = {0, std::min(g.region1Start, bigEnd), std::min(std::max(g.region2Start, g.region1Start), bigEnd),
                          bigEnd};
@@ -146,15 +163,16 @@ int decodeSpectrum(BitReader& br, int64_t endBit, const GranuleInfo& g, int32_t*
       for (; i < end; ++i) out[i] = 0;
       continue;
     }
-    const Lookup& lookup = lk.pairs[g.tableSelect[region]];
+    const Decoder lookup(lk.pairs[g.tableSelect[region]]);
     const int linbits = table.linbits;
     for (; i < end; i += 2) {
-      if (br.position() > endBit) {
+      if (w.position() > endBit) {
         // Corrupt data ran past its granule: what follows is not this granule's.
         std::fill(out + i, out + 576, 0);
+        br.setPosition(w.position());
         return i;
       }
-      Window64 w(data, br.position());
+      w.refill();
       const uint32_t symbol = decodeSymbol(w, lookup);
       int32_t x = static_cast<int32_t>(symbol >> 4);
       int32_t y = static_cast<int32_t>(symbol & 15);
@@ -167,29 +185,28 @@ int decodeSpectrum(BitReader& br, int64_t endBit, const GranuleInfo& g, int32_t*
         out[i] = withSign(w, x);
         out[i + 1] = withSign(w, y);
       }
-      br.skip(w.used());
     }
   }
 
   // count1 region: quadruples until the granule's bits are used up. A quadruple that overruns the
   // end is not part of the data (encoders may leave stuffing that happens to decode).
-  const Lookup& quad = lk.quads[g.count1Table];
-  while (i + 4 <= 576 && br.position() < endBit) {
-    Window64 bits(data, br.position());
-    const uint32_t symbol = decodeSymbol(bits, quad);
+  const Decoder quad(lk.quads[g.count1Table]);
+  while (i + 4 <= 576 && w.position() < endBit) {
+    w.refill();
+    const uint32_t symbol = decodeSymbol(w, quad);
     // The quadruple tables are 4 × 4: row v·2 + w, column x·2 + y.
-    const int32_t v = withSign(bits, static_cast<int32_t>((symbol >> 5) & 1));
-    const int32_t w = withSign(bits, static_cast<int32_t>((symbol >> 4) & 1));
-    const int32_t x = withSign(bits, static_cast<int32_t>((symbol >> 1) & 1));
-    const int32_t y = withSign(bits, static_cast<int32_t>(symbol & 1));
-    br.skip(bits.used());
-    if (br.position() > endBit) break;
+    const int32_t v = withSign(w, static_cast<int32_t>((symbol >> 5) & 1));
+    const int32_t u = withSign(w, static_cast<int32_t>((symbol >> 4) & 1));
+    const int32_t x = withSign(w, static_cast<int32_t>((symbol >> 1) & 1));
+    const int32_t y = withSign(w, static_cast<int32_t>(symbol & 1));
+    if (w.position() > endBit) break;
     out[i] = v;
-    out[i + 1] = w;
+    out[i + 1] = u;
     out[i + 2] = x;
     out[i + 3] = y;
     i += 4;
   }
+  br.setPosition(w.position());
   std::fill(out + i, out + 576, 0);
   return i;
 }

@@ -23,6 +23,12 @@ struct ImdctTables {
   float window[4][36];  // block types 0 (normal), 1 (start), 3 (stop); index 2 unused
   float shortWindow[12];
   float aliasCs[8], aliasCa[8];
+  // The fast 18-point DCT-IV (imdctLong4): input scales 1 / (2 cos(π(2k+1)/72)), the odd half's
+  // scales 1 / (2 cos(π(2k+1)/36)), and the 9-point DCT-II's cosines cos(π m (2k+1) / 18).
+  float dct4Scale[18];
+  float oddScale[9];
+  float dct9[9][4];
+  float longWindow[4][36];  // window[t], with the sign the unfolding of the DCT-IV gives each output
   ImdctTables() {
     std::memset(longCos, 0, sizeof longCos);
     std::memset(shortCos, 0, sizeof shortCos);
@@ -38,6 +44,12 @@ struct ImdctTables {
       window[2][i] = 0.0f;
     }
     for (int i = 0; i < 12; ++i) shortWindow[i] = static_cast<float>(std::sin(kPi / 12 * (i + 0.5)));
+    for (int k = 0; k < 18; ++k) dct4Scale[k] = static_cast<float>(0.5 / std::cos(kPi * (2 * k + 1) / 72));
+    for (int k = 0; k < 9; ++k) oddScale[k] = static_cast<float>(0.5 / std::cos(kPi * (2 * k + 1) / 36));
+    for (int m = 0; m < 9; ++m)
+      for (int k = 0; k < 4; ++k) dct9[m][k] = static_cast<float>(std::cos(kPi * m * (2 * k + 1) / 18));
+    for (int type = 0; type < 4; ++type)
+      for (int i = 0; i < 36; ++i) longWindow[type][i] = i < 9 ? window[type][i] : -window[type][i];
     static constexpr double kAliasCoefficients[8] = {-0.6, -0.535, -0.33, -0.185, -0.095, -0.041, -0.0142, -0.0037};
     for (int i = 0; i < 8; ++i) {
       const double root = std::sqrt(1.0 + kAliasCoefficients[i] * kAliasCoefficients[i]);
@@ -75,6 +87,68 @@ void imdctLong(const float* in, const float* window, float* z) {
   for (int i = 0; i < 9; ++i) z[i] = y[i + 9] * window[i];
   for (int i = 9; i < 27; ++i) z[i] = -y[26 - i] * window[i];
   for (int i = 27; i < 36; ++i) z[i] = -y[i - 27] * window[i];
+}
+
+// The 9-point DCT-II, E[m] = Σ a[k]·cos(π m (2k+1) / 18), of four sub-bands at once: inputs k and
+// 8 - k share their cosines up to the sign (-1)^m, and a[4] meets cos(π m / 2).
+inline void dct9(const Float4* a, Float4* e, const ImdctTables& t) {
+  Float4 p[4], q[4];
+  for (int k = 0; k < 4; ++k) {
+    p[k] = a[k] + a[8 - k];
+    q[k] = a[k] - a[8 - k];
+  }
+  e[0] = p[0] + p[1] + p[2] + p[3] + a[4];
+  for (int m = 1; m < 9; ++m) {
+    const Float4* v = (m & 1) ? q : p;
+    Float4 sum = v[0] * splat4(t.dct9[m][0]) + v[1] * splat4(t.dct9[m][1]) + v[2] * splat4(t.dct9[m][2]) +
+                 v[3] * splat4(t.dct9[m][3]);
+    if (!(m & 1)) sum = m % 4 == 0 ? sum + a[4] : sum - a[4];  // cos(π m / 2): 0 for odd m
+    e[m] = sum;
+  }
+}
+
+// 36 windowed IMDCT outputs of four long sub-bands at once, lane j holding sub-band j of the group:
+// in[k] holds line k of each. The DCT-IV y[n] = Σ X[k]·cos(π/72 (2n+1)(2k+1)) is c[n] + c[n+1] with
+// c the DCT-II of X[k] / (2 cos(π(2k+1)/72)) (c[18] = 0); that DCT-II splits into the 9-point
+// DCT-IIs of the sums and of the scaled differences of its mirrored inputs.
+void imdctLong4(const Float4* in, const float* window, Float4* z) {
+  const ImdctTables& t = imdctTables();
+  Float4 u[18];
+  for (int k = 0; k < 18; ++k) u[k] = in[k] * splat4(t.dct4Scale[k]);
+  Float4 a[9], b[9], ea[9], eb[10];
+  for (int k = 0; k < 9; ++k) {
+    a[k] = u[k] + u[17 - k];
+    b[k] = (u[k] - u[17 - k]) * splat4(t.oddScale[k]);
+  }
+  dct9(a, ea, t);
+  dct9(b, eb, t);
+  eb[9] = splat4(0.0f);
+  Float4 c[19];
+  for (int m = 0; m < 9; ++m) {
+    c[2 * m] = ea[m];
+    c[2 * m + 1] = eb[m] + eb[m + 1];
+  }
+  c[18] = splat4(0.0f);
+  Float4 y[18];
+  for (int n = 0; n < 18; ++n) y[n] = c[n] + c[n + 1];
+  // Unfolded as in imdctLong; the signs are in the window.
+  for (int i = 0; i < 9; ++i) z[i] = y[i + 9] * splat4(window[i]);
+  for (int i = 9; i < 27; ++i) z[i] = y[26 - i] * splat4(window[i]);
+  for (int i = 27; i < 36; ++i) z[i] = y[i - 27] * splat4(window[i]);
+}
+
+// Line k of sub-bands 4g … 4g+3 as four lanes.
+void gatherGroup(const float* xr, Float4* lines) {
+  for (int k = 0; k < 16; k += 4) {
+    const Float4 r0 = load4(xr + k), r1 = load4(xr + 18 + k), r2 = load4(xr + 36 + k), r3 = load4(xr + 54 + k);
+    const Float4 t0 = __builtin_shufflevector(r0, r1, 0, 4, 1, 5), t1 = __builtin_shufflevector(r0, r1, 2, 6, 3, 7);
+    const Float4 t2 = __builtin_shufflevector(r2, r3, 0, 4, 1, 5), t3 = __builtin_shufflevector(r2, r3, 2, 6, 3, 7);
+    lines[k] = __builtin_shufflevector(t0, t2, 0, 1, 4, 5);
+    lines[k + 1] = __builtin_shufflevector(t0, t2, 2, 3, 6, 7);
+    lines[k + 2] = __builtin_shufflevector(t1, t3, 0, 1, 4, 5);
+    lines[k + 3] = __builtin_shufflevector(t1, t3, 2, 3, 6, 7);
+  }
+  for (int k = 16; k < 18; ++k) lines[k] = Float4{xr[k], xr[18 + k], xr[36 + k], xr[54 + k]};
 }
 
 // Three short windows of one sub-band (input ordered window by window, 6 lines each), overlapped
@@ -151,26 +225,40 @@ void HybridFilter::process(const FrameHeader& h, const GranuleInfo& g, float* xr
   antialias(xr, std::max(0, std::min(longSubbands, active) - 1));
   if (mixed && active < 2) active = 2;
 
-  float z[36];
-  for (int sb = 0; sb < 32; ++sb) {
-    float* prev = overlap_[sb];
+  // Frequency inversion: odd samples of odd sub-bands change sign.
+  const Float4 inversion = {1.0f, -1.0f, 1.0f, -1.0f};
+  for (int sb = 0; sb < 32; sb += 4) {
     if (sb >= active) {
+      // Nothing but the previous granule's tail.
       for (int i = 0; i < 18; ++i) {
-        out[i][sb] = prev[i];
-        prev[i] = 0.0f;
+        const Float4 prev = load4(&overlap_[i][sb]);
+        store4(&out[i][sb], (i & 1) ? prev * inversion : prev);
+        store4(&overlap_[i][sb], splat4(0.0f));
+      }
+    } else if (sb + 4 <= longSubbands) {
+      Float4 lines[18], z[36];
+      gatherGroup(xr + 18 * sb, lines);
+      imdctLong4(lines, t.longWindow[g.blockType], z);
+      for (int i = 0; i < 18; ++i) {
+        const Float4 sum = z[i] + load4(&overlap_[i][sb]);
+        store4(&out[i][sb], (i & 1) ? sum * inversion : sum);
+        store4(&overlap_[i][sb], z[i + 18]);
       }
     } else {
-      if (sb < longSubbands)
-        imdctLong(xr + 18 * sb, t.window[mixed ? 0 : g.blockType], z);
-      else
-        imdctShort(xr + 18 * sb, z);
-      for (int i = 0; i < 18; ++i) {
-        out[i][sb] = z[i] + prev[i];
-        prev[i] = z[i + 18];
+      float z[36];
+      for (int band = sb; band < sb + 4; ++band) {
+        if (band < longSubbands)
+          imdctLong(xr + 18 * band, t.window[mixed ? 0 : g.blockType], z);
+        else
+          imdctShort(xr + 18 * band, z);
+        const float sign = (band & 1) ? -1.0f : 1.0f;
+        for (int i = 0; i < 18; ++i) {
+          const float sum = z[i] + overlap_[i][band];
+          out[i][band] = (i & 1) ? sum * sign : sum;
+          overlap_[i][band] = z[i + 18];
+        }
       }
     }
-    if (sb & 1)
-      for (int i = 1; i < 18; i += 2) out[i][sb] = -out[i][sb];
   }
 }
 

@@ -17,7 +17,7 @@ class HybridFilter {
   void process(const FrameHeader& header, const GranuleInfo& info, float* xr, int nonzero, float out[18][32]);
 
  private:
-  float overlap_[32][18];
+  alignas(16) float overlap_[18][32];  // second halves of the last IMDCTs, time slot by sub-band
 };
 
 }  // namespace tv::mp3

@@ -8,6 +8,7 @@
 #include "formats/mp3/Mp3ByteInput.h"
 #include "formats/mp3/Mp3FrameDecoder.h"
 #include "formats/mp3/Mp3Framing.h"
+#include "formats/mp3/Mp3Simd.h"
 
 namespace tv {
 
@@ -21,27 +22,30 @@ constexpr int kSeekPreroll = 2;
 
 // The decoder already works on the internal scale: bound to peakBound, round to nearest and
 // interleave. Adding 1.5 · 2^23 leaves the rounded integer in the float's low mantissa bits (exact
-// for |x| < 2^22).
-inline int32_t toInternal(float v) {
-  constexpr float kBound = static_cast<float>(kMp3PeakBound);
-  const float x = std::min(std::max(v, -kBound), kBound) + 12582912.0f;
-  int32_t bits;
-  std::memcpy(&bits, &x, sizeof bits);
-  return bits - 0x4B400000;
+// for |x| < 2^22). Four samples at a time; frames hold a multiple of four.
+inline Int4 toInternal(Float4 v) {
+  const Float4 bound = splat4(static_cast<float>(kMp3PeakBound));
+  v = v < -bound ? -bound : v;
+  v = v > bound ? bound : v;
+  return reinterpret_cast<Int4>(v + splat4(12582912.0f)) - 0x4B400000;
 }
 
 void interleave(const float* planar, int32_t* out, int samples, int channels) {
   if (channels == 1) {
-    for (int i = 0; i < samples; ++i) out[i] = toInternal(planar[i]);
+    for (int i = 0; i < samples; i += 4) store4i(out + i, toInternal(load4(planar + i)));
     return;
   }
   const float* right = planar + FrameDecoder::kChannelStride;
-  for (int i = 0; i < samples; ++i) {
-    out[2 * i] = toInternal(planar[i]);
-    out[2 * i + 1] = toInternal(right[i]);
+  for (int i = 0; i < samples; i += 4) {
+    const Int4 l = toInternal(load4(planar + i));
+    const Int4 r = toInternal(load4(right + i));
+    store4i(out + 2 * i, __builtin_shufflevector(l, r, 0, 4, 1, 5));
+    store4i(out + 2 * i + 4, __builtin_shufflevector(l, r, 2, 6, 3, 7));
   }
 }
 
+// Positions the caller sees are those of the delivered samples; the decoded stream runs
+// layout.skipSamples ahead of them (the encoder and decoder delays of a gapless file).
 class Mp3Source final : public SampleSource {
  public:
   Mp3Source(std::unique_ptr<ByteInput> input, const StreamLayout& layout)
@@ -52,7 +56,7 @@ class Mp3Source final : public SampleSource {
         decoder_(static_cast<float>(kFullScale)),
         pcm_(static_cast<size_t>(1152) * layout.first.channels),
         floatPcm_(static_cast<size_t>(FrameDecoder::kChannelStride) * layout.first.channels) {
-    rewind();
+    seekDecoded(layout_.skipSamples);
   }
 
   void read(int32_t* buffer, int32_t count) override {
@@ -82,39 +86,40 @@ class Mp3Source final : public SampleSource {
   int32_t length() override { return layout_.length; }
 
   void seek(int32_t frame) override {
-    const int spf = layout_.first.samplesPerFrame;
+    // Before the start the reads give silence first, then the stream from its beginning.
+    seekDecoded(static_cast<int64_t>(std::max(frame, 0)) + layout_.skipSamples);
+    position_ = frame;
+  }
+
+ private:
+  // Makes `sample` (an index into the decoded stream) the next one read.
+  void seekDecoded(int64_t sample) {
     const int64_t decodedEnd = decodedStart_ + pcmFrames_;  // sample index after the buffered frame
-    if (frame >= decodedStart_ && frame <= decodedEnd && !exhausted_) {
+    if (sample >= decodedStart_ && sample <= decodedEnd && pcmFrames_ > 0 && !exhausted_) {
       // Within the frame at hand (or just after it): no new decoding.
-      pcmPos_ = static_cast<int32_t>(frame - decodedStart_);
-      position_ = frame;
+      pcmPos_ = static_cast<int32_t>(sample - decodedStart_);
       return;
     }
     rewind();
-    position_ = frame;
-    if (frame <= 0) return;
-    const int64_t target = frame / spf;  // frame (of samples) index → MP3 frame index
+    const int spf = layout_.first.samplesPerFrame;
+    const int64_t target = sample / spf;  // MP3 frame holding the sample
     // Walk the frames before the target keeping only the bit reservoir, then decode the last few so
-    // the filter state is right when the target frame starts.
+    // the overlap and the filter bank are right when the target frame starts.
     while (framesDone_ < target - kSeekPreroll && nextFrame(false)) {
     }
     while (framesDone_ < target && nextFrame(true)) {
     }
     if (framesDone_ < target) return;  // the data ends before the target: silence
-    pcmPos_ = pcmFrames_;              // the target frame is decoded by the next read
-    const int32_t within = static_cast<int32_t>(frame - target * spf);
-    if (within > 0 && decodeNext()) pcmPos_ = within;
+    if (decodeNext()) pcmPos_ = static_cast<int32_t>(sample - target * spf);
   }
 
- private:
   void rewind() {
     decoder_.reset();
-    nextOffset_ = layout_.firstFrame;
+    nextOffset_ = layout_.audioStart;
     framesDone_ = 0;
     decodedStart_ = 0;
     pcmFrames_ = 0;
     pcmPos_ = 0;
-    position_ = 0;
     exhausted_ = false;
   }
 
@@ -168,7 +173,7 @@ class Mp3Source final : public SampleSource {
   std::vector<float> floatPcm_;
   int64_t nextOffset_ = 0;
   int64_t framesDone_ = 0;    // MP3 frames taken from the stream so far
-  int64_t decodedStart_ = 0;  // sample index of pcm_[0]
+  int64_t decodedStart_ = 0;  // decoded-stream index of pcm_[0]
   int32_t pcmFrames_ = 0;
   int32_t pcmPos_ = 0;
   int32_t position_ = 0;

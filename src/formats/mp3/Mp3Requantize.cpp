@@ -37,7 +37,9 @@ inline void scaleRun(const float* pow43, const int32_t* values, float* xr, int b
   for (int i = begin; i < end; ++i) {
     const int32_t v = values[i];
     const uint32_t sign = static_cast<uint32_t>(v) & 0x80000000u;
-    const float x = pow43[v < 0 ? -v : v] * gain;
+    // |v| by arithmetic: signs are as good as random, and a branch on them mispredicts half the time.
+    const int32_t mask = v >> 31;
+    const float x = pow43[(v ^ mask) - mask] * gain;
     uint32_t bits;
     std::memcpy(&bits, &x, sizeof bits);
     bits ^= sign;  // the sign of v, without a branch

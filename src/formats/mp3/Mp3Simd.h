@@ -2,6 +2,7 @@
 // plain scalar code where the target has no vector unit. Used by the few loops that dominate
 // decoding time (IMDCT, synthesis windowing).
 #pragma once
+#include <cstdint>
 #include <cstring>
 
 // These helpers are inline and private to the decoder, so the note that passing vectors without
@@ -13,6 +14,7 @@
 namespace tv::mp3 {
 
 typedef float Float4 __attribute__((vector_size(16)));
+typedef int32_t Int4 __attribute__((vector_size(16)));
 
 inline Float4 load4(const float* p) {
   Float4 v;
@@ -20,6 +22,7 @@ inline Float4 load4(const float* p) {
   return v;
 }
 inline void store4(float* p, Float4 v) { std::memcpy(p, &v, sizeof v); }
+inline void store4i(int32_t* p, Int4 v) { std::memcpy(p, &v, sizeof v); }
 inline Float4 splat4(float x) { return Float4{x, x, x, x}; }
 inline Float4 reverse4(Float4 v) { return __builtin_shufflevector(v, v, 3, 2, 1, 0); }
 

@@ -28,7 +28,7 @@ struct Dct2 {
   }
   __attribute__((always_inline)) static void run(const float* in, float* out) {
     const float* f = factors();
-    float a[N / 2], b[N / 2], ea[N / 2], eb[N / 2];
+    alignas(16) float a[N / 2], b[N / 2], ea[N / 2], eb[N / 2];
     if constexpr (N >= 8) {
       for (int n = 0; n < N / 2; n += 4) {
         const Float4 lo = load4(in + n);
@@ -44,12 +44,29 @@ struct Dct2 {
     }
     Dct2<N / 2>::run(a, ea);
     Dct2<N / 2>::run(b, eb);
-    for (int k = 0; k < N / 2 - 1; ++k) {
-      out[2 * k] = ea[k];
-      out[2 * k + 1] = eb[k] + eb[k + 1];
+    if constexpr (N >= 8) {
+      // out[2k] = ea[k], out[2k + 1] = eb[k] + eb[k + 1] (eb[N/2] = 0), four lanes at a time and
+      // stored whole: scalar stores read back as vectors would stall the store forwarding.
+      constexpr int kBlocks = N / 8;
+      Float4 even[kBlocks], odd[kBlocks];
+      for (int j = 0; j < kBlocks; ++j) {
+        even[j] = load4(ea + 4 * j);
+        odd[j] = load4(eb + 4 * j);
+      }
+      for (int j = 0; j < kBlocks; ++j) {
+        const Float4 next = j + 1 < kBlocks ? odd[j + 1] : splat4(0.0f);
+        const Float4 sums = odd[j] + __builtin_shufflevector(odd[j], next, 1, 2, 3, 4);
+        store4(out + 8 * j, __builtin_shufflevector(even[j], sums, 0, 4, 1, 5));
+        store4(out + 8 * j + 4, __builtin_shufflevector(even[j], sums, 2, 6, 3, 7));
+      }
+    } else {
+      for (int k = 0; k < N / 2 - 1; ++k) {
+        out[2 * k] = ea[k];
+        out[2 * k + 1] = eb[k] + eb[k + 1];
+      }
+      out[N - 2] = ea[N / 2 - 1];
+      out[N - 1] = eb[N / 2 - 1];
     }
-    out[N - 2] = ea[N / 2 - 1];
-    out[N - 1] = eb[N / 2 - 1];
   }
 };
 
