@@ -1,5 +1,6 @@
 #include "document/DocumentCreate.h"
 
+#include "core/Path.h"
 #include "formats/AudioFile.h"
 #include "settings/ShellSettings.h"
 #include "store/Pump.h"
@@ -36,7 +37,7 @@ int builtInLoad(const std::string& path, Sound& target, IProgress& progress, std
     return 2;
   }
   Sound loaded;
-  const int result = pumpIntoSound("Chargement du fichier...", loaded, source, progress);
+  const int result = pumpIntoSound("Chargement du fichier " + fileNameOf(path), loaded, source, progress);
   if (result == 0) {
     assignSound(target, loaded);
   } else if (result == 2 && error) {

@@ -25,7 +25,8 @@ inline int GET_Y_LPARAM_COMPAT(LPARAM l) { return static_cast<short>(HIWORD(l));
 void registerFrameControlClasses();
 HWND createCommandToolbar(HWND frame, int id, const std::vector<ToolButton>& buttons, HIMAGELIST& images);
 bool handleToolbarNotify(NMHDR* header, LRESULT& result);
-void showToolbarContextMenu(HWND frame, int x, int y);
+// The toolbar context menu at a screen point; the command chosen (0: none), for the caller to run.
+int showToolbarContextMenu(HWND frame, int x, int y);
 void subclassMdiClient(HWND client);
 
 // Static 70 with the transport buttons 111 … 118, the volume slider 102, the level meter 101, the

@@ -21,7 +21,7 @@ INT_PTR CALLBACK progressDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_COMMAND:
       if (LOWORD(wParam) == IDCANCEL) {
         // The cancel request: the task sees the dialog gone at its next PumpMessages.
-        DestroyWindow(dialog);
+        CancelTask(*task);
         return TRUE;
       }
       break;
@@ -36,6 +36,8 @@ INT_PTR CALLBACK progressDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 }
 
 int runningTasks = 0;  // interface thread only
+int busyDepth = 0;     // likewise
+void (*busyEnded)() = nullptr;
 
 void initCommonControls() {
   static bool done = false;
@@ -64,8 +66,10 @@ bool RunWithProgress(ProgressTask& task, HWND parent) {
   // A task run from inside another task finds the parent already disabled and must leave it so.
   const bool parentWasDisabled = parent && EnableWindow(parent, FALSE) != 0;
   ++runningTasks;
+  EnterBusy();
   const bool result = task.Run();
   --runningTasks;
+  LeaveBusy();
   if (parent && !parentWasDisabled) {
     EnableWindow(parent, TRUE);
     SetActiveWindow(parent);
@@ -77,6 +81,16 @@ bool RunWithProgress(ProgressTask& task, HWND parent) {
 }
 
 int RunningProgressTasks() { return runningTasks; }
+
+void EnterBusy() { ++busyDepth; }
+
+void LeaveBusy() {
+  if (busyDepth > 0 && --busyDepth == 0 && busyEnded) busyEnded();
+}
+
+int BusyDepth() { return busyDepth; }
+
+void SetBusyEndedCallback(void (*callback)()) { busyEnded = callback; }
 
 bool PumpMessages(ProgressTask& task) {
   MSG msg;
@@ -92,6 +106,18 @@ bool PumpMessages(ProgressTask& task) {
     DispatchMessageW(&msg);
   }
   return true;
+}
+
+void CancelTask(ProgressTask& task) {
+  HWND dialog = task.dialog;
+  if (!dialog) return;
+  // Destroying the active window while its owner is disabled would hand the activation (and the
+  // keyboard) to another program: let the owner take it, then disable it again until Run returns.
+  HWND owner = GetWindow(dialog, GW_OWNER);
+  const bool lendOwner = owner && !IsWindowEnabled(owner);
+  if (lendOwner) EnableWindow(owner, TRUE);
+  DestroyWindow(dialog);
+  if (lendOwner) EnableWindow(owner, FALSE);
 }
 
 void SetProgress(ProgressTask& task, double fraction) {
