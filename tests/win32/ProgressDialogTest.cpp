@@ -312,3 +312,33 @@ TEST_F(ProgressDialogTest, WaitsEndOnTheObjectOnTimeOutEvenUnderInputAndOnCancel
   CloseHandle(never);
   CloseHandle(signalled);
 }
+
+// Closing the program cancels every running task, a nested one started by another module included;
+// each sees the cancel at its next pump, and the frame comes back enabled.
+TEST_F(ProgressDialogTest, CancellingAllReachesEveryNestedTask) {
+  WaitingTask outer;
+  outer.title = "Mixer";
+  ProgressTask* seenOuter = nullptr;
+  ProgressTask* seenInner = nullptr;
+  int innerStatus = -1;
+  bool outerCancelled = false;
+  outer.body = [&](WaitingTask& t) {
+    seenOuter = CurrentProgressTask();
+    innerStatus = RunProgressJob("Conversion", frame, [&](IProgress& p) {
+      seenInner = CurrentProgressTask();
+      CancelAllProgressTasks();
+      return p.pump() ? 1 : 0;
+    });
+    outerCancelled = PumpMessages(t);
+  };
+  RunWithProgress(outer, frame);
+  EXPECT_EQ(seenOuter, &outer);
+  EXPECT_NE(seenInner, nullptr);
+  EXPECT_NE(seenInner, &outer);
+  EXPECT_EQ(innerStatus, 1);
+  EXPECT_TRUE(outerCancelled);
+  EXPECT_EQ(CurrentProgressTask(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(frame));
+  EXPECT_EQ(findDialog(L"Mixer"), nullptr);
+  EXPECT_EQ(findDialog(L"Conversion"), nullptr);
+}

@@ -5,7 +5,6 @@
 #include <ctime>
 
 #include "app/win32/MainFrame.h"
-#include "core/win32/ProgressTask.h"
 #include "core/win32/WideText.h"
 #include "document/AudioDocument.h"
 #include "document/Selection.h"
@@ -459,8 +458,5 @@ void AddRecentFileFor(const AudioDocument& doc) {
     if (f->hwnd) RebuildRecentMenu(GetSubMenu(GetMenu(f->hwnd), 0), settingsStore());
 }
 
-void cancelFrameTask(ProgressTask* task) {
-  if (task) CancelTask(*task);
-}
 
 }  // namespace tv

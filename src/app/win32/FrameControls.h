@@ -1,5 +1,4 @@
-// The frame's child controls: toolbars, transport panel, command bar, MDI client background, and
-// the task the frame runs inside the progress dialog.
+// The frame's child controls: toolbars, transport panel, command bar, MDI client background.
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
@@ -12,7 +11,6 @@
 namespace tv {
 
 struct AudioDocument;
-class ProgressTask;
 
 constexpr COLORREF kFrameColour = 0xF1E3E7;
 constexpr COLORREF kPanelColour = 0xDDD2D0;
@@ -47,7 +45,5 @@ void saveCommandBarTopics(HWND bar);
 
 void clampSelectionToLength(AudioDocument& doc);
 void AddRecentFileFor(const AudioDocument& doc);
-// Closes the progress dialog of a running task: the task sees a cancel at its next pump.
-void cancelFrameTask(ProgressTask* task);
 
 }  // namespace tv

@@ -143,10 +143,7 @@ std::string fromAnsi(const std::string& bytes) {
 int MainFrame::RunTask(const std::string& title, const std::function<int(IProgress&)>& job) {
   FrameJob task(job);  // RunWithProgress counts it as busy
   task.title = title;
-  ProgressTask* outer = runningTask_;
-  runningTask_ = &task;
   RunWithProgress(task, hwnd);
-  runningTask_ = outer;
   return task.status;
 }
 

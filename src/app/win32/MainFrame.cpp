@@ -487,7 +487,8 @@ void MainFrame::replayDeferred() {
   }
 }
 
-void MainFrame::cancelRunningTask() { cancelFrameTask(runningTask_); }
+// Every running task, whether the frame or another module started it.
+void MainFrame::cancelRunningTask() { CancelAllProgressTasks(); }
 
 // Ends the program without asking; under a running task, cancels it first and ends once it is gone.
 void MainFrame::endNowOrAfterTask() {

@@ -196,7 +196,6 @@ class MainFrame : public WindowObject, public CommandLineTarget {
   DWORD statusHelpUntil_ = 0;
 
   bool inMenuLoop_ = false, inSizeMove_ = false;  // each raises the busy count once
-  ProgressTask* runningTask_ = nullptr;
   std::deque<std::function<void()>> deferred_;
   std::deque<std::string> openQueue_;
   std::deque<std::vector<std::string>> handoffQueue_;

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <vector>
+
 #include "core/win32/WideText.h"
 
 namespace tv {
@@ -36,6 +38,7 @@ INT_PTR CALLBACK progressDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 }
 
 int runningTasks = 0;  // interface thread only
+std::vector<ProgressTask*> taskStack;  // running tasks, innermost last
 int busyDepth = 0;     // likewise
 void (*busyEnded)() = nullptr;
 
@@ -66,9 +69,11 @@ bool RunWithProgress(ProgressTask& task, HWND parent) {
   // A task run from inside another task finds the parent already disabled and must leave it so.
   const bool parentWasDisabled = parent && EnableWindow(parent, FALSE) != 0;
   ++runningTasks;
+  taskStack.push_back(&task);
   EnterBusy();
   const bool result = task.Run();
   --runningTasks;
+  taskStack.pop_back();
   LeaveBusy();
   if (parent && !parentWasDisabled) {
     EnableWindow(parent, TRUE);
@@ -81,6 +86,12 @@ bool RunWithProgress(ProgressTask& task, HWND parent) {
 }
 
 int RunningProgressTasks() { return runningTasks; }
+
+ProgressTask* CurrentProgressTask() { return taskStack.empty() ? nullptr : taskStack.back(); }
+
+void CancelAllProgressTasks() {
+  for (auto it = taskStack.rbegin(); it != taskStack.rend(); ++it) CancelTask(**it);
+}
 
 void EnterBusy() { ++busyDepth; }
 

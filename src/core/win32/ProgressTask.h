@@ -33,6 +33,10 @@ class ProgressTask {
 bool RunWithProgress(ProgressTask& task, HWND parent);
 // How many tasks are running (nested ones included).
 int RunningProgressTasks();
+// The innermost running task (null when none runs), whoever started it.
+ProgressTask* CurrentProgressTask();
+// Cancels every running task, nested ones included (the program is closing).
+void CancelAllProgressTasks();
 
 // One count of everything that runs a message loop of its own on the interface thread: progress
 // tasks (RunWithProgress raises it, whoever calls it), the frame's modal dialogs and message boxes,
