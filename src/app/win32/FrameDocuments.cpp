@@ -412,22 +412,26 @@ void MainFrame::applyHandoffs() {
 }
 
 void MainFrame::onDropFiles(HDROP drop) {
-  std::vector<std::string> paths;
+  std::vector<std::string> paths, overlong;
   const UINT n = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < n; ++i) {
     const UINT len = DragQueryFileW(drop, i, nullptr, 0);
-    if (len == 0 || len > 259) continue;  // a cut path would name another file
+    if (len == 0) continue;
     std::wstring p(len + 1, L'\0');
     DragQueryFileW(drop, i, p.data(), len + 1);
-    paths.push_back(narrow(p.c_str(), len));
+    // A path beyond the limit is refused with a message, never cut into another file's name.
+    (len > 259 ? overlong : paths).push_back(narrow(p.c_str(), len));
   }
   DragFinish(drop);
   if (busy()) {
-    defer([this, paths] {
+    defer([this, paths, overlong] {
+      for (const auto& p : overlong) MessageBoxUtf8("Le chemin d'accès \"" + p + "\" est trop long.", "Erreur Fichier", MB_OK | MB_ICONWARNING);
       for (const auto& p : paths) OpenDocument(p, true);
     });
     return;
   }
+  for (const auto& p : overlong)
+    MessageBoxUtf8("Le chemin d'accès \"" + p + "\" est trop long.", "Erreur Fichier", MB_OK | MB_ICONWARNING);
   HCURSOR old = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
   for (const auto& p : paths) OpenDocument(p, true);
   SetCursor(old);
