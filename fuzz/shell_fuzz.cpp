@@ -38,6 +38,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t i = 0; i < size && i < record.size(); ++i) record[i] = data[i];
   std::vector<std::string> args;
   if (tv::decodeHandoff(record.data(), tv::kHandoffBytes, args)) {
+    // What was taken from a record goes back into one whole.
+    std::vector<uint8_t> again = tv::encodeHandoff(args);
+    std::vector<std::string> back;
+    if (again.size() != tv::kHandoffBytes || !tv::decodeHandoff(again.data(), tv::kHandoffBytes, back) || back != args)
+      __builtin_trap();
     NullTarget target;
     tv::applyCommandLineArgs(args, target);
   }

@@ -3,8 +3,10 @@
 #include <cstdio>
 
 #include "core/Path.h"
+#include "core/Prompts.h"
 #include "document/AudioDocument.h"
 #include "settings/ShellSettings.h"
+#include "store/BlockStore.h"
 #include "store/Sound.h"
 
 namespace tv {
@@ -22,6 +24,27 @@ std::string resolveWorkingFolder(ISettings& settings, const std::string& default
     return defaultFolder;
   std::string own = settings.readUserPath(kSettingsSection, kWorkingFolder.key);
   return own.empty() ? defaultFolder : own;
+}
+
+std::string openWorkingStore(BlockStore& store, ISettings& settings, const std::string& defaultFolder,
+                             IPrompts& prompts) {
+  const std::string configured = resolveWorkingFolder(settings, defaultFolder);
+  std::string error;
+  if (store.open(configured, &error)) return configured;
+  std::string fallbackError;
+  if (configured != defaultFolder && store.open(defaultFolder, &fallbackError)) {
+    prompts.show("Trelvox",
+                 error + "\n\nLe dossier de travail par défaut \"" + defaultFolder +
+                     "\" est utilisé. Vous pouvez choisir un autre dossier dans Options.",
+                 BoxKind::Warning);
+    return defaultFolder;
+  }
+  if (configured != defaultFolder) error += "\n" + fallbackError;
+  prompts.show("Trelvox",
+               error + "\n\nAucun fichier ne peut être ouvert ni créé tant qu'un dossier de travail utilisable "
+                       "n'est pas choisi dans Options.",
+               BoxKind::Warning);
+  return std::string();
 }
 
 bool needsSavePrompt(const AudioDocument& doc) {

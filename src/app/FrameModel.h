@@ -9,12 +9,21 @@
 namespace tv {
 
 struct AudioDocument;
+class BlockStore;
+class IPrompts;
 
 // "<base>\Holvane\Trelvox": the default working folder and the folder of "keys.dat".
 std::string defaultWorkingFolder(const std::string& appDataBase);
 // The working folder: the default one while "UseDefaultWorkingDir" (default true) holds, else the
 // user's "WorkingFolder" (a missing or over-long value falls back to the default).
 std::string resolveWorkingFolder(ISettings& settings, const std::string& defaultFolder);
+
+// Opens `store` at start in the working folder the settings name, else in the default one. A failure
+// is told once through `prompts` (caption "Trelvox"): the store's own message and what follows from
+// it. Returns the folder the store opened in; empty when none would open, and the store then stays
+// closed until a folder chosen in Options opens.
+std::string openWorkingStore(BlockStore& store, ISettings& settings, const std::string& defaultFolder,
+                             IPrompts& prompts);
 
 // Closing asks about a document that is modified, or that has no file name and holds sound (an
 // untouched "Sans Titre" is closed without a question).

@@ -7,7 +7,15 @@
 
 namespace tv {
 
+int overlongHandoffArgument(const std::vector<std::string>& args) {
+  const size_t count = std::min<size_t>(args.size(), kHandoffSlots);
+  for (size_t i = 0; i < count; ++i)
+    if (args[i].size() > kHandoffSlotBytes - 1) return static_cast<int>(i);
+  return -1;
+}
+
 std::vector<uint8_t> encodeHandoff(const std::vector<std::string>& args) {
+  if (overlongHandoffArgument(args) >= 0) return {};
   std::vector<uint8_t> out(kHandoffBytes, 0);
   const int32_t count = static_cast<int32_t>(std::min<size_t>(args.size(), kHandoffSlots));
   const uint32_t c = static_cast<uint32_t>(count);
@@ -17,8 +25,7 @@ std::vector<uint8_t> encodeHandoff(const std::vector<std::string>& args) {
   out[3] = static_cast<uint8_t>(c >> 24);
   for (int32_t i = 0; i < count; ++i) {
     const std::string& a = args[static_cast<size_t>(i)];
-    const size_t n = std::min<size_t>(a.size(), kHandoffSlotBytes - 1);
-    std::memcpy(out.data() + 4 + static_cast<size_t>(i) * kHandoffSlotBytes, a.data(), n);
+    std::memcpy(out.data() + 4 + static_cast<size_t>(i) * kHandoffSlotBytes, a.data(), a.size());
   }
   return out;
 }
@@ -33,7 +40,11 @@ bool decodeHandoff(const void* data, uint32_t size, std::vector<std::string>& ar
   const int32_t n = std::min<int32_t>(count, kHandoffSlots);
   for (int32_t i = 0; i < n; ++i) {
     const char* slot = reinterpret_cast<const char*>(p + 4 + static_cast<size_t>(i) * kHandoffSlotBytes);
-    const size_t len = strnlen(slot, kHandoffSlotBytes - 1);
+    const size_t len = strnlen(slot, kHandoffSlotBytes);
+    if (len == kHandoffSlotBytes) {
+      args.clear();
+      return false;
+    }
     args.emplace_back(slot, len);
   }
   return true;

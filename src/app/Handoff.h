@@ -12,13 +12,17 @@ constexpr int kHandoffSlots = 128;
 constexpr int kHandoffSlotBytes = 260;
 constexpr uint32_t kHandoffBytes = 4 + kHandoffSlots * kHandoffSlotBytes;  // 33284
 
-// The payload: count (int32, program path included, at most 128) and 128 zero-filled slots of 260
-// bytes, each argument cut to 259 bytes and NUL-terminated.
+// The payload: count (int32, program path included, at most 128: later arguments are left out) and
+// 128 zero-filled slots of 260 bytes, each holding one NUL-terminated argument. An argument is never
+// cut: when one of the first 128 is longer than 259 bytes the result is empty (see
+// overlongHandoffArgument).
 std::vector<uint8_t> encodeHandoff(const std::vector<std::string>& args);
+// The index of the first of the first 128 arguments that does not fit a slot, or -1.
+int overlongHandoffArgument(const std::vector<std::string>& args);
 
 // The arguments of a received record (index 0 the sender's program path). Refuses (false) anything
-// but exactly 33284 bytes of data or a count of 0 or less; a larger count is taken as 128, and each
-// slot ends at its 260th byte whether or not the sender terminated it.
+// but exactly 33284 bytes of data, a count of 0 or less, or a used slot without its terminator (an
+// argument cut short would name another file); a larger count is taken as 128.
 bool decodeHandoff(const void* data, uint32_t size, std::vector<std::string>& args);
 
 // A start with arguments restarts itself with " -block" once: when there is more than one argument,

@@ -1,5 +1,6 @@
 #include "document/DocumentCreate.h"
 
+#include "core/Path.h"
 #include "formats/AudioFile.h"
 #include "settings/ShellSettings.h"
 #include "core/Path.h"

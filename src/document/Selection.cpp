@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Int.h"
 #include "document/Time.h"
 
 namespace tv {
@@ -22,6 +23,11 @@ void clampSelection(AudioDocument& doc) {
 
 FrameRange selectedRange(const AudioDocument& doc) {
   return {std::min(doc.selectionStart, doc.selectionEnd), std::max(doc.selectionStart, doc.selectionEnd)};
+}
+
+int32_t selectionLength(const AudioDocument& doc) {
+  const FrameRange r = selectedRange(doc);
+  return saturate32(int64_t{r.end} - int64_t{r.start});
 }
 
 void selectAll(AudioDocument& doc) {

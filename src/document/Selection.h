@@ -21,6 +21,10 @@ struct FrameRange {
   bool empty() const { return start >= end; }
 };
 FrameRange selectedRange(const AudioDocument& doc);
+// The number of frames between the two ends, whatever their order, computed in 64 bits: typed times
+// may put the ends at opposite extremes of the int32 range, whose distance int32 cannot hold
+// (saturated to its largest value).
+int32_t selectionLength(const AudioDocument& doc);
 
 void selectAll(AudioDocument& doc);         // "Tout Sélectionner": also shows the whole sound
 void selectFromStart(AudioDocument& doc);   // "Sélectionner depuis le Début"

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "app/FrameModel.h"
+#include "core/Prompts.h"
+#include "store/BlockStore.h"
+#include "support/TestSupport.h"
 #include "document/AudioDocument.h"
 #include "settings/Settings.h"
 #include "store/Sound.h"
@@ -52,4 +57,49 @@ TEST(FrameModel, MinimumClientAndTexts) {
   EXPECT_EQ(infoFormatText(22050, 1), "22050 Mono");
   EXPECT_EQ(freeSpaceText(uint64_t{1536} * 1024), "Espace Libre:  1.50 MB");
   EXPECT_EQ(freeSpaceText(uint64_t{5} << 40), "Espace Libre: 5242880.00 MB");
+}
+
+// The block store at start: the configured folder, else the default one; a failure is told once,
+// with the store's reason, and never silently.
+TEST(FrameModel, WorkingStoreFailuresAreToldOnce) {
+  tvtest::ScratchDir dir;
+  const std::string def = dir.file("default");
+  const std::string good = dir.file("own");
+  const std::string blocked = dir.file("plain-file");  // a file where a folder should be
+  tvtest::writeFileBytes(blocked, {1, 2, 3});
+  const std::string underFile = dir.file("plain-file") + "/sub";
+  struct Case {
+    const char* what;
+    std::string own;         // empty: "UseDefaultWorkingDir" stays on
+    std::string defaultDir;
+    std::string opened;      // the folder the store opens in; empty: none
+    size_t messages;
+  };
+  const Case cases[] = {
+      {"default folder", "", def, def, 0},
+      {"own folder", good, def, good, 0},
+      {"own folder unusable: the default, told", underFile, def, def, 1},
+      {"default folder unusable", "", underFile, "", 1},
+      {"both unusable", underFile, blocked, "", 1},
+  };
+  for (const Case& c : cases) {
+    MemorySettings settings;
+    if (!c.own.empty()) {
+      settings.writeUserBool("Settings", "UseDefaultWorkingDir", false);
+      settings.writeUserString("Settings", "WorkingFolder", c.own);
+    }
+    auto store = std::make_unique<BlockStore>();  // large: not on the stack
+    RecordingPrompts prompts;
+    EXPECT_EQ(openWorkingStore(*store, settings, c.defaultDir, prompts), c.opened) << c.what;
+    EXPECT_EQ(store->isOpen(), !c.opened.empty()) << c.what;
+    ASSERT_EQ(prompts.shown.size(), c.messages) << c.what;
+    if (c.messages) {
+      EXPECT_EQ(prompts.shown[0].caption, "Trelvox");
+      // The message names the folder that failed (the store's own reason comes first).
+      const std::string failed = c.own.empty() ? c.defaultDir : c.own;
+      EXPECT_NE(prompts.shown[0].text.find(failed), std::string::npos) << prompts.shown[0].text;
+      EXPECT_NE(prompts.shown[0].text.find("Options"), std::string::npos);
+    }
+    store->purgeWorkingFolder();
+  }
 }

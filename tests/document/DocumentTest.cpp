@@ -121,6 +121,32 @@ TEST_F(DocumentTest, TypedTimesAreStoredLiveAsTypedAndCancelPutsTheSelectionBack
   EXPECT_EQ(std::make_pair(doc->selectionStart, doc->selectionEnd), std::make_pair(0, 28000));
 }
 
+// The shown length of a typed range: the distance between its ends in either order, and for ends at
+// opposite extremes (a negative time and a huge one) the largest length, not a wrapped negative.
+TEST_F(DocumentTest, TypedSelectionLengthsNeverWrap) {
+  DocumentRef doc = DocumentRef::create();
+  doc->sound = soundFrom(8000, 1, ramp(800, 1));
+  struct Case {
+    std::string start, end;
+    int32_t start_frames, end_frames, length;
+  };
+  const Case cases[] = {
+      {"1", "2", 8000, 16000, 8000},
+      {"5", "1", 40000, 8000, 32000},
+      {"-1", "1", -8000, 8000, 16000},
+      {"-3000:00:00", "3000:00:00", INT32_MIN, INT32_MAX, INT32_MAX},  // 2^32 - 1 frames apart
+      {"3000:00:00", "-3000:00:00", INT32_MAX, INT32_MIN, INT32_MAX},
+      {"-3000:00:00", "-3000:00:00", INT32_MIN, INT32_MIN, 0},
+  };
+  for (const Case& c : cases) {
+    SpecifiedRangeDialog dialog(*doc);
+    dialog.ok(c.start, c.end);
+    EXPECT_EQ(doc->selectionStart, c.start_frames) << c.start;
+    EXPECT_EQ(doc->selectionEnd, c.end_frames) << c.end;
+    EXPECT_EQ(selectionLength(*doc), c.length) << c.start << " .. " << c.end;
+  }
+}
+
 TEST(NewFile, DialogModelValidatesStoresAndTheNewDocumentTakesItsValues) {
   MemorySettings settings;
   NewFileDialogModel model(settings, NewFileDialogModel::Purpose::NewFile);
@@ -186,6 +212,7 @@ TEST_F(DocumentTest, LoadingAWavFileAndFailures) {
   DocumentRef doc = loadDocumentFile(path, progress, &result, &error);
   ASSERT_TRUE(doc) << error;
   EXPECT_EQ(result, 0);
+  EXPECT_EQ(progress.lines[0], "Chargement du fichier in.wav");  // the name without its folder
   EXPECT_EQ(doc->name, path);
   EXPECT_EQ(doc->modified, 0);
   EXPECT_EQ(doc->sound.sampleRate, 22050);

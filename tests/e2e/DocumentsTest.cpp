@@ -51,12 +51,22 @@ TEST_F(EditorTest, NewDocumentsAndTheClosingQuestions) {
   std::sort(titles.begin(), titles.end());
   EXPECT_EQ(titles, (std::vector<std::string>{"Sans Titre 1", "Sans Titre 2"}));
 
+  // A modified untitled document: the sound of an opened file copied into a new one.
+  const std::wstring wav = writeWav(L"zeta.wav", 8000, 4000);
+  std::vector<uint8_t> rec(33284, 0);
+  rec[0] = 2;
+  const std::string p = utf8Of(wav);
+  memcpy(rec.data() + 264, p.data(), p.size());
+  ASSERT_EQ(sendCopyData(frame, rec.data(), 33284), TRUE);
+  ASSERT_EQ(waitQuery(frame, kQueryDocumentCount, 3), 3);
+  ASSERT_TRUE(copyAllToNewDocument(frame));
+  ASSERT_EQ(query(frame, kQueryModified), 1);
+
   // A modified document asks; Cancel keeps it, a cancelled Save As keeps it, No closes it.
-  ASSERT_EQ(query(frame, 8), 1);
-  const std::string question = "Enregistrer les modifications sous \"Sans Titre 2\"?";
+  const std::string question = "Enregistrer les modifications sous \"Sans Titre 3\"?";
   command(frame, 1003);
   answerBox(L"Trelvox", question, IDCANCEL);
-  EXPECT_EQ(query(frame, 6), 2);
+  EXPECT_EQ(query(frame, kQueryDocumentCount), 4);
   command(frame, 1003);
   answerBox(L"Trelvox", question, IDYES);
   HWND saveAs = waitDialog(L"Enregistrer le Fichier Sous");
@@ -64,15 +74,16 @@ TEST_F(EditorTest, NewDocumentsAndTheClosingQuestions) {
   PostMessageW(saveAs, WM_COMMAND, IDCANCEL, 0);
   EXPECT_TRUE(waitGone(saveAs));
   settle();
-  EXPECT_EQ(query(frame, 6), 2) << "a save that did not happen keeps the document";
+  EXPECT_EQ(query(frame, kQueryDocumentCount), 4) << "a save that did not happen keeps the document";
   command(frame, 1003);
   answerBox(L"Trelvox", question, IDNO);
-  EXPECT_EQ(childTitles(frame), std::vector<std::string>{"Sans Titre 1"});
+  EXPECT_EQ(query(frame, kQueryDocumentCount), 3);
 
   // The next new document takes the free number again.
   newDocument(frame);
-  EXPECT_EQ(query(frame, 6), 2);
-  EXPECT_EQ(childTitles(frame).size(), 2u);
+  titles = childTitles(frame);
+  EXPECT_NE(std::find(titles.begin(), titles.end(), "Sans Titre 3"), titles.end());
+  EXPECT_EQ(titles.size(), 4u);
 
   // Nothing modified: Quit asks nothing and the editor ends.
   command(frame, 1048);
@@ -84,13 +95,12 @@ TEST_F(EditorTest, SaveWritesThroughATemporaryFileAndAFailedSaveKeepsTheDocument
   const std::wstring a = writeWav(L"delta.wav", 8000, 8000);
   HWND frame = startEditor(L"\"" + a + L"\"");
   ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(waitQuery(frame, 6, 1), 1);
+  ASSERT_EQ(waitQuery(frame, kQueryDocumentCount, 1), 1);
   const std::string before = readFile(a);
-  query(frame, 8);
   // Save over the file itself (its name): rewritten in place, unmodified afterwards, no leftovers.
   sendCommand(frame, 1004);
   settle(500);
-  EXPECT_EQ(query(frame, 7), 0);
+  EXPECT_EQ(query(frame, kQueryModified), 0);
   const std::string after = readFile(a);
   ASSERT_GE(after.size(), 16044u);
   EXPECT_EQ(after.substr(0, 4), "RIFF");
@@ -98,7 +108,7 @@ TEST_F(EditorTest, SaveWritesThroughATemporaryFileAndAFailedSaveKeepsTheDocument
   EXPECT_TRUE(readFile(scratchFolder() + L"\\~tvsave~delta.wav").empty());
 
   // A save into a folder that does not exist fails with a message and leaves the document as it was.
-  query(frame, 8);
+  ASSERT_TRUE(modifyByDeletingAll(frame));
   std::vector<uint8_t> rec(33284, 0);
   rec[0] = 3;
   const std::string bad = utf8Of(scratchFolder()) + "\\no-such-folder\\x.wav";
@@ -114,7 +124,7 @@ TEST_F(EditorTest, SaveWritesThroughATemporaryFileAndAFailedSaveKeepsTheDocument
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   WaitForSingleObject(t, 20000);
   CloseHandle(t);
-  EXPECT_EQ(query(frame, 7), 1);
+  EXPECT_EQ(query(frame, kQueryModified), 1);
   EXPECT_EQ(childTitles(frame), std::vector<std::string>{"delta.wav"});
 }
 
@@ -127,8 +137,8 @@ TEST_F(EditorTest, CloseWithAFailedSaveKeepsTheDocument) {
   ASSERT_TRUE(CopyFileW(source.c_str(), path.c_str(), FALSE));
   HWND frame = startEditor(L"\"" + path + L"\"");
   ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(waitQuery(frame, 6, 1), 1);
-  query(frame, 8);
+  ASSERT_EQ(waitQuery(frame, kQueryDocumentCount, 1), 1);
+  ASSERT_TRUE(modifyByDeletingAll(frame));
   ASSERT_TRUE(DeleteFileW(path.c_str()));
   ASSERT_TRUE(RemoveDirectoryW(folder.c_str()));
 
@@ -140,5 +150,5 @@ TEST_F(EditorTest, CloseWithAFailedSaveKeepsTheDocument) {
   EXPECT_TRUE(waitGone(error));
   settle();
   EXPECT_EQ(childTitles(frame), std::vector<std::string>{"epsilon.wav"});
-  EXPECT_EQ(query(frame, 7), 1);
+  EXPECT_EQ(query(frame, kQueryModified), 1);
 }

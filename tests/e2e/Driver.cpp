@@ -198,7 +198,7 @@ std::string messageBoxText(HWND box) {
 }
 
 LRESULT query(HWND frame, int what, LPARAM arg) {
-  static UINT msg = RegisterWindowMessageW(L"TrelvoxTestQuery");
+  static UINT msg = RegisterWindowMessageW(kTestQueryMessage);
   DWORD_PTR r = 0;
   if (!SendMessageTimeoutW(frame, msg, static_cast<WPARAM>(what), arg, SMTO_NORMAL, 10000, &r)) return -999;
   return static_cast<LRESULT>(r);
@@ -220,6 +220,19 @@ void sendCommand(HWND frame, int id) {
   SendMessageTimeoutW(frame, WM_COMMAND, MAKEWPARAM(id, 0), 0, SMTO_NORMAL, 20000, &r);
 }
 
+bool modifyByDeletingAll(HWND frame) {
+  sendCommand(frame, 2007);  // Tout Sélectionner
+  sendCommand(frame, 2006);  // Supprimer
+  return waitQuery(frame, kQueryModified, 1, 5000) == 1;
+}
+
+bool copyAllToNewDocument(HWND frame) {
+  const LRESULT before = query(frame, kQueryDocumentCount);
+  sendCommand(frame, 2007);  // Tout Sélectionner
+  sendCommand(frame, 2021);  // Copier Vers Nouveau
+  return waitQuery(frame, kQueryDocumentCount, before + 1, 5000) == before + 1;
+}
+
 HWND mdiClient(HWND frame) { return FindWindowExW(frame, nullptr, L"MDIClient", nullptr); }
 
 std::vector<std::string> childTitles(HWND frame) {
@@ -230,7 +243,7 @@ std::vector<std::string> childTitles(HWND frame) {
 
 void settle(DWORD ms) {
   Sleep(ms);
-  if (HWND f = findFrame()) query(f, 10);  // a round trip: everything sent before is handled
+  if (HWND f = findFrame()) query(f, kQueryBusy);  // a round trip: everything sent before is handled
 }
 
 void focus(HWND h) {
@@ -326,6 +339,16 @@ std::string readSetting(const std::wstring& section, const std::wstring& value) 
     out = utf8Of(buf);
   RegCloseKey(k);
   return out;
+}
+
+void writeSetting(const std::wstring& section, const std::wstring& value, const std::wstring& text) {
+  HKEY k;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, (L"Software\\Holvane\\Trelvox\\" + section).c_str(), 0, nullptr, 0,
+                      KEY_WRITE, nullptr, &k, nullptr) != ERROR_SUCCESS)
+    return;
+  RegSetValueExW(k, value.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                 static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+  RegCloseKey(k);
 }
 
 void clearSettings() {

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "TestQuery.h"
+
 namespace e2e {
 
 // The editor under test (TV_TRELVOX, a Unix path made into a Wine one).
@@ -48,6 +50,12 @@ LRESULT query(HWND frame, int what, LPARAM arg = 0);
 LRESULT waitQuery(HWND frame, int what, LRESULT expected, DWORD ms = 15000);
 void command(HWND frame, int id);      // posted: a command may open a modal dialog
 void sendCommand(HWND frame, int id);  // sent: returns when the command is done
+// Changes the active document through the editor's own commands: "Tout Sélectionner", then
+// "Supprimer" (the whole sound goes; undoable). True when the document is modified afterwards.
+bool modifyByDeletingAll(HWND frame);
+// "Tout Sélectionner", then "Copier Vers Nouveau": a new untitled, modified document holding the
+// active one's sound. True when one more document is open afterwards.
+bool copyAllToNewDocument(HWND frame);
 HWND mdiClient(HWND frame);
 std::vector<std::string> childTitles(HWND frame);
 // Lets the editor handle what was sent; `ms` at least.

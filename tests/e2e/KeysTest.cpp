@@ -22,46 +22,48 @@ TEST_F(EditorTest, ShortcutsRepeatsAndShiftSelection) {
   const std::wstring a = writeWav(L"keys.wav", 8000, 16000);
   HWND frame = startEditor(L"\"" + a + L"\"");
   ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(waitQuery(frame, 6, 1), 1);
-  EXPECT_EQ(query(frame, 11), 1);
+  ASSERT_EQ(waitQuery(frame, kQueryDocumentCount, 1), 1);
+  EXPECT_EQ(query(frame, kQueryShortcutCount), 1);
   focus(frame);
 
   keyDown(VK_CONTROL);
   tap('S');
   keyUp(VK_CONTROL);
   settle();
-  EXPECT_EQ(query(frame, 2, 2007), 1);
-  EXPECT_EQ(query(frame, 2, 3006), 1);
-  EXPECT_EQ(query(frame, 2, 1004), 0);
-  EXPECT_EQ(query(frame, 3), 0);
-  EXPECT_EQ(query(frame, 4), 16000);
+  EXPECT_EQ(query(frame, kQueryCommandCount, 2007), 1);
+  EXPECT_EQ(query(frame, kQueryCommandCount, 3006), 1);
+  EXPECT_EQ(query(frame, kQueryCommandCount, 1004), 0);
+  EXPECT_EQ(query(frame, kQuerySelStart), 0);
+  EXPECT_EQ(query(frame, kQuerySelEnd), 16000);
 
-  // Holding Ctrl+Z: the repeats do not undo again.
-  query(frame, 8);
-  query(frame, 8);
+  // Holding Ctrl+Z: the repeats do not undo again (one undo brings the deleted sound back).
+  ASSERT_TRUE(modifyByDeletingAll(frame));
+  ASSERT_EQ(query(frame, kQueryLength), 0);
+  focus(frame);
   keyDown(VK_CONTROL);
   for (int i = 0; i < 5; ++i) keyDown('Z', true);
   keyUp('Z');
   keyUp(VK_CONTROL);
   settle();
-  EXPECT_EQ(query(frame, 2, 2001), 1);
+  EXPECT_EQ(query(frame, kQueryCommandCount, 2001), 1);
+  EXPECT_EQ(query(frame, kQueryLength), 16000);
 
   // End, then Shift+Home selects from the end to the start; after Shift is up, End only moves.
   tap(VK_END);
   settle();
-  EXPECT_EQ(query(frame, 5), 16000);
+  EXPECT_EQ(query(frame, kQueryCursor), 16000);
   keyDown(VK_SHIFT);
   tap(VK_HOME);
   keyUp(VK_SHIFT);
   settle();
-  EXPECT_EQ(query(frame, 3), 0);
-  EXPECT_EQ(query(frame, 4), 16000);
-  EXPECT_EQ(query(frame, 5), 0);
+  EXPECT_EQ(query(frame, kQuerySelStart), 0);
+  EXPECT_EQ(query(frame, kQuerySelEnd), 16000);
+  EXPECT_EQ(query(frame, kQueryCursor), 0);
   tap(VK_END);
   settle();
-  EXPECT_EQ(query(frame, 3), 16000);
-  EXPECT_EQ(query(frame, 4), 16000);
-  EXPECT_EQ(query(frame, 5), 16000);
+  EXPECT_EQ(query(frame, kQuerySelStart), 16000);
+  EXPECT_EQ(query(frame, kQuerySelEnd), 16000);
+  EXPECT_EQ(query(frame, kQueryCursor), 16000);
 }
 
 TEST_F(EditorTest, KeysFileWithABadVersionIsReported) {
@@ -75,6 +77,6 @@ TEST_F(EditorTest, KeysFileWithABadVersionIsReported) {
   HWND frame = waitFrame();
   ASSERT_NE(frame, nullptr);
   settle();
-  EXPECT_EQ(query(frame, 11), 0);
+  EXPECT_EQ(query(frame, kQueryShortcutCount), 0);
   CloseHandle(s.process);
 }

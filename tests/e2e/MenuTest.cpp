@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <cstring>
+
 #include "EditorFixture.h"
 #include "app/CommandTable.h"
 
@@ -52,8 +54,8 @@ TEST(MenuResource, EveryCommandHasItsTextAndPlace) {
 TEST_F(EditorTest, GreyingFollowsTheActiveDocumentAndHelpReachesTheStatusLine) {
   HWND frame = startEditor();
   ASSERT_NE(frame, nullptr);
-  auto greyed = [&](int id) { return (query(frame, 1, id) & MF_GRAYED) != 0; };
-  auto toolbarEnabled = [&](int bar, int id) { return (query(frame, 12, MAKELPARAM(id, bar)) & TBSTATE_ENABLED) != 0; };
+  auto greyed = [&](int id) { return (query(frame, kQueryMenuState, id) & MF_GRAYED) != 0; };
+  auto toolbarEnabled = [&](int bar, int id) { return (query(frame, kQueryToolbarState, MAKELPARAM(id, bar)) & TBSTATE_ENABLED) != 0; };
   std::vector<int> needing;
   for (const tv::CommandEntry& c : tv::commandTable())
     if (c.menuText && tv::commandNeedsDocument(c.id)) needing.push_back(c.id);
@@ -65,8 +67,8 @@ TEST_F(EditorTest, GreyingFollowsTheActiveDocumentAndHelpReachesTheStatusLine) {
   EXPECT_FALSE(toolbarEnabled(89, 1012));
   EXPECT_FALSE(toolbarEnabled(89, 8003));
   EXPECT_TRUE(toolbarEnabled(89, 1001));
-  for (int id = 111; id <= 117; ++id) EXPECT_EQ(query(frame, 13, id), 0) << id;
-  EXPECT_NE(query(frame, 13, 118), 0);
+  for (int id = 111; id <= 117; ++id) EXPECT_EQ(query(frame, kQueryTransportEnabled, id), 0) << id;
+  EXPECT_NE(query(frame, kQueryTransportEnabled, 118), 0);
 
   const std::wstring a = writeWav(L"grey.wav", 8000, 4000);
   std::vector<uint8_t> rec(33284, 0);
@@ -74,7 +76,7 @@ TEST_F(EditorTest, GreyingFollowsTheActiveDocumentAndHelpReachesTheStatusLine) {
   const std::string p = utf8Of(a);
   memcpy(rec.data() + 264, p.data(), p.size());
   sendCopyData(frame, rec.data(), 33284);
-  ASSERT_EQ(waitQuery(frame, 6, 1), 1);
+  ASSERT_EQ(waitQuery(frame, kQueryDocumentCount, 1), 1);
   // With a document only the commands that wait on the undo history, the clipboard or a noise
   // sample stay grey.
   for (int id : needing) {
@@ -82,8 +84,8 @@ TEST_F(EditorTest, GreyingFollowsTheActiveDocumentAndHelpReachesTheStatusLine) {
     EXPECT_EQ(greyed(id), expectGrey) << id << " with a document";
   }
   for (int id : {2008, 2010, 4001, 7005}) EXPECT_TRUE(toolbarEnabled(90, id)) << id;
-  for (int id = 111; id <= 117; ++id) EXPECT_NE(query(frame, 13, id), 0) << id;
-  query(frame, 8);  // an undoable change
+  for (int id = 111; id <= 117; ++id) EXPECT_NE(query(frame, kQueryTransportEnabled, id), 0) << id;
+  ASSERT_TRUE(modifyByDeletingAll(frame));  // an undoable change
   EXPECT_FALSE(greyed(2001));
 
   // The help text of every item shows in the status line.
@@ -96,4 +98,43 @@ TEST_F(EditorTest, GreyingFollowsTheActiveDocumentAndHelpReachesTheStatusLine) {
   }
   SendMessageW(frame, WM_MENUSELECT, MAKEWPARAM(1050, MF_STRING), 1);
   EXPECT_EQ(text(status), "Ouvrir le fichier récemment fermé.");
+}
+
+// The Redo item names the state it would bring back, and only while there is one: its text is empty
+// when nothing can be redone, also right after switching to a document without that history.
+TEST_F(EditorTest, RedoTextIsClearedWhenThereIsNothingToRedo) {
+  const std::wstring a = writeWav(L"redo-a.wav", 8000, 4000);
+  const std::wstring b = writeWav(L"redo-b.wav", 8000, 4000);
+  HWND frame = startEditor(L"\"" + a + L"\"");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(waitQuery(frame, kQueryDocumentCount, 1), 1);
+  std::vector<uint8_t> rec(33284, 0);
+  rec[0] = 2;
+  const std::string pb = utf8Of(b);
+  memcpy(rec.data() + 264, pb.data(), pb.size());
+  ASSERT_EQ(sendCopyData(frame, rec.data(), 33284), TRUE);
+  ASSERT_EQ(waitQuery(frame, kQueryDocumentCount, 2), 2);
+  sendCommand(frame, 134);  // the first document's command-bar entry: "redo-a.wav"
+  settle();
+  ASSERT_EQ(query(frame, kQueryLength), 4000);
+  EXPECT_EQ(query(frame, kQueryMenuTextLength, 2033), 0) << "a fresh document has nothing to redo";
+
+  ASSERT_TRUE(modifyByDeletingAll(frame));
+  EXPECT_EQ(query(frame, kQueryMenuTextLength, 2033), 0);
+  sendCommand(frame, 2001);  // Annuler
+  ASSERT_EQ(query(frame, kQueryLength), 4000);
+  EXPECT_GT(query(frame, kQueryMenuTextLength, 2033), 0) << "the undone deletion can be redone";
+  EXPECT_EQ(query(frame, kQueryMenuState, 2033) & MF_GRAYED, 0);
+
+  sendCommand(frame, 135);  // the other document, which has no history
+  settle();
+  EXPECT_EQ(query(frame, kQueryMenuTextLength, 2033), 0) << "the other document's label stayed";
+  EXPECT_NE(query(frame, kQueryMenuState, 2033) & MF_GRAYED, 0);
+
+  sendCommand(frame, 134);
+  settle();
+  EXPECT_GT(query(frame, kQueryMenuTextLength, 2033), 0);
+  sendCommand(frame, 2033);  // Rétablir
+  EXPECT_EQ(query(frame, kQueryLength), 0);
+  EXPECT_EQ(query(frame, kQueryMenuTextLength, 2033), 0) << "nothing left to redo";
 }

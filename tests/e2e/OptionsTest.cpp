@@ -109,11 +109,11 @@ TEST_F(EditorTest, OptionsSheetValidatesAndWritesSettingsAndKeys) {
   const std::string written = readFile(appDataFolder() + L"\\keys.dat");
   const std::string expected("\0\x75\0\0\0\x01\xD7\x07\0\0", 10);
   EXPECT_EQ(written, expected);
-  EXPECT_EQ(query(frame, 11), 1) << "the frame takes the new shortcuts at once";
+  EXPECT_EQ(query(frame, kQueryShortcutCount), 1) << "the frame takes the new shortcuts at once";
 
   // The next start reads them back.
   closeAllEditors();
   frame = startEditor();
   ASSERT_NE(frame, nullptr);
-  EXPECT_EQ(query(frame, 11), 1);
+  EXPECT_EQ(query(frame, kQueryShortcutCount), 1);
 }

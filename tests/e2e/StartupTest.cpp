@@ -48,34 +48,40 @@ TEST_F(EditorTest, PathRestartsOnceThenHandOffsOpenOrActivate) {
   HWND frame = waitFrame();
   ASSERT_NE(frame, nullptr);
   EXPECT_NE(windowPid(frame), first.pid);
-  EXPECT_EQ(waitQuery(frame, 6, 1), 1);
+  EXPECT_EQ(waitQuery(frame, kQueryDocumentCount, 1), 1);
   EXPECT_EQ(childTitles(frame), std::vector<std::string>{"alpha.wav"});
   EXPECT_EQ(waitWindow(L"LAW", L"", 0), nullptr) << "an opened file shows no splash";
-  EXPECT_EQ(query(frame, 9), 16000);
-  EXPECT_NE(static_cast<UINT>(query(frame, 1, 1050)), 0xFFFFFFFFu) << "the opened file heads the recent files";
+  EXPECT_EQ(query(frame, kQueryLength), 16000);
+  EXPECT_NE(static_cast<UINT>(query(frame, kQueryMenuState, 1050)), 0xFFFFFFFFu) << "the opened file heads the recent files";
   EXPECT_EQ(readSetting(L"Recent", L"RecentFile 1"), utf8Of(a));
 
   // A second start with the same path only activates it; another path opens beside it.
   Started again = start(quoted(a));
   EXPECT_TRUE(waitExit(again.process, 20000));
-  EXPECT_EQ(query(frame, 6), 1);
+  EXPECT_EQ(query(frame, kQueryDocumentCount), 1);
   Started other = start(quoted(b));
   EXPECT_TRUE(waitExit(other.process, 20000));
-  EXPECT_EQ(waitQuery(frame, 6, 2), 2);
+  EXPECT_EQ(waitQuery(frame, kQueryDocumentCount, 2), 2);
   EXPECT_EQ(findFrame(), frame);
   screenshot(L"two-documents");
 
   // A relative path means the caller's folder, not the program's.
   Started relative = start(L"alpha.wav", scratchFolder());
   EXPECT_TRUE(waitExit(relative.process, 20000));
-  EXPECT_EQ(query(frame, 6), 2);
+  EXPECT_EQ(query(frame, kQueryDocumentCount), 2);
 
   // "-saveas" through the hand-off writes the active document.
   const std::wstring out = scratchFolder() + L"\\saved-by-handoff.wav";
   DeleteFileW(out.c_str());
   Started save = start(L"-saveas " + quoted(out));
   EXPECT_TRUE(waitExit(save.process, 30000));
-  const std::string written = readFile(out);
+  // The running editor answered at once and saves afterwards.
+  std::string written;
+  for (DWORD until = GetTickCount() + 20000; GetTickCount() < until; Sleep(100)) {
+    if (query(frame, kQueryBusy) != 0) continue;
+    written = readFile(out);
+    if (written.size() > 44) break;
+  }
   ASSERT_GT(written.size(), 44u);
   EXPECT_EQ(written.substr(0, 4), "RIFF");
   for (HANDLE h : {first.process, again.process, other.process, relative.process, save.process}) CloseHandle(h);
@@ -92,13 +98,16 @@ TEST_F(EditorTest, MalformedHandOffsDoNoHarm) {
   // Count -1.
   std::memset(rec.data(), 0xFF, 4);
   EXPECT_EQ(sendCopyData(frame, rec.data(), 33284), FALSE);
-  // Count 1000 and no terminator in any slot.
+  // Count 1000 and no terminator in any slot: cut arguments, refused.
   std::memset(rec.data() + 4, 'z', rec.size() - 4);
   rec[0] = 0xE8; rec[1] = 0x03; rec[2] = 0; rec[3] = 0;
+  EXPECT_EQ(sendCopyData(frame, rec.data(), 33284), FALSE);
+  // Count 1000 with every slot terminated: the first 128 arguments, none of them a file.
+  for (int i = 0; i < 128; ++i) rec[4 + i * 260 + 259] = 0;
   EXPECT_EQ(sendCopyData(frame, rec.data(), 33284), TRUE);
   settle();
   EXPECT_EQ(findFrame(), frame);
-  EXPECT_EQ(query(frame, 6), 0);
+  EXPECT_EQ(query(frame, kQueryDocumentCount), 0);
   // Still answering, and a good record after them works.
   const std::wstring a = writeWav(L"gamma.wav", 8000, 800);
   std::vector<uint8_t> good(33284, 0);
@@ -107,7 +116,7 @@ TEST_F(EditorTest, MalformedHandOffsDoNoHarm) {
   std::memcpy(good.data() + 4, "x.exe", 5);
   std::memcpy(good.data() + 4 + 260, path.data(), path.size());
   EXPECT_EQ(sendCopyData(frame, good.data(), 33284), TRUE);
-  EXPECT_EQ(waitQuery(frame, 6, 1), 1);
+  EXPECT_EQ(waitQuery(frame, kQueryDocumentCount, 1), 1);
   EXPECT_EQ(childTitles(frame), std::vector<std::string>{"gamma.wav"});
 }
 
@@ -146,7 +155,7 @@ TEST_F(EditorTest, HandOffsAndClosesWaitForAModalDialog) {
   EXPECT_EQ(h.result, TRUE);
   PostMessageW(frame, WM_CLOSE, 0, 0);
   settle(500);
-  EXPECT_EQ(query(frame, 6), 0);
+  EXPECT_EQ(query(frame, kQueryDocumentCount), 0);
   EXPECT_TRUE(IsWindow(sheet));
   EXPECT_EQ(findFrame(), frame);
 
@@ -175,7 +184,7 @@ TEST_F(EditorTest, CloseDuringALoadCancelsItFirst) {
   HANDLE t = CreateThread(nullptr, 0, &sendHandOff, &h, 0, nullptr);
   const DWORD until = GetTickCount() + 10000;
   LRESULT busy = 0;
-  while (GetTickCount() < until && (busy = query(frame, 10)) <= 0) Sleep(10);
+  while (GetTickCount() < until && (busy = query(frame, kQueryBusy)) <= 0) Sleep(10);
   ASSERT_GT(busy, 0) << "the load did not show as a running task";
   PostMessageW(frame, WM_CLOSE, 0, 0);
   EXPECT_EQ(WaitForSingleObject(t, 20000), WAIT_OBJECT_0);

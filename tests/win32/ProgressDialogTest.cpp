@@ -156,11 +156,15 @@ TEST_F(ProgressDialogTest, AnnulerCancelsALongPumpAndLeavesTheDocumentUnchanged)
   });
 
   Sound result;
+  HWND foregroundAtCancel = nullptr;
+  SetForegroundWindow(frame);
   const int status = RunProgressJob("Amplifier", frame, [&](IProgress& progress) {
     PacedProgress paced(progress, hold ? 20 : 4);  // slower while someone looks at it
     Sound temporary;
     const int r = pumpIntoSound("Amplification", temporary, openBlockReader(doc->sound), paced);
     if (r == 0) assignSound(result, temporary);
+    // Seen while the task still runs: the frame (disabled until it returns) has the activation.
+    if (r == 1) foregroundAtCancel = GetForegroundWindow();
     return r;
   });
   watcher.join();
@@ -174,6 +178,7 @@ TEST_F(ProgressDialogTest, AnnulerCancelsALongPumpAndLeavesTheDocumentUnchanged)
   EXPECT_LT(seen.positionAtClick, 100);
   EXPECT_TRUE(seen.clicked);
   EXPECT_EQ(status, 1);  // cancelled, not failed
+  EXPECT_EQ(foregroundAtCancel, frame) << "the cancel gave the activation to another window";
   EXPECT_EQ(result.first, nullptr);
   EXPECT_EQ(soundLength(doc->sound), frames);
   EXPECT_EQ(segmentCount(doc->sound), 1);
@@ -207,14 +212,17 @@ class NestedTask : public ProgressTask {
  public:
   explicit NestedTask(HWND parent) : parent_(parent) {}
   bool parentEnabledInside = true, parentEnabledAfterInner = true;
-  int depthInside = 0, depthInner = 0;
+  int depthInside = 0, depthInner = 0, busyInside = 0, busyInner = 0, busyAfterInner = 0;
   bool Run() override {
     parentEnabledInside = IsWindowEnabled(parent_) != 0;
     depthInside = RunningProgressTasks();
+    busyInside = BusyDepth();
     RunProgressJob("Conversion", parent_, [this](IProgress& p) {
       depthInner = RunningProgressTasks();
+      busyInner = BusyDepth();
       return p.pump() ? 1 : 0;
     });
+    busyAfterInner = BusyDepth();
     parentEnabledAfterInner = IsWindowEnabled(parent_) != 0;
     return true;
   }
@@ -233,9 +241,19 @@ TEST_F(ProgressDialogTest, ARunningTaskIsNotRunTwiceAndNestedTasksKeepTheFrameDi
   EXPECT_FALSE(task.secondResult);
   EXPECT_EQ(task.dialog, nullptr);
 
+  // Every task counts in the one busy count, whoever runs it; the frame hears when it is back at 0.
+  static int ended = 0;
+  ended = 0;
+  SetBusyEndedCallback([] { ++ended; });
   NestedTask outer(frame);
   outer.title = "Mixer";
   RunWithProgress(outer, frame);
+  SetBusyEndedCallback(nullptr);
+  EXPECT_EQ(outer.busyInside, 1);
+  EXPECT_EQ(outer.busyInner, 2);
+  EXPECT_EQ(outer.busyAfterInner, 1);
+  EXPECT_EQ(BusyDepth(), 0);
+  EXPECT_EQ(ended, 1) << "once, when the outer task ended";
   EXPECT_FALSE(outer.parentEnabledInside);
   EXPECT_FALSE(outer.parentEnabledAfterInner);
   EXPECT_TRUE(IsWindowEnabled(frame));
@@ -293,4 +311,34 @@ TEST_F(ProgressDialogTest, WaitsEndOnTheObjectOnTimeOutEvenUnderInputAndOnCancel
   EXPECT_EQ(cancelResult, 1);
   CloseHandle(never);
   CloseHandle(signalled);
+}
+
+// Closing the program cancels every running task, a nested one started by another module included;
+// each sees the cancel at its next pump, and the frame comes back enabled.
+TEST_F(ProgressDialogTest, CancellingAllReachesEveryNestedTask) {
+  WaitingTask outer;
+  outer.title = "Mixer";
+  ProgressTask* seenOuter = nullptr;
+  ProgressTask* seenInner = nullptr;
+  int innerStatus = -1;
+  bool outerCancelled = false;
+  outer.body = [&](WaitingTask& t) {
+    seenOuter = CurrentProgressTask();
+    innerStatus = RunProgressJob("Conversion", frame, [&](IProgress& p) {
+      seenInner = CurrentProgressTask();
+      CancelAllProgressTasks();
+      return p.pump() ? 1 : 0;
+    });
+    outerCancelled = PumpMessages(t);
+  };
+  RunWithProgress(outer, frame);
+  EXPECT_EQ(seenOuter, &outer);
+  EXPECT_NE(seenInner, nullptr);
+  EXPECT_NE(seenInner, &outer);
+  EXPECT_EQ(innerStatus, 1);
+  EXPECT_TRUE(outerCancelled);
+  EXPECT_EQ(CurrentProgressTask(), nullptr);
+  EXPECT_TRUE(IsWindowEnabled(frame));
+  EXPECT_EQ(findDialog(L"Mixer"), nullptr);
+  EXPECT_EQ(findDialog(L"Conversion"), nullptr);
 }

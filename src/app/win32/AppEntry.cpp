@@ -64,13 +64,13 @@ std::wstring fullPath(const std::wstring& p) {
   return out;
 }
 
-// The 8-bit form of an argument for the hand-off record; a path the code page cannot hold goes by
-// its short name rather than with its characters replaced.
+// The 8-bit form of an argument for the hand-off record; a path the code page cannot hold, or one
+// too long for a slot, goes by its short name rather than with its characters replaced or cut.
 std::string toAnsi(const std::wstring& w) {
   BOOL lossy = FALSE;
   int n = WideCharToMultiByte(CP_ACP, 0, w.c_str(), static_cast<int>(w.size()), nullptr, 0, nullptr, &lossy);
   std::wstring use = w;
-  if (lossy) {
+  if (lossy || n >= kHandoffSlotBytes) {
     wchar_t shortName[MAX_PATH] = {};
     if (GetShortPathNameW(w.c_str(), shortName, MAX_PATH)) use = shortName;
     n = WideCharToMultiByte(CP_ACP, 0, use.c_str(), static_cast<int>(use.size()), nullptr, 0, nullptr, nullptr);
@@ -179,6 +179,14 @@ int runEditor(HINSTANCE instance, int argc, wchar_t** argv) {
   if (HWND running = findRunningInstance()) {
     std::vector<std::string> ansi;
     for (size_t i = 0; i < wargs.size() && i < kHandoffSlots; ++i) ansi.push_back(toAnsi(wargs[i]));
+    const int overlong = overlongHandoffArgument(ansi);
+    if (overlong >= 0) {
+      // The record holds 259 bytes per argument; a cut path would name another file.
+      g_runMutex.release();
+      MessageBoxW(nullptr, wide("Le chemin d'accès \"" + narrow(wargs[static_cast<size_t>(overlong)]) + "\" est trop long.").c_str(),
+                  L"Trelvox", MB_OK | MB_ICONWARNING);
+      return 0;
+    }
     std::vector<uint8_t> payload = encodeHandoff(ansi);
     COPYDATASTRUCT cds = {0, kHandoffBytes, payload.data()};
     DWORD_PTR accepted = 0;

@@ -19,6 +19,7 @@
 #include "settings/RecentFiles.h"
 #include "settings/ShellSettings.h"
 #include "settings/win32/RecentMenuWin32.h"
+#include "store/BlockStore.h"
 #include "store/FreeSpace.h"
 
 namespace tv {
@@ -96,7 +97,7 @@ void MainFrame::OnCommand(int id, int code) {
     case kCmdSelectTime: {
       DocumentRef keep = e->doc;
       HWND child = e->child;
-      BusyScope busy(*this);
+      BusyScope loop(*this);
       runSpecifiedRangeDialog(hwnd, *keep, [this, child] {
         if (findByChild(child)) InvalidateRect(child, nullptr, TRUE);
         refreshTimes();
@@ -154,7 +155,7 @@ void MainFrame::showOpenDialog() {
   ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_EXPLORER;
   BOOL ok;
   {
-    BusyScope busy(*this);
+    BusyScope loop(*this);
     ok = GetOpenFileNameW(&ofn);
   }
   if (!ok) return;
@@ -174,8 +175,10 @@ void MainFrame::showOpenDialog() {
 }
 
 void MainFrame::runOptions() {
-  BusyScope busy(*this);
-  if (runOptionsSheet(hwnd, *this)) LoadShortcuts();
+  BusyScope loop(*this);
+  if (!runOptionsSheet(hwnd, *this)) return;
+  LoadShortcuts();
+  if (!blockStore().isOpen()) openStore();  // a working folder chosen after a failed start
 }
 
 void MainFrame::refreshTimes() {
@@ -191,7 +194,7 @@ void MainFrame::refreshTimes() {
   const int32_t rate = d.sound.sampleRate;
   set(106, d.selectionStart, rate);
   set(107, d.selectionEnd, rate);
-  set(108, d.selectionEnd - d.selectionStart, rate);
+  set(108, selectionLength(d), rate);
   set(109, d.cursor, rate);
   set(130, soundLength(d.sound), rate);
 }
@@ -222,8 +225,8 @@ void MainFrame::UpdateUserInterface(bool reloadInfo) {
   const UndoMenuState undoState = undoMenuState(e ? e->doc.get() : nullptr);
   ModifyMenuW(menu, kCmdUndo, MF_BYCOMMAND | MF_STRING, kCmdUndo, wide(undoState.undoText).c_str());
   enable(kCmdUndo, undoState.undoEnabled);
-  if (!undoState.redoText.empty())
-    ModifyMenuW(menu, kCmdRedo, MF_BYCOMMAND | MF_STRING, kCmdRedo, wide(undoState.redoText).c_str());
+  // Empty when there is nothing to redo, so no label of another state or document stays behind.
+  ModifyMenuW(menu, kCmdRedo, MF_BYCOMMAND | MF_STRING, kCmdRedo, wide(undoState.redoText).c_str());
   enable(kCmdRedo, undoState.redoEnabled);
   SendMessageW(mainToolbar_, TB_ENABLEBUTTON, kCmdUndo, MAKELPARAM(undoState.undoEnabled, 0));
   SendMessageW(mainToolbar_, TB_ENABLEBUTTON, kCmdRedo, MAKELPARAM(undoState.redoEnabled, 0));
@@ -353,42 +356,6 @@ void MainFrame::LoadShortcuts() {
                    "Erreur Fichier", MB_OK | MB_ICONWARNING);
 }
 
-LRESULT MainFrame::onTestQuery(WPARAM query, LPARAM arg) {
-  DocEntry* e = active();
-  switch (static_cast<int>(query)) {
-    case kQueryMenuState:
-      UpdateUserInterface(false);
-      return static_cast<LRESULT>(GetMenuState(GetMenu(hwnd), static_cast<UINT>(arg), MF_BYCOMMAND));
-    case kQueryCommandCount: {
-      auto it = commandCounts_.find(static_cast<int>(arg));
-      return it == commandCounts_.end() ? 0 : it->second;
-    }
-    case kQuerySelStart: return e ? e->doc->selectionStart : -1;
-    case kQuerySelEnd: return e ? e->doc->selectionEnd : -1;
-    case kQueryCursor: return e ? e->doc->cursor : -1;
-    case kQueryDocumentCount: return static_cast<LRESULT>(docs_.size());
-    case kQueryModified: return e ? e->doc->modified : -1;
-    case kQueryMarkModified:
-      if (!e) return 0;
-      beginEdit(*e->doc, "Test");
-      UpdateUserInterface(false);
-      return 1;
-    case kQueryLength: return e ? soundLength(e->doc->sound) : -1;
-    case kQueryBusy: return busy_;
-    case kQueryShortcutCount: return static_cast<LRESULT>(keys_.shortcuts.size());
-    case kQueryToolbarState: {
-      UpdateUserInterface(false);
-      HWND bar = HIWORD(arg) == 90 ? effectsToolbar_ : mainToolbar_;
-      return SendMessageW(bar, TB_GETSTATE, LOWORD(arg), 0);
-    }
-    case kQueryTransportEnabled:
-      UpdateUserInterface(false);
-      return IsWindowEnabled(GetDlgItem(hwnd, static_cast<int>(arg)));
-    default:
-      return 0;
-  }
-}
-
 }  // namespace tv
 
 namespace tv {
@@ -407,9 +374,15 @@ void MainFrame::showViewContextMenu(HWND child, LPARAM screenPoint) {
     if (id != 0xFFFFFFFF && id != 0)
       EnableMenuItem(popup, id, MF_BYCOMMAND | (GetMenuState(frameMenu, id, MF_BYCOMMAND) & MF_GRAYED));
   }
-  TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON, static_cast<short>(LOWORD(screenPoint)),
-                 static_cast<short>(HIWORD(screenPoint)), 0, hwnd, nullptr);
+  int chosen;
+  {
+    BusyScope loop(*this);  // the popup menu runs a loop of its own
+    chosen = static_cast<int>(TrackPopupMenu(popup, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD,
+                                             static_cast<short>(LOWORD(screenPoint)),
+                                             static_cast<short>(HIWORD(screenPoint)), 0, hwnd, nullptr));
+  }
   DestroyMenu(menu);
+  if (chosen && hwnd) SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
 }
 
 }  // namespace tv

@@ -5,7 +5,6 @@
 #include <ctime>
 
 #include "app/win32/MainFrame.h"
-#include "core/win32/ProgressTask.h"
 #include "core/win32/WideText.h"
 #include "document/AudioDocument.h"
 #include "document/Selection.h"
@@ -307,7 +306,7 @@ bool handleToolbarNotify(NMHDR* header, LRESULT& result) {
   return false;
 }
 
-void showToolbarContextMenu(HWND frame, int x, int y) {
+int showToolbarContextMenu(HWND frame, int x, int y) {
   HMENU menu = CreatePopupMenu();
   HMENU frameMenu = GetMenu(frame);
   for (int id : {9002, 9003, 9001}) {
@@ -315,8 +314,9 @@ void showToolbarContextMenu(HWND frame, int x, int y) {
     GetMenuStringW(frameMenu, id, text, 127, MF_BYCOMMAND);
     AppendMenuW(menu, MF_STRING | (GetMenuState(frameMenu, id, MF_BYCOMMAND) & MF_CHECKED), id, text);
   }
-  TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON, x, y, 0, frame, nullptr);
+  const int chosen = static_cast<int>(TrackPopupMenu(menu, TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, x, y, 0, frame, nullptr));
   DestroyMenu(menu);
+  return chosen;
 }
 
 void subclassMdiClient(HWND client) { SetWindowSubclass(client, &mdiClientProc, 1, 0); }
@@ -511,8 +511,5 @@ void AddRecentFileFor(const AudioDocument& doc) {
     if (f->hwnd) RebuildRecentMenu(GetSubMenu(GetMenu(f->hwnd), 0), settingsStore());
 }
 
-void cancelFrameTask(ProgressTask* task) {
-  if (task && task->dialog) DestroyWindow(task->dialog);
-}
 
 }  // namespace tv

@@ -1,5 +1,4 @@
-// The frame's child controls: toolbars, transport panel, command bar, MDI client background, and
-// the task the frame runs inside the progress dialog.
+// The frame's child controls: toolbars, transport panel, command bar, MDI client background.
 #pragma once
 #include <windows.h>
 #include <commctrl.h>
@@ -12,7 +11,6 @@
 namespace tv {
 
 struct AudioDocument;
-class ProgressTask;
 
 constexpr COLORREF kFrameColour = 0xF1E3E7;
 constexpr COLORREF kPanelColour = 0xDDD2D0;
@@ -25,7 +23,8 @@ inline int GET_Y_LPARAM_COMPAT(LPARAM l) { return static_cast<short>(HIWORD(l));
 void registerFrameControlClasses();
 HWND createCommandToolbar(HWND frame, int id, const std::vector<ToolButton>& buttons, HIMAGELIST& images);
 bool handleToolbarNotify(NMHDR* header, LRESULT& result);
-void showToolbarContextMenu(HWND frame, int x, int y);
+// The toolbar context menu at a screen point; the command chosen (0: none), for the caller to run.
+int showToolbarContextMenu(HWND frame, int x, int y);
 void subclassMdiClient(HWND client);
 
 // Static 70 with the transport buttons 111 … 118, the volume slider 102, the level meter 101, the
@@ -50,7 +49,5 @@ void saveCommandBarTopics(HWND bar);
 
 void clampSelectionToLength(AudioDocument& doc);
 void AddRecentFileFor(const AudioDocument& doc);
-// Closes the progress dialog of a running task: the task sees a cancel at its next pump.
-void cancelFrameTask(ProgressTask* task);
 
 }  // namespace tv

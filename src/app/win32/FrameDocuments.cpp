@@ -30,9 +30,37 @@ namespace tv {
 
 namespace {
 
+// A child's own move/size loop and system-menu loop count as busy, like the frame's.
+void trackChildLoop(HWND h, const wchar_t* mark, bool entering) {
+  const bool inside = GetPropW(h, mark) != nullptr;
+  if (inside == entering) return;
+  if (entering) {
+    SetPropW(h, mark, reinterpret_cast<HANDLE>(1));
+    EnterBusy();
+  } else {
+    RemovePropW(h, mark);
+    LeaveBusy();
+  }
+}
+
+constexpr const wchar_t* kChildMenuLoop = L"TvMenuLoop";
+constexpr const wchar_t* kChildSizeMove = L"TvSizeMove";
+
 // Until the wave window arrives, a document's child shows what it holds as text.
 LRESULT CALLBACK documentChildProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
+    case WM_ENTERMENULOOP:
+    case WM_EXITMENULOOP:
+      trackChildLoop(h, kChildMenuLoop, msg == WM_ENTERMENULOOP);
+      break;
+    case WM_ENTERSIZEMOVE:
+    case WM_EXITSIZEMOVE:
+      trackChildLoop(h, kChildSizeMove, msg == WM_ENTERSIZEMOVE);
+      break;
+    case WM_DESTROY:
+      trackChildLoop(h, kChildMenuLoop, false);
+      trackChildLoop(h, kChildSizeMove, false);
+      break;
     case WM_CREATE: {
       auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
       auto* mdi = static_cast<MDICREATESTRUCTW*>(cs->lpCreateParams);
@@ -115,13 +143,9 @@ std::string fromAnsi(const std::string& bytes) {
 }  // namespace
 
 int MainFrame::RunTask(const std::string& title, const std::function<int(IProgress&)>& job) {
-  BusyScope busy(*this);
-  FrameJob task(job);
+  FrameJob task(job);  // RunWithProgress counts it as busy
   task.title = title;
-  ProgressTask* outer = runningTask_;
-  runningTask_ = &task;
   RunWithProgress(task, hwnd);
-  runningTask_ = outer;
   return task.status;
 }
 
@@ -176,7 +200,7 @@ void MainFrame::destroyEntry(HWND child) {
 
 void MainFrame::OpenDocument(const std::string& path, bool activate) {
   if (!hwnd) return;
-  if (busy_) {
+  if (busy()) {
     defer([this, path, activate] { OpenDocument(path, activate); });
     return;
   }
@@ -215,11 +239,11 @@ void MainFrame::OpenDocument(const std::string& path, bool activate) {
 }
 
 void MainFrame::NewDocument() {
-  if (busy_) return;
+  if (busy()) return;
   std::vector<std::string> names;
   for (auto& e : docs_) names.push_back(displayName(*e.doc));
   DocumentRef doc = createUntitledDocument(settingsStore(), names, [this](NewFileDialogModel& model) {
-    BusyScope busy(*this);
+    BusyScope loop(*this);
     return runNewFileDialog(hwnd, model);
   });
   if (!doc || !hwnd) return;
@@ -248,7 +272,7 @@ bool MainFrame::CloseActiveDocument() {
 }
 
 bool MainFrame::CloseDocument(HWND child) {
-  if (busy_) return false;
+  if (busy()) return false;
   DocEntry* e = findByChild(child);
   if (!e) return false;
   if (!AskSaveDocument(*e)) return false;
@@ -298,7 +322,7 @@ bool MainFrame::SaveDocument(DocEntry& entry, bool forceAsk) {
     HWND child = entry.child;
     BOOL ok;
     {
-      BusyScope busy(*this);
+      BusyScope loop(*this);
       ok = GetSaveFileNameW(&ofn);
     }
     if (!ok) return false;
@@ -380,6 +404,9 @@ void MainFrame::queueOpen(const std::string& path) {
   if (hwnd) PostMessageW(hwnd, kMsgOpenQueued, 0, 0);
 }
 
+// The hand-off of a second start. The sender waits inside SendMessage until this returns, so the
+// record is only copied here and applied once the message has been answered (a save question left
+// open must not keep the other start waiting).
 void MainFrame::onCopyData(const COPYDATASTRUCT* cds) {
   result = FALSE;
   if (!cds || cds->dwData != 0) return;
@@ -387,30 +414,40 @@ void MainFrame::onCopyData(const COPYDATASTRUCT* cds) {
   if (!decodeHandoff(cds->lpData, cds->cbData, raw)) return;
   std::vector<std::string> args;
   for (const std::string& a : raw) args.push_back(fromAnsi(a));
-  // Accepted: applied now, or as soon as the running task or dialog ends. (The result is set last:
-  // applying it handles other messages of the frame on the way.)
-  if (busy_) defer([this, args] { ApplyCommandLine(args); });
-  else ApplyCommandLine(args);
+  handoffQueue_.push_back(std::move(args));
+  if (hwnd) PostMessageW(hwnd, kMsgApplyHandoffs, 0, 0);
   result = TRUE;
 }
 
+void MainFrame::applyHandoffs() {
+  while (!handoffQueue_.empty() && hwnd) {
+    std::vector<std::string> args = std::move(handoffQueue_.front());
+    handoffQueue_.pop_front();
+    ApplyCommandLine(args);  // waits itself while a task or dialog runs
+  }
+}
+
 void MainFrame::onDropFiles(HDROP drop) {
-  std::vector<std::string> paths;
+  std::vector<std::string> paths, overlong;
   const UINT n = DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
   for (UINT i = 0; i < n; ++i) {
     const UINT len = DragQueryFileW(drop, i, nullptr, 0);
-    if (len == 0 || len > 259) continue;  // a cut path would name another file
+    if (len == 0) continue;
     std::wstring p(len + 1, L'\0');
     DragQueryFileW(drop, i, p.data(), len + 1);
-    paths.push_back(narrow(p.c_str(), len));
+    // A path beyond the limit is refused with a message, never cut into another file's name.
+    (len > 259 ? overlong : paths).push_back(narrow(p.c_str(), len));
   }
   DragFinish(drop);
-  if (busy_) {
-    defer([this, paths] {
+  if (busy()) {
+    defer([this, paths, overlong] {
+      for (const auto& p : overlong) MessageBoxUtf8("Le chemin d'accès \"" + p + "\" est trop long.", "Erreur Fichier", MB_OK | MB_ICONWARNING);
       for (const auto& p : paths) OpenDocument(p, true);
     });
     return;
   }
+  for (const auto& p : overlong)
+    MessageBoxUtf8("Le chemin d'accès \"" + p + "\" est trop long.", "Erreur Fichier", MB_OK | MB_ICONWARNING);
   HCURSOR old = SetCursor(LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_WAIT)));
   for (const auto& p : paths) OpenDocument(p, true);
   SetCursor(old);
@@ -425,7 +462,7 @@ void MainFrame::ApplyCommandLine(wchar_t** argv, int argc) {
 
 void MainFrame::ApplyCommandLine(const std::vector<std::string>& args) {
   if (!hwnd) return;
-  if (busy_) {
+  if (busy()) {
     defer([this, args] { ApplyCommandLine(args); });
     return;
   }

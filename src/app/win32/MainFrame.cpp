@@ -22,7 +22,7 @@ namespace tv {
 namespace {
 
 MainFrame* g_frame = nullptr;
-UINT g_testQuery = 0;
+FrameMessageHook g_hook = nullptr;
 
 constexpr UINT_PTR kStatusTimer = 1;
 constexpr UINT_PTR kPlayerTimer = 2;
@@ -47,6 +47,8 @@ void createFolder(const std::string& path) { CreateDirectoryW(wide(path).c_str()
 
 MainFrame* mainFrame() { return g_frame; }
 
+void setFrameMessageHook(FrameMessageHook hook) { g_hook = hook; }
+
 MainFrame::MainFrame() {
   g_frame = this;
   const wchar_t* shellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
@@ -56,17 +58,13 @@ MainFrame::MainFrame() {
   defaultFolder_ = defaultWorkingFolder(base);
   if (auto holvane = joinPath(base, "Holvane")) createFolder(*holvane);
   createFolder(defaultFolder_);
-  workingFolder_ = resolveWorkingFolder(settingsStore(), defaultFolder_);
-  createFolder(workingFolder_);
-  std::string error;
-  if (!blockStore().open(workingFolder_, &error) && workingFolder_ != defaultFolder_) {
-    workingFolder_ = defaultFolder_;
-    blockStore().open(workingFolder_, &error);
-  }
+  workingFolder_ = resolveWorkingFolder(settingsStore(), defaultFolder_);  // the store opens in OnCreate
   frameBrush_ = CreateSolidBrush(kFrameColour);
   panelBrush_ = CreateSolidBrush(kPanelColour);
   faceBrush_ = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
-  g_testQuery = RegisterWindowMessageW(L"TrelvoxTestQuery");
+  SetBusyEndedCallback([] {
+    if (g_frame) g_frame->onBusyEnded();
+  });
 }
 
 MainFrame::~MainFrame() {
@@ -85,6 +83,7 @@ MainFrame::~MainFrame() {
   if (bigIcon_) DestroyIcon(bigIcon_);
   if (smallIcon_) DestroyIcon(smallIcon_);
   blockStore().purgeWorkingFolder();
+  SetBusyEndedCallback(nullptr);
   g_frame = nullptr;
 }
 
@@ -133,6 +132,32 @@ void MainFrame::OnCreate() {
   LoadShortcuts();
   DragAcceptFiles(hwnd, TRUE);
   layout();
+  openStore();
+}
+
+// The block store opens once the frame can own the message that tells why it could not; the user
+// then fixes the folder in Options, where a closed store is opened again.
+void MainFrame::openStore() {
+  FramePrompts prompts(*this);
+  const std::string opened = openWorkingStore(blockStore(), settingsStore(), defaultFolder_, prompts);
+  if (!opened.empty()) workingFolder_ = opened;
+}
+
+BoxAnswer MainFrame::FramePrompts::show(const std::string& caption, const std::string& text, BoxKind kind) {
+  UINT type = MB_OK;
+  switch (kind) {
+    case BoxKind::Information: type = MB_OK | MB_ICONINFORMATION; break;
+    case BoxKind::Warning: type = MB_OK | MB_ICONWARNING; break;
+    case BoxKind::Error: type = MB_OK | MB_ICONERROR; break;
+    case BoxKind::YesNo: type = MB_YESNO | MB_ICONQUESTION; break;
+    case BoxKind::YesNoCancel: type = MB_YESNOCANCEL | MB_ICONQUESTION; break;
+  }
+  switch (frame_.MessageBoxUtf8(text, caption, type)) {
+    case IDYES: return BoxAnswer::Yes;
+    case IDNO: return BoxAnswer::No;
+    case IDCANCEL: return BoxAnswer::Cancel;
+    default: return BoxAnswer::Ok;
+  }
 }
 
 void MainFrame::OnDestroy() {
@@ -230,19 +255,40 @@ bool MainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
-  if (g_testQuery && message == g_testQuery) {
-    result = onTestQuery(wParam, lParam);
-    return true;
-  }
+  if (g_hook && g_hook(*this, message, wParam, lParam, result)) return true;
   switch (message) {
     case WM_DESTROY:
+      trackModalLoop(inMenuLoop_, false);
+      trackModalLoop(inSizeMove_, false);
       OnDestroy();
       PostQuitMessage(0);
       return false;
     case WM_COMMAND:
+      // Enter and Esc reach the frame through the dialog navigation of the message loop as IDOK and
+      // IDCANCEL. They never end the frame: closing goes through WM_CLOSE and its save questions.
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) return true;
+      if (busy()) {
+        // A command under a running task, dialog or menu would run inside its loop (a second save
+        // beside the first): it runs once that loop is over.
+        defer([this, wParam, lParam] {
+          if (hwnd) SendMessageW(hwnd, WM_COMMAND, wParam, lParam);
+        });
+        return true;
+      }
       if (LOWORD(wParam) >= 11000 && lParam == 0) return false;  // the window list: DefFrameProc activates
-      ++commandCounts_[LOWORD(wParam)];
       return WindowObject::HandleMessage(message, wParam, lParam);
+    case WM_ENTERMENULOOP:
+      trackModalLoop(inMenuLoop_, true);
+      return false;
+    case WM_EXITMENULOOP:
+      trackModalLoop(inMenuLoop_, false);
+      return false;
+    case WM_ENTERSIZEMOVE:
+      trackModalLoop(inSizeMove_, true);
+      return false;
+    case WM_EXITSIZEMOVE:
+      trackModalLoop(inSizeMove_, false);
+      return false;
     case WM_SIZE:
       layout();
       if (mainToolbar_) InvalidateRect(mainToolbar_, nullptr, TRUE);
@@ -295,7 +341,12 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CONTEXTMENU:
       if (reinterpret_cast<HWND>(wParam) == status_ || reinterpret_cast<HWND>(wParam) == mainToolbar_ ||
           reinterpret_cast<HWND>(wParam) == effectsToolbar_) {
-        showToolbarContextMenu(hwnd, GET_X_LPARAM_COMPAT(lParam), GET_Y_LPARAM_COMPAT(lParam));
+        int chosen;
+        {
+          BusyScope loop(*this);  // the popup menu runs a loop of its own
+          chosen = showToolbarContextMenu(hwnd, GET_X_LPARAM_COMPAT(lParam), GET_Y_LPARAM_COMPAT(lParam));
+        }
+        if (chosen && hwnd) SendMessageW(hwnd, WM_COMMAND, MAKEWPARAM(chosen, 0), 0);
         return true;
       }
       return false;
@@ -328,7 +379,7 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       onCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lParam));
       return true;
     case WM_CLOSE:
-      if (busy_) {
+      if (busy()) {
         cancelRunningTask();
         defer([this] { PostMessageW(hwnd, WM_CLOSE, 0, 0); });
         return true;
@@ -341,8 +392,11 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case kMsgCloseNow:
       endNowOrAfterTask();
       return true;
+    case kMsgApplyHandoffs:
+      applyHandoffs();
+      return true;
     case kMsgOpenQueued:
-      if (busy_) {
+      if (busy()) {
         defer([this] { PostMessageW(hwnd, kMsgOpenQueued, 0, 0); });
         return true;
       }
@@ -386,7 +440,7 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case kMsgChildClose: {
       HWND child = reinterpret_cast<HWND>(wParam);
-      if (busy_) {
+      if (busy()) {
         defer([this, child] { PostMessageW(hwnd, kMsgChildClose, reinterpret_cast<WPARAM>(child), 0); });
         return true;
       }
@@ -424,23 +478,32 @@ void MainFrame::onMenuSelect(WPARAM wParam, LPARAM lParam) {
 // while a task or a modal dialog runs, what would open, close or replace documents waits.
 void MainFrame::defer(std::function<void()> action) { deferred_.push_back(std::move(action)); }
 
-void MainFrame::leaveBusy() {
-  if (--busy_ == 0 && !deferred_.empty() && hwnd) PostMessageW(hwnd, kMsgReplayDeferred, 0, 0);
+void MainFrame::onBusyEnded() {
+  if (!deferred_.empty() && hwnd) PostMessageW(hwnd, kMsgReplayDeferred, 0, 0);
+}
+
+// The menu loop and the move/size loop each count once, however their enter and exit messages pair.
+void MainFrame::trackModalLoop(bool& flag, bool entering) {
+  if (flag == entering) return;
+  flag = entering;
+  if (entering) EnterBusy();
+  else LeaveBusy();
 }
 
 void MainFrame::replayDeferred() {
-  while (!busy_ && !deferred_.empty() && hwnd) {
+  while (!busy() && !deferred_.empty() && hwnd) {
     std::function<void()> action = std::move(deferred_.front());
     deferred_.pop_front();
     action();
   }
 }
 
-void MainFrame::cancelRunningTask() { cancelFrameTask(runningTask_); }
+// Every running task, whether the frame or another module started it.
+void MainFrame::cancelRunningTask() { CancelAllProgressTasks(); }
 
 // Ends the program without asking; under a running task, cancels it first and ends once it is gone.
 void MainFrame::endNowOrAfterTask() {
-  if (!busy_) {
+  if (!busy()) {
     End(2);
     return;
   }
@@ -449,7 +512,7 @@ void MainFrame::endNowOrAfterTask() {
 }
 
 int MainFrame::MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type) {
-  BusyScope busy(*this);
+  BusyScope loop(*this);
   return MessageBoxW(hwnd, wide(text).c_str(), wide(caption).c_str(), type);
 }
 

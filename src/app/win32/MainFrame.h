@@ -8,7 +8,6 @@
 
 #include <deque>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,11 +17,11 @@
 #include "app/win32/WindowObject.h"
 #include "audio/Transport.h"
 #include "core/Progress.h"
+#include "core/Prompts.h"
+#include "core/win32/ProgressTask.h"
 #include "document/AudioDocument.h"
 
 namespace tv {
-
-class ProgressTask;
 
 // Frame messages besides commands.
 enum : UINT {
@@ -36,6 +35,7 @@ enum : UINT {
   kMsgScrollTarget = WM_USER + 35,
   kMsgCloseNow = WM_USER + 102,
   kMsgReplayDeferred = WM_APP + 1,   // run what arrived while a task or dialog was running
+  kMsgApplyHandoffs = WM_APP + 2,    // apply the command lines taken from second starts
 };
 
 // Sent to a document's child window while playback moves its cursor: wParam the sample, lParam the
@@ -43,18 +43,11 @@ enum : UINT {
 // moves its cursor on it.
 constexpr UINT kMsgChildPlayPosition = WM_APP + 10;
 
-// Queries a test driver may send (the registered message "TrelvoxTestQuery"): wParam the query,
-// lParam its argument. Menus of another process cannot be read under Wine, so the frame answers.
-enum TestQuery : int {
-  kQueryMenuState = 1,    // GetMenuState of command lParam after the interface refresh
-  kQueryCommandCount = 2, // how often command lParam reached the command handler
-  kQuerySelStart = 3, kQuerySelEnd = 4, kQueryCursor = 5,
-  kQueryDocumentCount = 6, kQueryModified = 7,
-  kQueryMarkModified = 8, // marks the active document modified (the edit commands are not here yet)
-  kQueryLength = 9, kQueryBusy = 10, kQueryShortcutCount = 11,
-  kQueryToolbarState = 12, // TB_GETSTATE of button lParam (low word) on toolbar 89 or 90 (high word)
-  kQueryTransportEnabled = 13,
-};
+class MainFrame;
+// A test build of the editor installs this to see every frame message before the frame does (the
+// release program installs nothing). True when the hook answered the message with `result`.
+using FrameMessageHook = bool (*)(MainFrame& frame, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+void setFrameMessageHook(FrameMessageHook hook);
 
 struct DocEntry {
   DocumentRef doc;
@@ -119,11 +112,31 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   int MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type);
   class BusyScope {
    public:
-    explicit BusyScope(MainFrame& f) : f_(f) { ++f_.busy_; }
-    ~BusyScope() { f_.leaveBusy(); }
-   private:
-    MainFrame& f_;
+    explicit BusyScope(MainFrame&) { EnterBusy(); }
+    ~BusyScope() { LeaveBusy(); }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
   };
+  // Something runs a message loop of its own (a task, a dialog, a menu, a move or size).
+  static bool busy() { return BusyDepth() > 0; }
+
+  // What the frame shows, for its own views and a test build's queries.
+  DocEntry* activeEntry() { return active(); }
+  size_t documentCount() const { return docs_.size(); }
+  size_t shortcutCount() const { return keys_.shortcuts.size(); }
+  HWND toolbar(int id) const { return id == 90 ? effectsToolbar_ : mainToolbar_; }
+  // Message boxes of the portable code, owned by the frame (busy while shown).
+  class FramePrompts : public IPrompts {
+   public:
+    explicit FramePrompts(MainFrame& frame) : frame_(frame) {}
+    BoxAnswer show(const std::string& caption, const std::string& text, BoxKind kind) override;
+
+   private:
+    MainFrame& frame_;
+  };
+  // Opens the block store (at start, and again after Options while it is closed).
+  void openStore();
+
   // Runs `job` inside the progress dialog as the frame's current task.
   int RunTask(const std::string& title, const std::function<int(IProgress&)>& job);
 
@@ -141,8 +154,9 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   void showLevels(const uint8_t* levels) override;
 
  private:
-  friend class BusyScope;
-  void leaveBusy();
+  void onBusyEnded();
+  void applyHandoffs();
+  void trackModalLoop(bool& flag, bool entering);
   // The frame's own handling; what it leaves goes to DefFrameProc (so HandleMessage always handles).
   bool dispatch(UINT message, WPARAM wParam, LPARAM lParam);
   void showViewContextMenu(HWND child, LPARAM screenPoint);
@@ -176,7 +190,6 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   void onCopyData(const COPYDATASTRUCT* cds);
   void onDropFiles(HDROP drop);
   void onMenuSelect(WPARAM wParam, LPARAM lParam);
-  LRESULT onTestQuery(WPARAM wParam, LPARAM lParam);
   void refreshTimes();
   void notYetAvailable(int id);
   void runOptions();
@@ -204,12 +217,11 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   std::string defaultFolder_, workingFolder_;
   std::string statusText_;
   DWORD statusHelpUntil_ = 0;
-  std::map<int, int> commandCounts_;
 
-  int busy_ = 0;
-  ProgressTask* runningTask_ = nullptr;
+  bool inMenuLoop_ = false, inSizeMove_ = false;  // each raises the busy count once
   std::deque<std::function<void()>> deferred_;
   std::deque<std::string> openQueue_;
+  std::deque<std::vector<std::string>> handoffQueue_;
   std::string queuedBatch_;
   bool ending_ = false;
 };

@@ -1,5 +1,7 @@
 #include "app/win32/WindowObject.h"
 
+#include "core/win32/ProgressTask.h"
+
 namespace tv {
 
 namespace {
@@ -52,9 +54,11 @@ bool WindowObject::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
 
 bool WindowObject::ShowModal(HWND parent, const wchar_t* name) {
   modal_ = true;
+  EnterBusy();  // the dialog's loop dispatches what arrives meanwhile: the frame makes it wait
   const INT_PTR r = DialogBoxParamW(appInstance(), name, parent, &WindowObject::DialogProc,
                                     reinterpret_cast<LPARAM>(this));
   hwnd = nullptr;
+  LeaveBusy();
   return r == 1;
 }
 

@@ -22,7 +22,8 @@ class WindowObject {
   // matters.
   virtual bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
-  // Shows the dialog template `name` modally; true only when it ended with result 1.
+  // Shows the dialog template `name` modally; true only when it ended with result 1. The dialog
+  // counts as busy (ProgressTask.h) while it is open.
   bool ShowModal(HWND parent, const wchar_t* name);
   // Creates a plain window of a class registered with WindowObject::WindowProc; OnCreate is the
   // caller's to run once the window exists.

@@ -2,6 +2,8 @@
 
 #include <commctrl.h>
 
+#include <vector>
+
 #include "core/win32/WideText.h"
 
 namespace tv {
@@ -21,7 +23,7 @@ INT_PTR CALLBACK progressDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
     case WM_COMMAND:
       if (LOWORD(wParam) == IDCANCEL) {
         // The cancel request: the task sees the dialog gone at its next PumpMessages.
-        DestroyWindow(dialog);
+        CancelTask(*task);
         return TRUE;
       }
       break;
@@ -36,6 +38,9 @@ INT_PTR CALLBACK progressDialogProc(HWND dialog, UINT message, WPARAM wParam, LP
 }
 
 int runningTasks = 0;  // interface thread only
+std::vector<ProgressTask*> taskStack;  // running tasks, innermost last
+int busyDepth = 0;     // likewise
+void (*busyEnded)() = nullptr;
 
 void initCommonControls() {
   static bool done = false;
@@ -64,8 +69,12 @@ bool RunWithProgress(ProgressTask& task, HWND parent) {
   // A task run from inside another task finds the parent already disabled and must leave it so.
   const bool parentWasDisabled = parent && EnableWindow(parent, FALSE) != 0;
   ++runningTasks;
+  taskStack.push_back(&task);
+  EnterBusy();
   const bool result = task.Run();
   --runningTasks;
+  taskStack.pop_back();
+  LeaveBusy();
   if (parent && !parentWasDisabled) {
     EnableWindow(parent, TRUE);
     SetActiveWindow(parent);
@@ -77,6 +86,22 @@ bool RunWithProgress(ProgressTask& task, HWND parent) {
 }
 
 int RunningProgressTasks() { return runningTasks; }
+
+ProgressTask* CurrentProgressTask() { return taskStack.empty() ? nullptr : taskStack.back(); }
+
+void CancelAllProgressTasks() {
+  for (auto it = taskStack.rbegin(); it != taskStack.rend(); ++it) CancelTask(**it);
+}
+
+void EnterBusy() { ++busyDepth; }
+
+void LeaveBusy() {
+  if (busyDepth > 0 && --busyDepth == 0 && busyEnded) busyEnded();
+}
+
+int BusyDepth() { return busyDepth; }
+
+void SetBusyEndedCallback(void (*callback)()) { busyEnded = callback; }
 
 bool PumpMessages(ProgressTask& task) {
   MSG msg;
@@ -92,6 +117,18 @@ bool PumpMessages(ProgressTask& task) {
     DispatchMessageW(&msg);
   }
   return true;
+}
+
+void CancelTask(ProgressTask& task) {
+  HWND dialog = task.dialog;
+  if (!dialog) return;
+  // Destroying the active window while its owner is disabled would hand the activation (and the
+  // keyboard) to another program: let the owner take it, then disable it again until Run returns.
+  HWND owner = GetWindow(dialog, GW_OWNER);
+  const bool lendOwner = owner && !IsWindowEnabled(owner);
+  if (lendOwner) EnableWindow(owner, TRUE);
+  DestroyWindow(dialog);
+  if (lendOwner) EnableWindow(owner, FALSE);
 }
 
 void SetProgress(ProgressTask& task, double fraction) {

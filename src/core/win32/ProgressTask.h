@@ -31,12 +31,28 @@ class ProgressTask {
 // executes, then gives it back its earlier enabled state, activates it and closes the dialog.
 // False without running when the task already has a dialog or the dialog cannot be created.
 bool RunWithProgress(ProgressTask& task, HWND parent);
-// How many tasks are running (nested ones included). While it is not 0, the frame queues what
-// would close, replace or open documents under the running task, and replays it afterwards.
+// How many tasks are running (nested ones included).
 int RunningProgressTasks();
+// The innermost running task (null when none runs), whoever started it.
+ProgressTask* CurrentProgressTask();
+// Cancels every running task, nested ones included (the program is closing).
+void CancelAllProgressTasks();
+
+// One count of everything that runs a message loop of its own on the interface thread: progress
+// tasks (RunWithProgress raises it, whoever calls it), the frame's modal dialogs and message boxes,
+// popup menus, the menu loop and the move/size loop. While it is not 0 the frame queues what would
+// close, replace or open documents or run a command, and replays it once the count is back at 0.
+void EnterBusy();
+void LeaveBusy();
+int BusyDepth();
+// Called each time the count falls back to 0 (null: nothing).
+void SetBusyEndedCallback(void (*callback)());
 // Dispatches every waiting message; false once the queue is empty, true when the dialog is gone
 // (cancelled). A WM_QUIT taken here is posted again and reported as a cancel.
 bool PumpMessages(ProgressTask& task);
+// The cancel request (the "Annuler" button, or the frame closing under the task): closes the dialog
+// and gives the activation back to its owner, which stays disabled until the task has returned.
+void CancelTask(ProgressTask& task);
 void SetProgress(ProgressTask& task, double fraction);  // 0 … 1
 void SetProgressText(ProgressTask& task, int line, const std::string& text);  // control 100 + line
 // A warning box captioned "Erreur", owned by the dialog (or its owner once the dialog is gone).

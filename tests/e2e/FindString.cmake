@@ -1,0 +1,16 @@
+# cmake -DEXE=<program> -DEXPECT=absent|present -P FindString.cmake
+# Looks for the test query's message name in a program, as 8-bit and as UTF-16 text.
+set(name "TrelvoxTestQuery")
+file(STRINGS "${EXE}" narrow REGEX "${name}")
+file(STRINGS "${EXE}" wide ENCODING UTF-16LE REGEX "${name}")
+if(narrow OR wide)
+  set(found TRUE)
+else()
+  set(found FALSE)
+endif()
+if(EXPECT STREQUAL "absent" AND found)
+  message(FATAL_ERROR "${EXE} contains \"${name}\"")
+elseif(EXPECT STREQUAL "present" AND NOT found)
+  message(FATAL_ERROR "${EXE} does not contain \"${name}\"")
+endif()
+message(STATUS "${EXE}: \"${name}\" ${EXPECT}")
