@@ -352,20 +352,17 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       return true;
     case kMsgViewReleased:
     case kMsgViewReleased + 1:
-      if (DocEntry* e = active()) {
-        clampSelectionToLength(*e->doc);
-        refreshTimes();
-      }
+      onViewReleased(reinterpret_cast<HWND>(wParam), message == kMsgViewReleased + 1);
       return true;
     case kMsgViewDragging:
     case kMsgViewDragging + 1:
-      SetTimer(hwnd, kDragTimer, 5, nullptr);
+      onViewDragging(reinterpret_cast<HWND>(wParam), message == kMsgViewDragging + 1);
       return true;
     case kMsgViewContextMenu:
       showViewContextMenu(reinterpret_cast<HWND>(wParam), lParam);
       return true;
     case kMsgScrollTarget:
-      notYetAvailable(0);  // the view's scroll target: the wave window's message
+      onScrollTarget(reinterpret_cast<HWND>(wParam), static_cast<int32_t>(lParam));
       return true;
     case kMsgChildActivated: {
       HWND child = reinterpret_cast<HWND>(SendMessageW(mdiClient_, WM_MDIGETACTIVE, 0, 0));
@@ -441,5 +438,8 @@ int MainFrame::MessageBoxUtf8(const std::string& text, const std::string& captio
   BusyScope busy(*this);
   return MessageBoxW(hwnd, wide(text).c_str(), wide(caption).c_str(), type);
 }
+
+// A drag in a view changes the selection often: the time displays follow 5 ms after the last change.
+void MainFrame::startDragRefresh() { SetTimer(hwnd, kDragTimer, 5, nullptr); }
 
 }  // namespace tv

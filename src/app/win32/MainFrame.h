@@ -150,6 +150,17 @@ class MainFrame : public WindowObject, public CommandLineTarget {
   bool SaveDocument(DocEntry& entry, bool forceAsk);
   bool writeDocument(DocEntry& entry, const std::string& path);
   void moveTo(int32_t position);
+  // The wave window's side (FrameView.cpp).
+ public:
+  void SetPosition(int32_t sample);  // the active document's cursor
+ private:
+  void SetPosition(HWND child, int32_t sample);
+  void showChild(HWND child, bool contentChanged);
+  void onViewReleased(HWND child, bool mainView);
+  void onViewDragging(HWND child, bool mainView);
+  void onScrollTarget(HWND child, int32_t target);
+  bool runViewCommand(int id);
+  void startDragRefresh();
   void runKeyActions(const std::vector<KeyAction>& actions);
   KeyContext keyContext();
   void onCopyData(const COPYDATASTRUCT* cds);
