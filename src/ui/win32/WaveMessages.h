@@ -9,6 +9,7 @@ namespace tv {
 enum : UINT {
   kMsgBookmarkDragging = WM_APP + 40,  // wParam: bookmark index, lParam: pointer column
   kMsgBookmarkMoved = WM_APP + 41,     // wParam: old position, lParam: new position (samples)
+  kMsgColumnsReady = WM_APP + 42,      // to the view itself: wParam x0, lParam x1 (its worker)
 };
 
 }  // namespace tv

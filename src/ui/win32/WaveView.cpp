@@ -11,7 +11,10 @@ namespace tv {
 
 namespace {
 constexpr wchar_t kClassName[] = L"LTVWaveWindow";
-}
+// The message's own flag, or the key state as of this message (input injected for Shift and the
+// mouse separately does not always carry the flag).
+bool shiftHeld(WPARAM wp) { return (wp & MK_SHIFT) != 0 || GetKeyState(VK_SHIFT) < 0; }
+}  // namespace
 
 WaveView::WaveView() : engine_(*this) {}
 
@@ -111,8 +114,9 @@ void WaveView::SetBookmarks(const std::vector<int32_t>& positions) {
 
 void WaveView::columnsChanged(int32_t x0, int32_t x1) {
   if (!hwnd_ || x1 <= x0) return;
-  RECT r = {x0 + 1, 0, x1 + 1, 0x7FFF};
-  InvalidateRect(hwnd_, &r, FALSE);  // callable from the worker: it only marks the region
+  // Posted, never sent and no window call from this thread: the interface thread may be waiting
+  // for this worker to stop, and Wine's invalidation of another thread's window can wait on it.
+  PostMessageW(hwnd_, kMsgColumnsReady, static_cast<WPARAM>(x0), x1);
 }
 
 void WaveView::paint() {
@@ -201,6 +205,11 @@ LRESULT WaveView::handle(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_ERASEBKGND:
       return 1;
+    case kMsgColumnsReady: {
+      RECT r = {static_cast<LONG>(wp) + 1, 0, static_cast<LONG>(lp) + 1, 0x7FFF};
+      InvalidateRect(self, &r, FALSE);
+      return 0;
+    }
     case WM_PAINT:
       paint();
       return 0;
@@ -215,14 +224,14 @@ LRESULT WaveView::handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDBLCLK: {
       SetCapture(hwnd_);
       lastPointer_ = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      send(gesture_.down(currentScale(), lastPointer_.x - 1, lastPointer_.y, (wp & MK_SHIFT) != 0));
+      send(gesture_.down(currentScale(), lastPointer_.x - 1, lastPointer_.y, shiftHeld(wp)));
       return 0;
     }
     case WM_MOUSEMOVE: {
       lastPointer_ = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
       const ViewScale s = currentScale();
       if (gesture_.pressed()) {
-        send(gesture_.move(s, lastPointer_.x - 1, lastPointer_.y, (wp & MK_SHIFT) != 0));
+        send(gesture_.move(s, lastPointer_.x - 1, lastPointer_.y, shiftHeld(wp)));
       } else {
         shape_ = gesture_.hover(s, lastPointer_.x - 1, lastPointer_.y);
       }
@@ -232,7 +241,7 @@ LRESULT WaveView::handle(UINT msg, WPARAM wp, LPARAM lp) {
       if (GetCapture() == hwnd_) ReleaseCapture();
       shape_ = PointerShape::Arrow;
       lastPointer_ = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
-      send(gesture_.up(currentScale(), lastPointer_.x - 1, lastPointer_.y, (wp & MK_SHIFT) != 0));
+      send(gesture_.up(currentScale(), lastPointer_.x - 1, lastPointer_.y, shiftHeld(wp)));
       return 0;
     }
     case WM_CAPTURECHANGED:
