@@ -49,7 +49,7 @@ enum : int32_t {
   kCmdStop = 3006, kCmdGoStart = 3007, kCmdRewind = 3008, kCmdForward = 3009, kCmdGoEnd = 3010,
   kCmdLoopPlay = 3011,
   kCmdZoomIn = 5001, kCmdZoomOut = 5002, kCmdZoomSelection = 5003, kCmdZoomAll = 5004, kCmdZoomVertical = 5005,
-  kCmdWavePlusMinus = 5007, kCmdWaveLeftRight = 5008,
+  kCmdWavePlusMinus = 5007, kCmdWaveLeftRight = 5008, kCmdWaveDualLanes = 5013,
   kCmdCascade = 5009, kCmdTileHorizontal = 5010, kCmdTileVertical = 5011, kCmdArrangeIcons = 5012,
   kCmdCloseAll = 5040,
   kCmdHelpContents = 6000, kCmdBatch = 7003,

@@ -46,8 +46,7 @@ void MainFrame::moveTo(int32_t position) {
   } else {
     setSelection(d, position, position, position);
   }
-  InvalidateRect(e->child, nullptr, TRUE);
-  refreshTimes();
+  showChild(e->child, false);
 }
 
 void MainFrame::OnCommand(int id, int code) {
@@ -74,6 +73,7 @@ void MainFrame::OnCommand(int id, int code) {
     return;
   }
   if (commandNeedsDocument(id) && !e) return;
+  if (runViewCommand(id)) return;
   switch (id) {
     case kCmdNew: NewDocument(); return;
     case kCmdOpen: showOpenDialog(); return;
@@ -83,10 +83,10 @@ void MainFrame::OnCommand(int id, int code) {
     case kCmdOptions: runOptions(); return;
     case kCmdExit: PostMessageW(hwnd, WM_CLOSE, 0, 0); return;
     case kCmdUndo:
-      if (undo(*e->doc)) InvalidateRect(e->child, nullptr, TRUE);
+      if (undo(*e->doc)) showChild(e->child, true);
       return;
     case kCmdRedo:
-      if (redo(*e->doc)) InvalidateRect(e->child, nullptr, TRUE);
+      if (redo(*e->doc)) showChild(e->child, true);
       return;
     case kCmdSelectAll: selectAll(*e->doc); break;
     case kCmdSelectFromStart: selectFromStart(*e->doc); break;
@@ -99,7 +99,7 @@ void MainFrame::OnCommand(int id, int code) {
       HWND child = e->child;
       BusyScope loop(*this);
       runSpecifiedRangeDialog(hwnd, *keep, [this, child] {
-        if (findByChild(child)) InvalidateRect(child, nullptr, TRUE);
+        showChild(child, false);
         refreshTimes();
       });
       break;
@@ -137,7 +137,7 @@ void MainFrame::OnCommand(int id, int code) {
       return;
   }
   // Selection commands land here: show the new selection.
-  if (DocEntry* a = active()) InvalidateRect(a->child, nullptr, TRUE);
+  if (DocEntry* a = active()) showChild(a->child, false);
   refreshTimes();
 }
 
@@ -237,7 +237,12 @@ void MainFrame::UpdateUserInterface(bool reloadInfo) {
   if (haveDoc) {
     const AudioDocument& d = *e->doc;
     CheckMenuRadioItem(menu, kCmdMono, kCmdStereo, d.sound.channels == 2 ? kCmdStereo : kCmdMono, MF_BYCOMMAND);
-    CheckMenuRadioItem(menu, kCmdWavePlusMinus, kCmdWaveLeftRight, d.waveOption ? kCmdWaveLeftRight : kCmdWavePlusMinus, MF_BYCOMMAND);
+    for (int id : {int{kCmdWavePlusMinus}, int{kCmdWaveLeftRight}, int{kCmdWaveDualLanes}}) {
+      const bool on = id == (d.waveLayout == 2 ? kCmdWaveDualLanes : d.waveLayout == 1 ? kCmdWaveLeftRight : kCmdWavePlusMinus);
+      if (on) CheckMenuRadioItem(menu, static_cast<UINT>(id), static_cast<UINT>(id), static_cast<UINT>(id), MF_BYCOMMAND);
+      else CheckMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | MF_UNCHECKED);
+    }
+    CheckMenuItem(menu, kCmdZoomVertical, MF_BYCOMMAND | (d.waveOption ? MF_CHECKED : MF_UNCHECKED));
     statusText_ = statusRateText(d.sound.sampleRate, d.sound.channels);
   } else {
     statusText_.clear();

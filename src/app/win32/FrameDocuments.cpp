@@ -25,96 +25,11 @@
 #include "store/BlockStore.h"
 #include "store/BlockStreams.h"
 #include "store/Pump.h"
+#include "ui/win32/DocumentWindow.h"
 
 namespace tv {
 
 namespace {
-
-// A child's own move/size loop and system-menu loop count as busy, like the frame's.
-void trackChildLoop(HWND h, const wchar_t* mark, bool entering) {
-  const bool inside = GetPropW(h, mark) != nullptr;
-  if (inside == entering) return;
-  if (entering) {
-    SetPropW(h, mark, reinterpret_cast<HANDLE>(1));
-    EnterBusy();
-  } else {
-    RemovePropW(h, mark);
-    LeaveBusy();
-  }
-}
-
-constexpr const wchar_t* kChildMenuLoop = L"TvMenuLoop";
-constexpr const wchar_t* kChildSizeMove = L"TvSizeMove";
-
-// Until the wave window arrives, a document's child shows what it holds as text.
-LRESULT CALLBACK documentChildProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-  switch (msg) {
-    case WM_ENTERMENULOOP:
-    case WM_EXITMENULOOP:
-      trackChildLoop(h, kChildMenuLoop, msg == WM_ENTERMENULOOP);
-      break;
-    case WM_ENTERSIZEMOVE:
-    case WM_EXITSIZEMOVE:
-      trackChildLoop(h, kChildSizeMove, msg == WM_ENTERSIZEMOVE);
-      break;
-    case WM_DESTROY:
-      trackChildLoop(h, kChildMenuLoop, false);
-      trackChildLoop(h, kChildSizeMove, false);
-      break;
-    case WM_CREATE: {
-      auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-      auto* mdi = static_cast<MDICREATESTRUCTW*>(cs->lpCreateParams);
-      SetWindowLongPtrW(h, GWLP_USERDATA, mdi->lParam);
-      break;
-    }
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      RECT rc;
-      GetClientRect(h, &rc);
-      FillRect(dc, &rc, GetSysColorBrush(COLOR_WINDOW));
-      if (auto* doc = reinterpret_cast<AudioDocument*>(GetWindowLongPtrW(h, GWLP_USERDATA))) {
-        const int32_t rate = doc->sound.sampleRate;
-        const int32_t length = soundLength(doc->sound);
-        std::string text = displayName(*doc) + "\r\n" + infoFormatText(rate, doc->sound.channels) +
-                           "\r\nDurée : " + formatTime(framesToMs(length, rate)) + "\r\nSélection : " +
-                           formatTime(framesToMs(doc->selectionStart, rate)) + " - " +
-                           formatTime(framesToMs(doc->selectionEnd, rate)) + "\r\nPosition : " +
-                           formatTime(framesToMs(doc->cursor, rate));
-        std::wstring w = wide(text);
-        InflateRect(&rc, -8, -8);
-        SetBkMode(dc, TRANSPARENT);
-        SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
-        DrawTextW(dc, w.c_str(), static_cast<int>(w.size()), &rc, DT_LEFT | DT_NOPREFIX);
-      }
-      EndPaint(h, &ps);
-      return 0;
-    }
-    case WM_MDIACTIVATE:
-      if (HWND frame = GetParent(GetParent(h))) PostMessageW(frame, kMsgChildActivated, 0, 0);
-      break;
-    case WM_CLOSE:
-      // The frame decides (it may ask to save); the child that asks is named.
-      if (HWND frame = GetParent(GetParent(h))) PostMessageW(frame, kMsgChildClose, reinterpret_cast<WPARAM>(h), 0);
-      return 0;
-  }
-  return DefMDIChildProcW(h, msg, wp, lp);
-}
-
-void registerChildClass() {
-  static bool done = false;
-  if (done) return;
-  done = true;
-  WNDCLASSEXW wc = {sizeof(wc)};
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = &documentChildProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
-  wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
-  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  wc.lpszClassName = L"LDocumentWindow";
-  RegisterClassExW(&wc);
-}
 
 bool samePath(const std::string& a, const std::string& b) { return _wcsicmp(wide(a).c_str(), wide(b).c_str()) == 0; }
 
@@ -167,14 +82,14 @@ void MainFrame::activateEntry(DocEntry& e) {
 }
 
 HWND MainFrame::createChild(const std::string& title, DocumentRef doc) {
-  registerChildClass();
   std::wstring t = wide(title);
   MDICREATESTRUCTW mcs = {};
-  mcs.szClass = L"LDocumentWindow";
+  mcs.szClass = DocumentWindow::className();
   mcs.szTitle = t.c_str();
   mcs.hOwner = appInstance();
   mcs.x = mcs.y = mcs.cx = mcs.cy = CW_USEDEFAULT;
-  mcs.lParam = reinterpret_cast<LPARAM>(doc.get());
+  // The window owns its DocumentWindow from its first message on and deletes it when it goes.
+  mcs.lParam = reinterpret_cast<LPARAM>(new DocumentWindow(doc));
   docs_.push_back({doc, nullptr});
   HWND child = reinterpret_cast<HWND>(SendMessageW(mdiClient_, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
   if (!child) {

@@ -97,11 +97,7 @@ DocumentRef MainFrame::activeDocument() {
 void MainFrame::positionChanged(const DocumentRef& doc, int32_t sample) {
   for (DocEntry& e : docs_) {
     if (e.doc.get() != doc.get()) continue;
-    const bool scrub = transport_ && transport_->player().IsScrubPaused();
-    const int32_t highlight = scrub ? msToFrames(25, doc->sound.sampleRate) : 0;
-    SendMessageW(e.child, kMsgChildPlayPosition, static_cast<WPARAM>(sample), highlight);
-    InvalidateRect(e.child, nullptr, FALSE);
-    if (e.child == activeChild_) refreshTimes();
+    SetPosition(e.child, sample);  // the wave window's cursor, scroll and scrub highlight
     return;
   }
 }

@@ -411,12 +411,7 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       return true;
     case kMsgViewReleased:
     case kMsgViewReleased + 1:
-      if (DocEntry* e = active()) {
-        clampSelectionToLength(*e->doc);
-        refreshTimes();
-        // Playing: play on from the new cursor.
-        if (transport_ && transport_->player().IsActive() && !transport_->player().IsScrubPaused()) transport_->Play();
-      }
+      onViewReleased(reinterpret_cast<HWND>(wParam), message == kMsgViewReleased + 1);
       return true;
     case WM_HSCROLL:
       if (transport_ && reinterpret_cast<HWND>(lParam) == GetDlgItem(hwnd, 102))
@@ -424,13 +419,13 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       return true;
     case kMsgViewDragging:
     case kMsgViewDragging + 1:
-      SetTimer(hwnd, kDragTimer, 5, nullptr);
+      onViewDragging(reinterpret_cast<HWND>(wParam), message == kMsgViewDragging + 1);
       return true;
     case kMsgViewContextMenu:
       showViewContextMenu(reinterpret_cast<HWND>(wParam), lParam);
       return true;
     case kMsgScrollTarget:
-      notYetAvailable(0);  // the view's scroll target: the wave window's message
+      onScrollTarget(reinterpret_cast<HWND>(wParam), static_cast<int32_t>(lParam));
       return true;
     case kMsgChildActivated: {
       HWND child = reinterpret_cast<HWND>(SendMessageW(mdiClient_, WM_MDIGETACTIVE, 0, 0));
@@ -515,5 +510,8 @@ int MainFrame::MessageBoxUtf8(const std::string& text, const std::string& captio
   BusyScope loop(*this);
   return MessageBoxW(hwnd, wide(text).c_str(), wide(caption).c_str(), type);
 }
+
+// A drag in a view changes the selection often: the time displays follow 5 ms after the last change.
+void MainFrame::startDragRefresh() { SetTimer(hwnd, kDragTimer, 5, nullptr); }
 
 }  // namespace tv

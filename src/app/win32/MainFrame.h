@@ -38,10 +38,6 @@ enum : UINT {
   kMsgApplyHandoffs = WM_APP + 2,    // apply the command lines taken from second starts
 };
 
-// Sent to a document's child window while playback moves its cursor: wParam the sample, lParam the
-// frames to highlight after it (the scrub snippet's 25 ms while paused, else 0). The wave window
-// moves its cursor on it.
-constexpr UINT kMsgChildPlayPosition = WM_APP + 10;
 
 class MainFrame;
 // A test build of the editor installs this to see every frame message before the frame does (the
@@ -185,6 +181,18 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   void destroyEntry(HWND child);
   bool SaveDocument(DocEntry& entry, bool forceAsk);
   bool writeDocument(DocEntry& entry, const std::string& path);
+  void moveTo(int32_t position);
+  // The wave window's side (FrameView.cpp).
+ public:
+  void SetPosition(int32_t sample);  // the active document's cursor
+ private:
+  void SetPosition(HWND child, int32_t sample);
+  void showChild(HWND child, bool contentChanged);
+  void onViewReleased(HWND child, bool mainView);
+  void onViewDragging(HWND child, bool mainView);
+  void onScrollTarget(HWND child, int32_t target);
+  bool runViewCommand(int id);
+  void startDragRefresh();
   void runKeyActions(const std::vector<KeyAction>& actions);
   KeyContext keyContext();
   void onCopyData(const COPYDATASTRUCT* cds);

@@ -1,0 +1,110 @@
+// The frame's side of the wave window: the cursor position (SetPosition), what the document
+// window's views and scroll bar report, and the zoom and display commands.
+#include <windows.h>
+
+#include "app/CommandTable.h"
+#include "app/win32/MainFrame.h"
+#include "document/Selection.h"
+#include "ui/ViewNavigation.h"
+#include "ui/win32/DocumentWindow.h"
+#include "ui/win32/WaveMessages.h"
+
+namespace tv {
+
+static_assert(kMsgViewReleased == kFrameOverviewReleased && kMsgViewReleased + 1 == kFrameMainReleased);
+static_assert(kMsgViewDragging == kFrameOverviewDragging && kMsgViewDragging + 1 == kFrameMainDragging);
+static_assert(kMsgViewContextMenu == kFrameViewContextMenu && kMsgScrollTarget == kFrameScrollTarget);
+
+void MainFrame::showChild(HWND child, bool contentChanged) {
+  DocumentWindow* w = findByChild(child) ? DocumentWindow::from(child) : nullptr;
+  if (!w) return;
+  if (contentChanged) w->Refresh();
+  else w->ShowMarks();
+  SetPosition(child, w->document()->cursor);
+}
+
+void MainFrame::SetPosition(int32_t sample) {
+  if (DocEntry* e = active()) SetPosition(e->child, sample);
+}
+
+void MainFrame::SetPosition(HWND child, int32_t sample) {
+  DocEntry* e = findByChild(child);
+  DocumentWindow* w = e ? DocumentWindow::from(child) : nullptr;
+  if (!w) return;
+  AudioDocument& d = *e->doc;
+  const bool scrubPaused = transport_ && transport_->player().IsScrubPaused();
+  const PositionUpdate u =
+      setPosition(sample, ViewRange{d.viewStart, d.viewEnd}, soundLength(d.sound), d.sound.sampleRate, scrubPaused);
+  d.cursor = u.cursor;
+  w->ApplyPosition(u);
+  refreshTimes();
+}
+
+void MainFrame::onViewReleased(HWND child, bool mainView) {
+  DocEntry* e = findByChild(child);
+  DocumentWindow* w = e ? DocumentWindow::from(child) : nullptr;
+  if (!w) return;
+  AudioDocument& d = *e->doc;
+  const int32_t len = soundLength(d.sound);
+  int32_t start, end, cursor;
+  w->viewSelection(mainView, start, end, cursor);
+  auto clampLen = [len](int32_t v) { return v < 0 ? 0 : v > len ? len : v; };
+  setSelection(d, clampLen(start), clampLen(end), clampLen(cursor));
+  w->ShowMarks();
+  refreshTimes();
+  SetPosition(child, d.cursor);
+  // Playing: play on from the new cursor.
+  if (transport_ && transport_->player().IsActive() && !transport_->player().IsScrubPaused()) transport_->Play();
+}
+
+void MainFrame::onViewDragging(HWND child, bool mainView) {
+  DocEntry* e = findByChild(child);
+  DocumentWindow* w = e ? DocumentWindow::from(child) : nullptr;
+  if (!w) return;
+  AudioDocument& d = *e->doc;
+  int32_t start, end, cursor;
+  w->viewSelection(mainView, start, end, cursor);
+  d.selectionStart = start;
+  d.selectionEnd = end;
+  w->ShowMarks();
+  startDragRefresh();
+}
+
+void MainFrame::onScrollTarget(HWND child, int32_t target) {
+  DocEntry* e = findByChild(child);
+  if (!e) return;
+  if (e->child != (active() ? active()->child : nullptr)) activateEntry(*e);
+  moveTo(target);
+}
+
+bool MainFrame::runViewCommand(int id) {
+  DocEntry* e = active();
+  DocumentWindow* w = e ? DocumentWindow::from(e->child) : nullptr;
+  switch (id) {
+    case kCmdZoomIn:
+    case kCmdZoomOut:
+    case kCmdZoomSelection:
+    case kCmdZoomAll:
+    case kCmdZoomVertical:
+    case kCmdWavePlusMinus:
+    case kCmdWaveLeftRight:
+    case kCmdWaveDualLanes:
+      break;
+    default:
+      return false;
+  }
+  if (!w) return true;
+  switch (id) {
+    case kCmdZoomIn: w->ZoomIn(); break;
+    case kCmdZoomOut: w->ZoomOut(); break;
+    case kCmdZoomSelection: w->ZoomToSelection(); break;
+    case kCmdZoomAll: w->ZoomToAll(); break;
+    case kCmdZoomVertical: w->ToggleVerticalZoom(); break;
+    case kCmdWavePlusMinus: w->SetLayout(0); break;
+    case kCmdWaveLeftRight: w->SetLayout(1); break;
+    case kCmdWaveDualLanes: w->SetLayout(2); break;
+  }
+  return true;
+}
+
+}  // namespace tv

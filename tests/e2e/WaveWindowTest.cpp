@@ -1,0 +1,308 @@
+// The wave window driven with real mouse input: a file of known shape shows its loud part where it
+// lies, drags and Shift+clicks select what lies under the pointer (read back from the transport
+// panel's time displays), the zoom commands and the scroll bar move the visible range, and the
+// overview always shows the whole file.
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "EditorFixture.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr int kRate = 8000;
+constexpr uint32_t kBody = 0x66FF66, kBackground = 0x000000;  // COLORREF
+constexpr uint32_t kSelectedBody = 0xFFFFFF, kCursor = 0x11FFFF;
+bool isBody(uint32_t c) { return c == kBody || c == kSelectedBody; }
+
+// Silence, a full-scale square burst, silence, a quiet tone: one second each.
+std::wstring writeShape(const std::wstring& name, int secondsEach = 1) {
+  const int n = kRate * secondsEach;
+  std::vector<int16_t> s(static_cast<size_t>(4 * n), 0);
+  for (int i = 0; i < n; ++i) s[static_cast<size_t>(n + i)] = ((i / 20) % 2) ? -32768 : 32767;
+  for (int i = 0; i < n; ++i) s[static_cast<size_t>(3 * n + i)] = static_cast<int16_t>(1000 * std::sin(2 * 3.14159265 * 440 * i / kRate));
+  std::string b;
+  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
+  auto u16 = [&](uint16_t v) { b.push_back(static_cast<char>(v)); b.push_back(static_cast<char>(v >> 8)); };
+  const uint32_t data = static_cast<uint32_t>(s.size()) * 2;
+  b += "RIFF"; u32(36 + data); b += "WAVEfmt "; u32(16); u16(1); u16(1); u32(kRate);
+  u32(kRate * 2); u16(2); u16(16); b += "data"; u32(data);
+  b.append(reinterpret_cast<const char*>(s.data()), data);
+  const std::wstring path = scratchFolder() + L"\\" + name;
+  writeFile(path, b);
+  return path;
+}
+
+// The client area of a window as it is on the screen, as COLORREFs.
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  uint32_t at(int x, int y) const {
+    const uint32_t p = px[static_cast<size_t>(y) * w + x];
+    return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
+  }
+};
+
+Picture capture(HWND h) {
+  Picture pic;
+  RECT rc;
+  GetClientRect(h, &rc);
+  POINT o = {0, 0};
+  ClientToScreen(h, &o);
+  pic.w = rc.right;
+  pic.h = rc.bottom;
+  HDC screen = GetDC(nullptr);
+  HDC mem = CreateCompatibleDC(screen);
+  BITMAPINFO bi = {};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = pic.w;
+  bi.bmiHeader.biHeight = -pic.h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = SelectObject(mem, dib);
+  BitBlt(mem, 0, 0, pic.w, pic.h, screen, o.x, o.y, SRCCOPY);
+  GdiFlush();
+  pic.px.assign(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + static_cast<size_t>(pic.w) * pic.h);
+  SelectObject(mem, old);
+  DeleteObject(dib);
+  DeleteDC(mem);
+  ReleaseDC(nullptr, screen);
+  return pic;
+}
+
+// Where the body colour reaches row y, as [first, last] view columns (client x − 1), or {-1, -1}.
+std::pair<int, int> bodySpan(const Picture& p, int y) {
+  int first = -1, last = -1;
+  for (int x = 1; x < p.w - 1; ++x) {
+    if (!isBody(p.at(x, y))) continue;
+    if (first < 0) first = x - 1;
+    last = x - 1;
+  }
+  return {first, last};
+}
+
+// Every body-coloured column at row y lies in [a − 1, b + 1] and every column in [a + 1, b − 1] is body
+// (normal or selected); the cursor line may cross anywhere.
+// With `mirrorRow` the body may reach either row y or that row (zoomed far enough in, a column of a
+// square wave holds only its positive or only its negative half).
+::testing::AssertionResult bodyExactlyIn(const Picture& p, int y, int a, int b, int mirrorRow = -1) {
+  for (int x = 1; x < p.w - 1; ++x) {
+    const int col = x - 1;
+    if (p.at(x, y) == kCursor) continue;
+    const bool body = isBody(p.at(x, y)) || (mirrorRow >= 0 && isBody(p.at(x, mirrorRow)));
+    if (body && (col < a - 1 || col > b + 1))  // a column of rounding either way
+      return ::testing::AssertionFailure() << "body colour at column " << col << " row " << y << " outside [" << a << ", " << b << "]";
+    if (!body && col > a && col < b)
+      return ::testing::AssertionFailure() << "column " << col << " row " << y << " is " << std::hex << p.at(x, y) << " inside [" << std::dec << a << ", " << b << "]";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// A mouse event at client point (x, y) of `h`, in absolute screen coordinates: button events
+// carry the position too, so they never act where an earlier move had not yet arrived.
+INPUT mouseAt(HWND h, int x, int y, DWORD flags) {
+  POINT pt = {x, y};
+  ClientToScreen(h, &pt);
+  INPUT in = {};
+  in.type = INPUT_MOUSE;
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  in.mi.dx = (pt.x * 65536 + sw / 2) / sw;
+  in.mi.dy = (pt.y * 65536 + sh / 2) / sh;
+  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+  return in;
+}
+
+void send(std::vector<INPUT> inputs) {
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+  Sleep(80);
+}
+
+INPUT key(WORD vk, bool up) {
+  INPUT in = {};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, 0));
+  in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+  return in;
+}
+
+void drag(HWND view, int x0, int x1, int y) {
+  send({mouseAt(view, x0, y, 0)});
+  send({mouseAt(view, x0, y, MOUSEEVENTF_LEFTDOWN)});
+  for (int i = 1; i <= 4; ++i) send({mouseAt(view, x0 + (x1 - x0) * i / 4, y, 0)});
+  send({mouseAt(view, x1, y, MOUSEEVENTF_LEFTUP)});
+  settle();
+}
+
+void click(HWND view, int x, int y, bool shift = false) {
+  send({mouseAt(view, x, y, 0)});
+  if (shift) {
+    send({key(VK_SHIFT, false)});
+    send({mouseAt(view, x, y, MOUSEEVENTF_LEFTDOWN), mouseAt(view, x, y, MOUSEEVENTF_LEFTUP)});
+    send({key(VK_SHIFT, true)});
+  } else {
+    send({mouseAt(view, x, y, MOUSEEVENTF_LEFTDOWN), mouseAt(view, x, y, MOUSEEVENTF_LEFTUP)});
+  }
+  settle();
+}
+
+// "h:mm:ss.hh" of a time display, in seconds.
+double displayedSeconds(HWND frame, int id) {
+  const std::string t = text(GetDlgItem(frame, id));
+  int h = 0, m = 0, s = 0, c = 0;
+  if (std::sscanf(t.c_str(), "%d:%d:%d.%d", &h, &m, &s, &c) != 4) return -1;
+  return h * 3600 + m * 60 + s + c / 100.0;
+}
+
+struct Editor {
+  HWND frame, child, overview, main;
+};
+
+Editor openShape(HWND frame) {
+  Editor e{frame, nullptr, nullptr, nullptr};
+  for (int i = 0; i < 100 && !e.child; ++i) {
+    e.child = FindWindowExW(mdiClient(frame), nullptr, L"LDocumentWindow", nullptr);
+    if (!e.child) Sleep(100);
+  }
+  if (!e.child) return e;
+  // Filling the client area rather than maximising keeps the frame's title "Trelvox", by which the
+  // fixture finds the editor to close it.
+  RECT rc;
+  GetClientRect(mdiClient(frame), &rc);
+  MoveWindow(e.child, 0, 0, rc.right, rc.bottom, TRUE);
+  e.overview = GetDlgItem(e.child, 80);
+  e.main = GetDlgItem(e.child, 81);
+  focus(frame);
+  settle(800);  // the views' workers draw
+  return e;
+}
+
+// Columns of a view: client width − 2.
+int columns(HWND view) {
+  RECT rc;
+  GetClientRect(view, &rc);
+  return rc.right - 2;
+}
+
+}  // namespace
+
+TEST_F(EditorTest, TheWaveWindowShowsSelectsZoomsAndScrolls) {
+  const std::wstring path = writeShape(L"shape.wav");
+  HWND frame = startEditor(L"\"" + path + L"\"");
+  ASSERT_NE(frame, nullptr);
+  Editor e = openShape(frame);
+  ASSERT_NE(e.child, nullptr);
+  ASSERT_NE(e.main, nullptr);
+  ASSERT_NE(e.overview, nullptr);
+  const int W = columns(e.main);
+  ASSERT_GT(W, 200);
+
+  // Loud exactly in the second quarter; at the centre line the tone shows in the last quarter.
+  Picture p = capture(e.main);
+  screenshot(L"wave-shape");
+  const int quarterRow = p.h / 4, centre = (p.h - 1) / 2;
+  EXPECT_TRUE(bodyExactlyIn(p, quarterRow, W / 4, W / 2));
+  EXPECT_EQ(p.at(W / 8, quarterRow), kBackground);
+  EXPECT_EQ(p.at(W / 8 + 1, centre), kBody);  // silence: the centre line only
+  EXPECT_EQ(p.at(W / 8 + 1, centre - 3), kBackground);
+  EXPECT_EQ(p.at(7 * W / 8 + 1, centre - 2), kBody);  // the quiet tone: a few pixels
+  EXPECT_EQ(p.at(7 * W / 8 + 1, quarterRow), kBackground);
+
+  // Drag from 1.0 s to 2.5 s (4 s over W columns).
+  auto xOf = [W](double seconds) { return 1 + static_cast<int>(std::lround(seconds / 4.0 * W)); };
+  const double column = 4.0 / W;
+  drag(e.main, xOf(1.0), xOf(2.5), p.h / 2);
+  EXPECT_NEAR(displayedSeconds(frame, 106), 1.0, column + 0.01);
+  EXPECT_NEAR(displayedSeconds(frame, 107), 2.5, column + 0.01);
+  EXPECT_NEAR(displayedSeconds(frame, 109), 2.5, column + 0.01);  // the cursor at the pointer
+  p = capture(e.main);
+  EXPECT_EQ(p.at(xOf(2.2), 10), 0xA75E05u);  // selected background
+  EXPECT_EQ(p.at(xOf(1.5), quarterRow), 0xFFFFFFu);  // selected body
+
+  // Shift+click at 3.5 s extends from the click origin (1.0 s).
+  click(e.main, xOf(3.5), p.h / 2, true);
+  EXPECT_NEAR(displayedSeconds(frame, 106), 1.0, column + 0.01);
+  EXPECT_NEAR(displayedSeconds(frame, 107), 3.5, column + 0.01);
+
+  // Zoom to the selection [1.0, 3.5): the burst fills the first 40 %.
+  sendCommand(frame, 5003);
+  settle(600);
+  p = capture(e.main);
+  screenshot(L"wave-zoom-selection");
+  EXPECT_TRUE(bodyExactlyIn(p, quarterRow, 0, 2 * W / 5));
+  // The overview still shows the whole file.
+  Picture o = capture(e.overview);
+  const int OW = o.w - 2;
+  EXPECT_TRUE(bodyExactlyIn(o, o.h / 4, OW / 4, OW / 2));
+
+  // Click at 1.5 s of the file (20 % of the zoomed view) and zoom in: 2.5 s → 1.25 s centred on it.
+  click(e.main, 1 + W / 5, p.h / 2);
+  EXPECT_NEAR(displayedSeconds(frame, 109), 1.5, 2.5 / W + 0.01);
+  sendCommand(frame, 5001);
+  settle(600);
+  p = capture(e.main);  // view [0.875, 2.125): the burst from column W/10 to 9W/10
+  EXPECT_TRUE(bodyExactlyIn(p, quarterRow, W / 10, 9 * W / 10, p.h - 1 - quarterRow));
+  // Zoom out: twice as wide from a quarter earlier: [0.25, 2.75), burst in [0.3, 0.7] of the width.
+  sendCommand(frame, 5002);
+  settle(600);
+  p = capture(e.main);
+  EXPECT_TRUE(bodyExactlyIn(p, quarterRow, 3 * W / 10, 7 * W / 10));
+  // Zoom to everything: back to the whole file.
+  sendCommand(frame, 5004);
+  settle(600);
+  p = capture(e.main);
+  EXPECT_TRUE(bodyExactlyIn(p, quarterRow, W / 4, W / 2));
+
+  // Select [1.0, 2.0) and zoom to it; a click in the overview at 1.5 s moves the cursor (the view
+  // stays); the scroll bar's right arrow moves it 2 s on, to 3.5 s, past the view, which follows
+  // so that it ends there: [2.5, 3.5) holds silence, then the tone from its middle.
+  drag(e.main, xOf(1.0), xOf(2.0), p.h / 2);
+  sendCommand(frame, 5003);
+  settle(600);
+  p = capture(e.main);
+  EXPECT_TRUE(bodyExactlyIn(p, quarterRow, 0, W, p.h - 1 - quarterRow));
+  click(e.overview, 1 + static_cast<int>(std::lround(1.5 / 4.0 * OW)), o.h / 2);
+  EXPECT_NEAR(displayedSeconds(frame, 109), 1.5, 4.0 / OW + 0.01);
+  HWND scroll = GetDlgItem(e.child, 82);
+  ASSERT_NE(scroll, nullptr);
+  RECT sr;
+  GetClientRect(scroll, &sr);
+  click(scroll, sr.right - 6, sr.bottom / 2);
+  settle(600);
+  EXPECT_NEAR(displayedSeconds(frame, 109), 3.5, 4.0 / OW + 0.02);
+  EXPECT_NEAR(GetScrollPos(scroll, SB_CTL), 175, 1);  // 3.5 × 201 / 4
+  p = capture(e.main);
+  screenshot(L"wave-scrolled");
+  EXPECT_EQ(bodySpan(p, quarterRow).first, -1);
+  EXPECT_EQ(p.at(W / 4, centre - 2), kBackground);  // 2.75 s: silence
+  int toneFrom = -1;
+  for (int x = 1; x < p.w - 1 && toneFrom < 0; ++x)
+    if (isBody(p.at(x, centre - 2))) toneFrom = x - 1;
+  EXPECT_NEAR(toneFrom, W / 2, W / 50 + 2);
+}
+
+TEST_F(EditorTest, AnHourLongDocumentShowsItsWholeWaveformAtOnce) {
+  // One hour at 8000 Hz: full scale in the second quarter hour, silence elsewhere.
+  const std::wstring path = writeShape(L"hour.wav", 900);
+  HWND frame = startEditor(L"\"" + path + L"\"");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(waitQuery(frame, 6, 1, 120000), 1);  // loaded
+  const DWORD loaded = GetTickCount();
+  Editor e = openShape(frame);
+  ASSERT_NE(e.main, nullptr);
+  const int W = columns(e.main);
+  bool shown = false;
+  while (!shown && GetTickCount() - loaded < 3000) {
+    Picture p = capture(e.main);
+    shown = bodyExactlyIn(p, p.h / 4, W / 4, W / 2) && bodySpan(p, p.h / 4).first >= 0;
+    if (!shown) Sleep(100);
+  }
+  screenshot(L"wave-hour");
+  EXPECT_TRUE(shown) << "the hour's waveform was not drawn within 3 s of the load";
+  EXPECT_EQ(displayedSeconds(frame, 130), 3600.0);
+}
