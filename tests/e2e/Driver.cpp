@@ -358,15 +358,6 @@ void clearSettings() {
   writeSetting(L"Settings", L"PlayWhenOpen", L"0");
 }
 
-void writeSetting(const std::wstring& section, const std::wstring& value, const std::wstring& text) {
-  const std::wstring key = L"Software\\Holvane\\Trelvox\\" + section;
-  HKEY h = nullptr;
-  if (RegCreateKeyExW(HKEY_CURRENT_USER, key.c_str(), 0, nullptr, 0, KEY_SET_VALUE, nullptr, &h, nullptr) != ERROR_SUCCESS) return;
-  RegSetValueExW(h, value.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
-                 static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
-  RegCloseKey(h);
-}
-
 void screenshot(const std::wstring& name) {
   HDC screen = GetDC(nullptr);
   const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);

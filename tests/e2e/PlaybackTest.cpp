@@ -10,7 +10,6 @@ using namespace e2e;
 namespace {
 
 constexpr int32_t kRate = 44100;
-constexpr int kQueryCursor = 5, kQuerySelEnd = 4, kQueryLength = 9;
 constexpr int kCmdPlay = 3002, kCmdStop = 3006, kCmdSelectAll = 2007, kCmdSelectTime = 2027;
 
 std::wstring capturePath() {

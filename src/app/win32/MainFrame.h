@@ -181,7 +181,6 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   void destroyEntry(HWND child);
   bool SaveDocument(DocEntry& entry, bool forceAsk);
   bool writeDocument(DocEntry& entry, const std::string& path);
-  void moveTo(int32_t position);
   // The wave window's side (FrameView.cpp).
  public:
   void SetPosition(int32_t sample);  // the active document's cursor
