@@ -22,6 +22,7 @@
 namespace tv {
 
 class ProgressTask;
+class FrameEdits;
 
 // Frame messages besides commands.
 enum : UINT {
@@ -123,6 +124,8 @@ class MainFrame : public WindowObject, public CommandLineTarget {
 
  private:
   friend class BusyScope;
+  friend class FrameEdits;
+  FrameEdits& edits();  // the edit commands and the clipboards, made on first use
   void leaveBusy();
   // The frame's own handling; what it leaves goes to DefFrameProc (so HandleMessage always handles).
   bool dispatch(UINT message, WPARAM wParam, LPARAM lParam);
@@ -189,6 +192,7 @@ class MainFrame : public WindowObject, public CommandLineTarget {
   std::deque<std::string> openQueue_;
   std::string queuedBatch_;
   bool ending_ = false;
+  std::unique_ptr<FrameEdits> edits_;
 };
 
 // The process-wide frame (null before it exists and after it is gone).
