@@ -85,6 +85,21 @@ TEST_F(TrimSplitTest, AutoTrimReadsSegmentsWithTheirGainsAndOffsets) {
   EXPECT_EQ(both.start, 4000 / 256 * 256 - 256);
 }
 
+TEST_F(TrimSplitTest, AutoTrimSegmentsSharingAGroupKeepTheLouder) {
+  // Frames 1000…1099 loud (the start of a loud block), then a quiet block from 1100: both fill
+  // table group 4; the quiet one must not wipe out the loud one's peak there.
+  std::vector<int32_t> loud(600);
+  for (size_t i = 0; i < loud.size(); ++i) loud[i] = i % 2 ? 300000 : -300000;
+  Sound loudBlock = soundFrom(8000, 1, loud), quietBlock = soundFrom(8000, 1, std::vector<int32_t>(1900, 0));
+  Sound doc(8000, 1), piece;
+  copyRange(loudBlock, piece, 0, 100);
+  insertSound(doc, 1000, piece);  // silence before it
+  insertSound(doc, 1100, quietBlock);
+  const FrameRange r = autoTrimRange(doc, -20);
+  EXPECT_EQ(r.start, 2 * 256);
+  EXPECT_EQ(r.end, 5 * 256);
+}
+
 TEST_F(TrimSplitTest, AutoTrimCommand) {
   DocumentRef doc = DocumentRef::create();
   doc->sound = soundFrom(8000, 1, bursts(10000, 1, {{4000, 4500}}));
@@ -140,6 +155,9 @@ TEST_F(TrimSplitTest, AutoSplitCommandAsksFirstAndCreatesModifiedPieces) {
   ASSERT_EQ(host.created.size(), 3u);
   EXPECT_EQ(host.created[0].name, "essai (0).wav");
   EXPECT_EQ(host.created[2].name, "essai (2).wav");
+  AudioDocument piece;
+  piece.name = host.created[0].name;
+  EXPECT_FALSE(hasFileName(piece)) << "a piece is saved through Save As, never beside the program";
   EXPECT_EQ(soundLength(host.created[1].sound), 1800);
   EXPECT_FALSE(canUndo(*doc));
 

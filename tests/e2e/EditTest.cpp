@@ -180,3 +180,63 @@ TEST_F(EditorTest, WaveDataFromAnotherProcessPastes) {
   settle();
   EXPECT_EQ(query(frame, kQueryLength), 9200);
 }
+
+TEST_F(EditorTest, KeysAndDialogsOfTheEditCommands) {
+  const std::wstring source = writeWav(L"keys-source.wav", 8000, 8000);
+  HWND frame = startEditor(L"\"" + source + L"\"");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(waitQuery(frame, kQueryLength, 8000), 8000);
+  focus(frame);
+  auto ctrl = [](WORD key) {
+    keyDown(VK_CONTROL);
+    tap(key);
+    keyUp(VK_CONTROL);
+    settle();
+  };
+  // Ctrl+A, Ctrl+X: everything goes to the clipboard; Ctrl+Z brings it back; Ctrl+V at the end
+  // doubles the sound.
+  ctrl('A');
+  EXPECT_EQ(query(frame, kQuerySelEnd), 8000);
+  ctrl('X');
+  EXPECT_EQ(query(frame, kQueryLength), 0);
+  ctrl('Z');
+  EXPECT_EQ(query(frame, kQueryLength), 8000);
+  tap(VK_END);
+  settle();
+  ctrl('V');
+  EXPECT_EQ(query(frame, kQueryLength), 16000);
+
+  // Insert silence at the cursor: 0 ms is refused and the dialog stays; 250 ms inserts 2000 frames.
+  command(frame, 2016);
+  HWND dialog = waitDialog(L"Insérer Silence");
+  ASSERT_NE(dialog, nullptr);
+  SetDlgItemTextW(dialog, 101, L"0");
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  HWND box = waitDialog(L"Durée de Silence Invalide");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(messageBoxText(box), "La durée de silence spécifiée n'est pas valide. Veuillez réessayer.");
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(box));
+  SetDlgItemTextW(dialog, 101, L"250");
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(dialog));
+  settle();
+  EXPECT_EQ(query(frame, kQueryLength), 18000);
+  EXPECT_EQ(readSetting(L"StoredValues", L"SilenceTimes"), "250");
+
+  // Paste-mix: a volume above 100 is refused; Cancel leaves the sound as it was.
+  command(frame, 2005);
+  dialog = waitDialog(L"Coller le Mixage");
+  ASSERT_NE(dialog, nullptr);
+  SetDlgItemTextW(dialog, 101, L"150");
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  box = waitDialog(L"Valeur Invalide");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(messageBoxText(box), "Le Volume de Mixage doit être inférieur à 100. Veuillez réessayer.");
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(box));
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(waitGone(dialog));
+  settle();
+  EXPECT_EQ(query(frame, kQueryLength), 18000);
+}
