@@ -77,10 +77,15 @@ TEST_F(EditorTest, GreyingFollowsTheActiveDocumentAndHelpReachesTheStatusLine) {
   memcpy(rec.data() + 264, p.data(), p.size());
   sendCopyData(frame, rec.data(), 33284);
   ASSERT_EQ(waitQuery(frame, kQueryDocumentCount, 1), 1);
-  // With a document only the commands that wait on the undo history, the clipboard or a noise
-  // sample stay grey.
+  // With a document only the commands that wait on the undo history, the clipboards or a noise
+  // sample stay grey (the system clipboard is emptied first: it holds no wave data).
+  if (OpenClipboard(nullptr)) {
+    EmptyClipboard();
+    CloseClipboard();
+  }
   for (int id : needing) {
-    const bool expectGrey = id == 2001 || id == 2033 || id == 2004 || id == 2005 || id == 4025;
+    const bool expectGrey =
+        id == 2001 || id == 2033 || id == 2004 || id == 2005 || id == 2025 || id == 2026 || id == 4025;
     EXPECT_EQ(greyed(id), expectGrey) << id << " with a document";
   }
   for (int id : {2008, 2010, 4001, 7005}) EXPECT_TRUE(toolbarEnabled(90, id)) << id;

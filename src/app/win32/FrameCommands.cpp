@@ -7,6 +7,7 @@
 
 #include "app/FrameModel.h"
 #include "app/win32/FrameControls.h"
+#include "app/win32/FrameEdits.h"
 #include "app/win32/MainFrame.h"
 #include "app/win32/OptionsSheet.h"
 #include "core/File.h"
@@ -30,6 +31,11 @@ void MainFrame::notYetAvailable(int) {
 }
 
 void MainFrame::OnHelp() { notYetAvailable(kCmdHelpContents); }
+
+FrameEdits& MainFrame::edits() {
+  if (!edits_) edits_ = std::make_unique<FrameEdits>(*this);
+  return *edits_;
+}
 
 void MainFrame::AfterCommand() {
   if (hwnd) UpdateUserInterface(false);
@@ -74,6 +80,10 @@ void MainFrame::OnCommand(int id, int code) {
   }
   if (commandNeedsDocument(id) && !e) return;
   if (runViewCommand(id)) return;
+  if (EditCommands::handles(id)) {
+    if (e) edits().commands().run(id, e->doc);
+    return;
+  }
   switch (id) {
     case kCmdNew: NewDocument(); return;
     case kCmdOpen: showOpenDialog(); return;
@@ -230,9 +240,16 @@ void MainFrame::UpdateUserInterface(bool reloadInfo) {
   enable(kCmdRedo, undoState.redoEnabled);
   SendMessageW(mainToolbar_, TB_ENABLEBUTTON, kCmdUndo, MAKELPARAM(undoState.undoEnabled, 0));
   SendMessageW(mainToolbar_, TB_ENABLEBUTTON, kCmdRedo, MAKELPARAM(undoState.redoEnabled, 0));
-  // Paste follows the clipboard and the noise-sample command its stored sample: neither exists yet.
-  for (int id : {int{kCmdPaste}, int{kCmdPasteMix}, 4025}) enable(id, false);
-  SendMessageW(mainToolbar_, TB_ENABLEBUTTON, kCmdPaste, MAKELPARAM(FALSE, 0));
+  // Paste follows the application clipboard, its system variants the system clipboard's wave
+  // data; the noise-sample command its stored sample, which does not exist yet.
+  const bool canPaste = haveDoc && edits().commands().canPaste();
+  const bool canPasteSystem = haveDoc && edits().commands().canPasteSystem();
+  enable(kCmdPaste, canPaste);
+  enable(kCmdPasteMix, canPaste);
+  enable(kEditPasteSystem, canPasteSystem);
+  enable(kEditPasteMixSystem, canPasteSystem);
+  enable(4025, false);
+  SendMessageW(mainToolbar_, TB_ENABLEBUTTON, kCmdPaste, MAKELPARAM(canPaste, 0));
 
   if (haveDoc) {
     const AudioDocument& d = *e->doc;

@@ -222,7 +222,10 @@ bool MainFrame::SaveDocument(DocEntry& entry, bool forceAsk) {
   std::string path = entry.doc->name;
   if (forceAsk || !hasFileName(*entry.doc)) {
     wchar_t file[MAX_PATH] = {};
-    std::wstring initial = wide(hasFileName(*entry.doc) ? fileNameOf(entry.doc->name) : entry.doc->name + ".wav");
+    // A piece of an automatic split is named like a file but has no folder: offered as it is.
+    const std::string& name = entry.doc->name;
+    std::wstring initial = wide(hasFileName(*entry.doc) ? fileNameOf(name)
+                                : extensionOf(name).empty() ? name + ".wav" : fileNameOf(name));
     wcsncpy(file, initial.c_str(), MAX_PATH - 1);
     std::wstring dir = wide(ReadUserString(kSettingsSection, "SaveAsDir", ""));
     OPENFILENAMEW ofn = {sizeof(ofn)};

@@ -1,6 +1,7 @@
 // The frame's life: working folder, window, child controls, layout and the messages that are not
 // commands or keys.
 #include "app/win32/MainFrame.h"
+#include "app/win32/FrameEdits.h"
 
 #include <commctrl.h>
 #include <shellapi.h>
@@ -68,6 +69,7 @@ MainFrame::MainFrame() {
 }
 
 MainFrame::~MainFrame() {
+  edits_.reset();  // hands the system clipboard its data while the blocks still exist
   if (hwnd) DestroyWindow(hwnd);  // the children first: they show the documents
   docs_.clear();
   transport_.reset();

@@ -23,6 +23,8 @@
 
 namespace tv {
 
+class FrameEdits;
+
 // Frame messages besides commands.
 enum : UINT {
   kMsgOpenQueued = WM_USER + 20,     // open the paths queued with queueOpen (wParam ignored)
@@ -153,6 +155,8 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   void onBusyEnded();
   void applyHandoffs();
   void trackModalLoop(bool& flag, bool entering);
+  friend class FrameEdits;
+  FrameEdits& edits();  // the edit commands and the clipboards, made on first use
   // The frame's own handling; what it leaves goes to DefFrameProc (so HandleMessage always handles).
   bool dispatch(UINT message, WPARAM wParam, LPARAM lParam);
   void showViewContextMenu(HWND child, LPARAM screenPoint);
@@ -231,6 +235,7 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   std::deque<std::vector<std::string>> handoffQueue_;
   std::string queuedBatch_;
   bool ending_ = false;
+  std::unique_ptr<FrameEdits> edits_;
 };
 
 // The process-wide frame (null before it exists and after it is gone).

@@ -1,0 +1,53 @@
+// The frame's side of the edit commands: the application clipboard, the system clipboard and the
+// EditHost the commands work through (progress tasks, message boxes, dialogs, file choices and
+// new document windows of this frame).
+#pragma once
+#include <memory>
+
+#include "document/EditCommands.h"
+#include "document/win32/SystemClipboardWin32.h"
+
+namespace tv {
+
+class MainFrame;
+
+class FrameEdits : public EditHost {
+ public:
+  explicit FrameEdits(MainFrame& frame);
+  EditCommands& commands() { return commands_; }
+
+  void stopPlayback() override;
+  void play(AudioDocument& doc, int32_t from) override;
+  void redraw(AudioDocument& doc) override;
+  bool checkWorkingSpace(const std::string& message) override;
+  IPrompts& prompts() override;
+  int runTask(const std::string& title, const std::function<int(IProgress&)>& job) override;
+  bool newDocument(Sound& sound, const std::string& name) override;
+  void arrangeWindows() override;
+  bool saveDocument(AudioDocument& doc) override;
+  bool isOpen(const AudioDocument& doc) override;
+  std::optional<std::string> chooseFile(const FileChoice& choice) override;
+  bool runMixDialog(MixDialogModel& model) override;
+  bool runSilenceDialog(SilenceDialogModel& model) override;
+  bool runRepeatDialog(RepeatDialogModel& model) override;
+  bool runAutoSplitDialog(AutoSplitDialogModel& model) override;
+  std::string exchangeFolder() override;
+
+ private:
+  class Prompts : public IPrompts {
+   public:
+    explicit Prompts(MainFrame& f) : frame_(f) {}
+    BoxAnswer show(const std::string& caption, const std::string& text, BoxKind kind) override;
+   private:
+    MainFrame& frame_;
+  };
+
+  MainFrame& frame_;
+  Prompts prompts_;
+  AppClipboard clipboard_;
+  EditCommands commands_;
+  // Last, so that it goes first: its final rendering reads the clipboard and the commands.
+  Win32SystemClipboard system_;
+};
+
+}  // namespace tv

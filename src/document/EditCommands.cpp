@@ -1,0 +1,455 @@
+#include "document/EditCommands.h"
+
+#include <algorithm>
+
+#include "core/File.h"
+#include "core/Int.h"
+#include "document/EditAlgorithms.h"
+#include "document/EditDialogs.h"
+#include "document/EditSettings.h"
+#include "document/DocumentCreate.h"
+#include "document/Selection.h"
+#include "document/Time.h"
+#include "document/Undo.h"
+
+namespace tv {
+
+namespace {
+
+const char* const kTooLongMessage = "Le fichier obtenu dépasserait la durée maximale d'un document.";
+const char* const kLoadTitle = "Chargement du Fichier Source Audio";
+
+int32_t clampTo(int64_t v, int64_t lo, int64_t hi) { return static_cast<int32_t>(clamp64(v, lo, hi)); }
+
+FileChoice openChoice(const char* folderKey) {
+  return FileChoice{false, "Ouvrir les Fichiers Audio", "All Files|*.*", "wav", folderKey};
+}
+
+}  // namespace
+
+const char* editCommandLabel(int32_t id) {
+  switch (id) {
+    case kEditCut: case kEditCrop: return "Couper";
+    case kEditPaste: case kEditPasteSystem: return "Coller";
+    case kEditPasteMix: case kEditPasteMixSystem: return "Coller le Mixage";
+    case kEditMixFile: return "Mixer le Fichier";
+    case kEditDelete: return "Supprimer";
+    case kEditTrimStart: return "Couper le Début";
+    case kEditTrimEnd: return "Couper la Fin";
+    case kEditAutoTrim: return "Coupure Automatique";
+    case kEditSilenceSelection: return "Editer le Silence";
+    case kEditInsertSilenceStart: return "Insérer Silence Au Début";
+    case kEditInsertSilenceCursor: return "Insérer Silence à la Position Actuelle";
+    case kEditInsertSilenceEnd: return "Insérer Silence à la Fin";
+    case kEditInsertFileStart: return "Insérer Fichier Au Début";
+    case kEditInsertFileCursor: return "Insérer Fichier à la Position Actuelle";
+    case kEditInsertFileEnd: return "Insérer Fichier à la Fin";
+    case kEditRepeat: return "Jouer en Boucle";
+    case kEditSplitAtCursor: return "Séparer le fichier en ce point";
+    default: return "";
+  }
+}
+
+std::string lowSpaceMessage(const AudioDocument& doc) {
+  return "La dernière action que vous avez appliquée au fichier \"" + displayName(doc) +
+         "\" peut ne pas avoir été enregistrée du fait du peu d'espace libre sur votre disque. Veuillez essayer "
+         "d'enregistrer le fichier à un autre endroit ou de créer de l'espace en supprimant des fichiers inutiles "
+         "puis réessayez.";
+}
+
+EditCommands::EditCommands(EditHost& host, AppClipboard& clipboard, SystemClipboard& system, ISettings& settings)
+    : host_(host), clipboard_(clipboard), system_(system), settings_(settings) {}
+
+bool EditCommands::handles(int32_t id) {
+  return (id >= kEditCut && id <= kEditCopyToNew && id != 2007) || id == kEditPasteSystem ||
+         id == kEditPasteMixSystem || id == kEditSaveSelection || id == kEditSplitAtCursor || id == kEditAutoSplit;
+}
+
+void EditCommands::run(int32_t id, const DocumentRef& doc) {
+  if (!doc) return;
+  AudioDocument& d = *doc;
+  switch (id) {
+    case kEditCut: cut(d); return;
+    case kEditCopy: copy(d); return;
+    case kEditPaste: paste(doc, false); return;
+    case kEditPasteSystem: paste(doc, true); return;
+    case kEditPasteMix: pasteMix(doc, false); return;
+    case kEditPasteMixSystem: pasteMix(doc, true); return;
+    case kEditMixFile: mixFile(doc); return;
+    case kEditDelete: case kEditCrop: case kEditTrimStart: case kEditTrimEnd: case kEditSilenceSelection:
+      rangeEdit(id, d);
+      return;
+    case kEditAutoTrim: autoTrim(d); return;
+    case kEditInsertSilenceStart: case kEditInsertSilenceCursor: case kEditInsertSilenceEnd:
+      insertSilence(id, doc);
+      return;
+    case kEditInsertFileStart: case kEditInsertFileCursor: case kEditInsertFileEnd:
+      insertFile(id, doc);
+      return;
+    case kEditRepeat: repeat(doc); return;
+    case kEditSplitAtCursor: splitAtCursor(d); return;
+    case kEditCopyToNew: copyToNew(d); return;
+    case kEditSaveSelection: saveSelection(doc); return;
+    case kEditAutoSplit: autoSplit(doc); return;
+    default: return;
+  }
+}
+
+void EditCommands::finishEdit(AudioDocument& doc, int32_t position, int32_t preroll) {
+  if (!host_.checkWorkingSpace(lowSpaceMessage(doc))) {
+    host_.redraw(doc);  // the change is made; only the cursor and playback are skipped
+    return;
+  }
+  doc.cursor = position;
+  host_.redraw(doc);
+  if (settings_.readUserBool(kSettingsSection, kAutoPlaybackAfterEffects.key, kAutoPlaybackAfterEffects.fallback)) {
+    doc.cursor = clampTo(int64_t{position} - preroll, 0, position > 0 ? position : 0);
+    host_.play(doc, doc.cursor);
+  }
+}
+
+// Without a selection the whole sound is taken; the stored ends are put in order (a typed range may
+// be reversed) and limited to the sound.
+void EditCommands::selectAllWhenEmpty(AudioDocument& doc) {
+  FrameRange r = selectedRange(doc);
+  if (r.empty()) r = {0, soundLength(doc.sound)};
+  doc.selectionStart = r.start;
+  doc.selectionEnd = r.end;
+  clampSelection(doc);
+  if (doc.selectionStart > doc.selectionEnd) doc.selectionStart = doc.selectionEnd;
+}
+
+void EditCommands::cut(AudioDocument& doc) {
+  host_.stopPlayback();
+  selectAllWhenEmpty(doc);
+  const int32_t s = doc.selectionStart, e = doc.selectionEnd;
+  beginEdit(doc, "Couper");
+  Sound piece;
+  cutRange(doc.sound, piece, s, e);
+  clipboard_.sound = std::move(piece);
+  setSelection(doc, s, s, s);
+  finishEdit(doc, s, doc.sound.sampleRate);
+}
+
+void EditCommands::copy(AudioDocument& doc) {
+  selectAllWhenEmpty(doc);
+  Sound piece;
+  copyRange(doc.sound, piece, doc.selectionStart, doc.selectionEnd);
+  clipboard_.sound = std::move(piece);
+  // Rendered only when another program asks, from whatever the clipboard then holds.
+  system_.announceWave([this](std::vector<uint8_t>& bytes) {
+    return renderClipboardWave(clipboard_.sound, host_.exchangeFolder(), bytes);
+  });
+  host_.redraw(doc);
+}
+
+bool EditCommands::takeSystemWave(Sound& out) {
+  std::optional<std::vector<uint8_t>> bytes = system_.getWave();
+  if (!bytes) return false;  // no wave data: nothing is pasted
+  std::string error;
+  const int r = host_.runTask(kLoadTitle, [&](IProgress& progress) {
+    return readClipboardWave(*bytes, host_.exchangeFolder(), out, progress, &error);
+  });
+  if (r == 2) host_.prompts().show("Erreur Fichier", error, BoxKind::Warning);
+  return r == 0;
+}
+
+bool EditCommands::loadFile(const std::string& path, Sound& out) {
+  std::string error;
+  const int r = host_.runTask(kLoadTitle, [&](IProgress& progress) { return loadAudioFile(path, out, progress, &error); });
+  if (r == 2)
+    host_.prompts().show("Erreur Fichier", error.empty() ? "Impossible de lire le fichier \"" + path + "\"." : error,
+                         BoxKind::Warning);
+  return r == 0;
+}
+
+void EditCommands::paste(const DocumentRef& ref, bool fromSystem) {
+  if (!fromSystem && !canPaste()) return;
+  AudioDocument& doc = *ref;
+  host_.stopPlayback();
+  beginEdit(doc, "Coller");
+  Sound source;
+  if (fromSystem) {
+    if (!takeSystemWave(source) || !host_.isOpen(doc)) {
+      host_.redraw(doc);
+      return;
+    }
+  } else {
+    source = clipboard_.sound;
+  }
+  const FrameRange r = selectedRange(doc);
+  int result;
+  if (source.sampleRate == doc.sound.sampleRate && source.channels == doc.sound.channels) {
+    HeadlessProgress none;  // nothing to convert: the chain is rebuilt at once
+    result = pasteSound(doc.sound, r.start, r.end, source, none);
+  } else {
+    result = host_.runTask("Converting rate or channels...", [&](IProgress& progress) {
+      return pasteSound(doc.sound, r.start, r.end, source, progress);
+    });
+  }
+  if (result != 0) {
+    if (result == 2) host_.prompts().show("Erreur", kTooLongMessage, BoxKind::Warning);
+    host_.redraw(doc);
+    return;
+  }
+  const int32_t pasted = pastedLength(source, doc.sound.sampleRate);
+  setSelection(doc, r.start, saturate32(int64_t{r.start} + pasted), r.start);
+  finishEdit(doc, r.start, doc.sound.sampleRate / 2);
+}
+
+void EditCommands::mixFrom(AudioDocument& doc, const Sound& piece, const MixParams& params, const std::string& title) {
+  const FrameRange r = selectedRange(doc);
+  int32_t mixed = 0;
+  const int result = host_.runTask(title, [&](IProgress& progress) {
+    return mixInto(doc.sound, r.start, r.end, piece, params, title, progress, &mixed);
+  });
+  if (result != 0) {
+    if (result == 2) host_.prompts().show("Erreur", "Le mixage n'a pas pu être effectué.", BoxKind::Warning);
+    host_.redraw(doc);
+    return;
+  }
+  const int32_t pasted = pastedLength(piece, doc.sound.sampleRate);
+  setSelection(doc, r.start, saturate32(int64_t{r.start} + pasted), r.start);
+  finishEdit(doc, r.start, doc.sound.sampleRate / 2);
+}
+
+void EditCommands::pasteMix(const DocumentRef& ref, bool fromSystem) {
+  if (!fromSystem && !canPaste()) return;
+  AudioDocument& doc = *ref;
+  host_.stopPlayback();
+  beginEdit(doc, "Coller le Mixage");
+  Sound source;
+  if (fromSystem) {
+    if (!takeSystemWave(source) || !host_.isOpen(doc)) {
+      host_.redraw(doc);
+      return;
+    }
+  } else {
+    source = clipboard_.sound;
+  }
+  MixDialogModel model(settings_, "Coller le Mixage", !selectedRange(doc).empty(), doc.sound.channels == 2);
+  if (!host_.runMixDialog(model) || !host_.isOpen(doc)) {
+    host_.redraw(doc);
+    return;
+  }
+  mixFrom(doc, source, model.params(), "Coller le Mixage");
+}
+
+void EditCommands::mixFile(const DocumentRef& ref) {
+  AudioDocument& doc = *ref;
+  host_.stopPlayback();
+  const std::optional<std::string> path = host_.chooseFile(openChoice(kMixFileDir.key));
+  if (!path || !host_.isOpen(doc)) return;
+  MixDialogModel model(settings_, "Mixer le Fichier", !selectedRange(doc).empty(), doc.sound.channels == 2);
+  if (!host_.runMixDialog(model) || !host_.isOpen(doc)) return;
+  beginEdit(doc, "Mixer le Fichier");
+  Sound loaded;
+  if (!loadFile(*path, loaded) || !host_.isOpen(doc)) {
+    host_.redraw(doc);
+    return;
+  }
+  mixFrom(doc, loaded, model.params(), "Mixer le Fichier");
+}
+
+void EditCommands::rangeEdit(int32_t id, AudioDocument& doc) {
+  if (id == kEditDelete && selectedRange(doc).empty()) return;
+  host_.stopPlayback();
+  if (id == kEditCrop) selectAllWhenEmpty(doc);
+  const FrameRange r = selectedRange(doc);
+  const int32_t rate = doc.sound.sampleRate;
+  beginEdit(doc, editCommandLabel(id));
+  switch (id) {
+    case kEditDelete:
+      deleteRange(doc.sound, r.start, r.end);
+      setSelection(doc, r.start, r.start, r.start);
+      finishEdit(doc, r.start, rate);
+      return;
+    case kEditCrop:
+      keepRange(doc.sound, r.start, r.end);
+      setSelection(doc, 0, 0, 0);
+      finishEdit(doc, 0, 0);
+      return;
+    case kEditTrimStart:
+      deleteHead(doc.sound, r.start);
+      setSelection(doc, 0, 0, 0);
+      finishEdit(doc, 0, 0);
+      return;
+    case kEditTrimEnd:
+      deleteTail(doc.sound, r.end);
+      setSelection(doc, 0, 0, 0);
+      finishEdit(doc, 0, 0);
+      return;
+    case kEditSilenceSelection:
+      // The range in order: a reversed typed range must not give a negative count.
+      deleteRange(doc.sound, r.start, r.end);
+      if (!tv::insertSilence(doc.sound, r.start, r.end - r.start))
+        host_.prompts().show("Erreur", kTooLongMessage, BoxKind::Warning);
+      setSelection(doc, r.start, r.end, doc.cursor);
+      finishEdit(doc, r.start, rate);
+      return;
+    default:
+      return;
+  }
+}
+
+void EditCommands::autoTrim(AudioDocument& doc) {
+  host_.stopPlayback();
+  beginEdit(doc, "Coupure Automatique");
+  const int32_t db = settings_.readUserInt(kSettingsSection, kAutoTrimThreshold.key, kAutoTrimThreshold.fallback);
+  FrameRange keep{0, soundLength(doc.sound)};
+  host_.runTask("AutoTrim", [&](IProgress&) {
+    keep = autoTrimRange(doc.sound, db);
+    return 0;
+  });
+  deleteTail(doc.sound, keep.end);
+  deleteHead(doc.sound, keep.start);
+  setSelection(doc, 0, 0, 0);
+  finishEdit(doc, 0, 0);
+}
+
+void EditCommands::insertSilence(int32_t id, const DocumentRef& ref) {
+  AudioDocument& doc = *ref;
+  host_.stopPlayback();
+  SilenceDialogModel model(settings_);
+  if (!host_.runSilenceDialog(model) || !host_.isOpen(doc)) return;
+  const int32_t position = id == kEditInsertSilenceStart    ? 0
+                           : id == kEditInsertSilenceCursor ? doc.cursor
+                                                            : soundLength(doc.sound);
+  beginEdit(doc, editCommandLabel(id));
+  if (!tv::insertSilence(doc.sound, position, msToFrames(model.milliseconds(), doc.sound.sampleRate)))
+    host_.prompts().show("Erreur", kTooLongMessage, BoxKind::Warning);
+  finishEdit(doc, selectedRange(doc).start, doc.sound.sampleRate);
+}
+
+void EditCommands::insertFile(int32_t id, const DocumentRef& ref) {
+  AudioDocument& doc = *ref;
+  host_.stopPlayback();
+  const std::optional<std::string> path = host_.chooseFile(openChoice(kInsertFileDir.key));
+  if (!path || !host_.isOpen(doc)) return;
+  beginEdit(doc, editCommandLabel(id));
+  Sound loaded;
+  if (!loadFile(*path, loaded) || !host_.isOpen(doc)) {
+    host_.redraw(doc);
+    return;
+  }
+  const int r = host_.runTask("Insérer Fichier", [&](IProgress& progress) {
+    return convertSound(loaded, doc.sound.sampleRate, doc.sound.channels, progress);
+  });
+  if (r != 0) {
+    host_.redraw(doc);
+    return;
+  }
+  const int32_t position = id == kEditInsertFileStart    ? 0
+                           : id == kEditInsertFileCursor ? doc.cursor
+                                                         : soundLength(doc.sound);
+  if (!insertSound(doc.sound, position, loaded)) host_.prompts().show("Erreur", kTooLongMessage, BoxKind::Warning);
+  finishEdit(doc, selectedRange(doc).start, doc.sound.sampleRate);
+}
+
+void EditCommands::repeat(const DocumentRef& ref) {
+  AudioDocument& doc = *ref;
+  host_.stopPlayback();
+  FrameRange r = selectedRange(doc);
+  if (r.empty()) r = {0, soundLength(doc.sound)};
+  Sound piece;
+  copyRange(doc.sound, piece, r.start, r.end);
+  RepeatDialogModel model(settings_, r.end - r.start, soundLength(doc.sound), segmentCount(piece));
+  if (!host_.runRepeatDialog(model) || !host_.isOpen(doc)) return;
+  r = selectedRange(doc);
+  if (r.empty()) r = {0, soundLength(doc.sound)};
+  beginEdit(doc, "Jouer en Boucle");
+  if (!repeatRange(doc.sound, r.start, r.end, model.times()))
+    host_.prompts().show("Erreur", kTooLongMessage, BoxKind::Warning);
+  setSelection(doc, r.start, r.end, doc.cursor);
+  finishEdit(doc, r.start, doc.sound.sampleRate);
+}
+
+void EditCommands::splitAtCursor(AudioDocument& doc) {
+  host_.stopPlayback();
+  const int32_t c = clampTo(doc.cursor, 0, soundLength(doc.sound));
+  beginEdit(doc, "Séparer le fichier en ce point");
+  Sound after(doc.sound);
+  deleteTail(doc.sound, c);
+  doc.modified = 1;
+  deleteHead(after, c);
+  host_.redraw(doc);
+  host_.newDocument(after, "");
+}
+
+void EditCommands::copyToNew(AudioDocument& doc) {
+  const FrameRange r = selectedRange(doc);
+  if (r.empty()) return;
+  Sound piece(doc.sound);
+  deleteTail(piece, r.end);
+  deleteHead(piece, r.start);
+  if (!host_.newDocument(piece, "")) return;
+  if (settings_.readUserBool(kSettingsSection, kAutoArrangeWindows.key, kAutoArrangeWindows.fallback))
+    host_.arrangeWindows();
+}
+
+void EditCommands::saveSelection(const DocumentRef& ref) {
+  AudioDocument& doc = *ref;
+  host_.stopPlayback();
+  std::optional<std::string> path;
+  for (;;) {
+    path = host_.chooseFile({true, "Sauver Fichier Audio comme", "Wave (*.wav)|*.wav", "wav", kSaveAsDir.key});
+    if (!path) return;
+    if (!fileExists(*path)) break;
+    const BoxAnswer a = host_.prompts().show("Trelvox", "Ce nom de fichier existe déjà. Voulez-vous le remplacer?",
+                                             BoxKind::YesNoCancel);
+    if (a == BoxAnswer::Yes) break;
+    if (a == BoxAnswer::Cancel) return;
+  }
+  if (!host_.isOpen(doc)) return;
+  const FrameRange r = selectedRange(doc);
+  Sound piece(doc.sound);
+  deleteTail(piece, r.end);
+  deleteHead(piece, r.start);
+  const int result = host_.runTask("Enregistrement en cours...", [&](IProgress& progress) {
+    return saveSoundToFile(*path, piece, "Enregistrement en cours...", progress);
+  });
+  clearSound(piece);
+  if (result == 2)
+    host_.prompts().show("Erreur", "Impossible d'enregistrer le fichier \"" + *path + "\".", BoxKind::Warning);
+}
+
+void EditCommands::autoSplit(const DocumentRef& ref) {
+  AudioDocument& doc = *ref;
+  if (doc.modified) {
+    const BoxAnswer a = host_.prompts().show(
+        "Trelvox",
+        "Le fichier \"" + displayName(doc) +
+            "\" a été modifié. Il doit être enregistré avant la coupure automatique. Voulez-vous l'enregistrer maintenant ?",
+        BoxKind::YesNo);
+    if (a != BoxAnswer::Yes || !host_.saveDocument(doc) || !host_.isOpen(doc)) return;
+  }
+  host_.stopPlayback();
+  AutoSplitDialogModel model(settings_);
+  if (!host_.runAutoSplitDialog(model) || !host_.isOpen(doc)) return;
+  std::vector<FrameRange> pieces;
+  const int result = host_.runTask("Coupure Automatique Terminée", [&](IProgress& progress) {
+    return autoSplitPieces(doc.sound, model.thresholdDb(), model.durationMs(), progress, pieces);
+  });
+  if (result != 0 || !host_.isOpen(doc)) return;
+  if (pieces.size() < 2) {
+    host_.prompts().show("Trelvox",
+                         "Moins de deux passages séparés par un silence ont été trouvés : aucun fichier n'a été créé.",
+                         BoxKind::Information);
+    return;
+  }
+  // Each piece opens a window: ask before opening very many.
+  if (pieces.size() > static_cast<size_t>(kAutoSplitAskAbove) &&
+      host_.prompts().show("Trelvox",
+                           "La coupure automatique va créer " + std::to_string(pieces.size()) +
+                               " nouveaux fichiers. Voulez-vous continuer ?",
+                           BoxKind::YesNo) != BoxAnswer::Yes)
+    return;
+  const std::string name = doc.name;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    Sound piece;
+    copyRange(doc.sound, piece, pieces[i].start, pieces[i].end);
+    if (!host_.newDocument(piece, autoSplitPieceName(name, static_cast<int>(i)))) break;
+  }
+}
+
+}  // namespace tv

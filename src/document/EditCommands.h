@@ -1,0 +1,96 @@
+// The Edit menu's audio commands on the active document: each one stops playback, asks what it
+// needs (dialog or file), saves an undo state under its label (beginEdit), changes the sound
+// through range operations, sets the selection and cursor, and ends with finishEdit. Cut, copy,
+// paste without conversion, delete, trims, silence, repeat, split and copy-to-new only rebuild
+// segment chains: they touch no audio.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "document/EditDialogs.h"
+#include "document/EditHost.h"
+#include "settings/Settings.h"
+
+namespace tv {
+
+enum EditCommandId : int32_t {
+  kEditCut = 2002,
+  kEditCopy = 2003,
+  kEditPaste = 2004,
+  kEditPasteMix = 2005,
+  kEditDelete = 2006,
+  kEditMixFile = 2008,
+  kEditRepeat = 2009,
+  kEditCrop = 2010,
+  kEditTrimStart = 2011,
+  kEditTrimEnd = 2012,
+  kEditAutoTrim = 2013,
+  kEditSilenceSelection = 2014,
+  kEditInsertSilenceStart = 2015,
+  kEditInsertSilenceCursor = 2016,
+  kEditInsertSilenceEnd = 2017,
+  kEditInsertFileStart = 2018,
+  kEditInsertFileCursor = 2019,
+  kEditInsertFileEnd = 2020,
+  kEditCopyToNew = 2021,
+  kEditPasteSystem = 2025,
+  kEditPasteMixSystem = 2026,
+  kEditSaveSelection = 2028,
+  kEditSplitAtCursor = 2029,
+  kEditAutoSplit = 2034,
+};
+
+// The label a command gives beginEdit ("" for the commands that do not change the document).
+const char* editCommandLabel(int32_t id);
+
+// "La dernière action que vous avez appliquée au fichier \"%s\" …" for the document's name.
+std::string lowSpaceMessage(const AudioDocument& doc);
+
+class EditCommands {
+ public:
+  EditCommands(EditHost& host, AppClipboard& clipboard, SystemClipboard& system, ISettings& settings);
+
+  static bool handles(int32_t id);
+  // Runs command `id` on `doc`; an empty handle does nothing.
+  void run(int32_t id, const DocumentRef& doc);
+
+  // Paste and paste-mix are offered when the application clipboard holds data; their system
+  // variants when the system clipboard holds wave data.
+  bool canPaste() const { return clipboard_.hasData(); }
+  bool canPasteSystem() { return system_.hasWave(); }
+
+  // The step every changing command (and every effect) ends with: the low-space check (nothing
+  // more when it fails), the cursor at `position`, the redraw, and playback from
+  // max(0, position − preroll) when "AutoPlaybackAfterEffects" is on.
+  void finishEdit(AudioDocument& doc, int32_t position, int32_t preroll);
+
+ private:
+  void cut(AudioDocument& doc);
+  void copy(AudioDocument& doc);
+  void paste(const DocumentRef& doc, bool fromSystem);
+  void pasteMix(const DocumentRef& doc, bool fromSystem);
+  void mixFile(const DocumentRef& doc);
+  void rangeEdit(int32_t id, AudioDocument& doc);
+  void autoTrim(AudioDocument& doc);
+  void insertSilence(int32_t id, const DocumentRef& doc);
+  void insertFile(int32_t id, const DocumentRef& doc);
+  void repeat(const DocumentRef& doc);
+  void splitAtCursor(AudioDocument& doc);
+  void copyToNew(AudioDocument& doc);
+  void saveSelection(const DocumentRef& doc);
+  void autoSplit(const DocumentRef& doc);
+
+  // Takes the system clipboard's wave data into `out`: false when there is none or it cannot be read.
+  bool takeSystemWave(Sound& out);
+  // Loads a chosen file under the progress window; false (after the message) on failure or cancel.
+  bool loadFile(const std::string& path, Sound& out);
+  void mixFrom(AudioDocument& doc, const Sound& piece, const MixParams& params, const std::string& title);
+  void selectAllWhenEmpty(AudioDocument& doc);
+
+  EditHost& host_;
+  AppClipboard& clipboard_;
+  SystemClipboard& system_;
+  ISettings& settings_;
+};
+
+}  // namespace tv
