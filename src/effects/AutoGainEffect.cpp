@@ -23,6 +23,7 @@ class AgcFilter final : public FilterSource {
     int32_t most = 0;
     for (int32_t g : curve_.gains) most = std::max(most, g);
     peakBound = saturate32(int64_t{peakBound} * (most / 0x1000000 + 1));
+    position_ = input->position();  // the analysis may have left the input anywhere
   }
   void read(int32_t* buffer, int32_t count) override {
     input->read(buffer, count);
