@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 #include "core/Int.h"
 #include "dsp/Decibels.h"
@@ -84,13 +85,26 @@ std::vector<double> agcGainCurve(const std::vector<int>& levels, const AgcSettin
   if (speechBlocks == 0) return gains;  // nothing but noise: leave it alone
   double follower = percentile(speech, speechBlocks, 0.5);
   int previous = levels[0];
+  std::deque<int> recent;  // the last second of speech blocks
+  double recentSum = 0;
   for (size_t b = 0; b < levels.size(); ++b) {
     const int level = levels[b];
     if (level >= gate) {
+      recent.push_back(level);
+      recentSum += level;
+      if (static_cast<int>(recent.size()) > s.averageBlocks) {
+        recentSum -= recent.front();
+        recent.pop_front();
+      }
       // A rise counts only when two blocks in a row are louder: a click or a plosive is ignored.
       const double held = std::min(level, previous >= gate ? previous : level);
+      // Dips between syllables release slowly; a talker who has become softer for a whole
+      // second releases fast.
+      const bool softer = static_cast<int>(recent.size()) == s.averageBlocks &&
+                          recentSum / s.averageBlocks < follower - s.fastReleaseBelowDb;
+      const double release = softer ? s.fastReleaseDbPerBlock : s.releaseDbPerBlock;
       if (held > follower) follower += (held - follower) * s.attack;
-      else follower = std::max(held, follower - s.releaseDbPerBlock);
+      else follower = std::max(held, follower - release);
     }
     // In pauses the follower (and so the gain) holds: no breathing of the noise floor.
     gains[b] = std::clamp(s.targetDb - follower, -s.maxCutDb, s.maxBoostDb);

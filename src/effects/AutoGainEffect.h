@@ -23,7 +23,10 @@ struct AgcSettings {
   double gateAboveFloorDb = 10;  // a block is speech when this far above the noise floor …
   double gateMinDb = -45;        // … and at least this loud
   double attack = 0.5;           // share of a rise taken per block (levels over 2 blocks)
-  double releaseDbPerBlock = 0.06;  // 3 dB per second
+  double releaseDbPerBlock = 0.06;  // 3 dB per second …
+  double fastReleaseDbPerBlock = 0.3;  // … 15 dB per second once the speech of the last second
+  double fastReleaseBelowDb = 6;       // averages this far below the follower (a softer talker)
+  int averageBlocks = 50;
 };
 
 // From the per-block speech-band levels (dB bytes) to per-block gains in dB.
