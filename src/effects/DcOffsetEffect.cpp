@@ -18,12 +18,11 @@ class OffsetFilter final : public FilterSource {
   }
   void read(int32_t* buffer, int32_t count) override {
     input->read(buffer, count);
-    const int ch = channels;
-    for (int32_t i = 0; i < count; ++i)
-      for (int c = 0; c < ch; ++c) {
-        int32_t& s = buffer[static_cast<size_t>(i) * ch + c];
-        s = saturate32(int64_t{s} - offsets_[static_cast<size_t>(c)]);
-      }
+    const size_t ch = channels;
+    for (size_t c = 0; c < ch; ++c) {
+      const int64_t o = offsets_[c];
+      for (size_t i = c; i < static_cast<size_t>(count) * ch; i += ch) buffer[i] = saturate32(int64_t{buffer[i]} - o);
+    }
   }
 
  private:
@@ -45,8 +44,12 @@ int DcOffsetEffect::analyse(SourceRef input, IProgress& progress) {
     if (progress.pump()) return 1;
     const int32_t n = static_cast<int32_t>(std::min<int64_t>(kFramesPerChunk, total - done));
     input->read(buffer.data(), n);
-    for (int32_t i = 0; i < n; ++i)
-      for (int c = 0; c < ch; ++c) sums[static_cast<size_t>(c)] += buffer[static_cast<size_t>(i) * ch + c];
+    // Exact integer sums per chunk (8192 values of 32 bits fit 64 bits), added up in double.
+    for (int c = 0; c < ch; ++c) {
+      int64_t chunkSum = 0;
+      for (size_t i = static_cast<size_t>(c); i < static_cast<size_t>(n) * ch; i += static_cast<size_t>(ch)) chunkSum += buffer[i];
+      sums[static_cast<size_t>(c)] += static_cast<double>(chunkSum);
+    }
     done += n;
     progress.setProgress(static_cast<double>(done) / static_cast<double>(std::max<int64_t>(total, 1)));
   }

@@ -19,6 +19,13 @@ MixMatrixFilter::MixMatrixFilter(SourceRef in, const std::vector<int>& leftRow, 
   peakBound = 0x200000;
 }
 
+namespace {
+
+// One product of the mix, summed unsaturated (in 64 bits) and saturated once per output.
+inline int64_t mixTerm(int32_t s, int32_t g) { return gainProduct(s, g); }
+
+}  // namespace
+
 void MixMatrixFilter::read(int32_t* buffer, int32_t count) {
   if (count <= 0) return;
   const size_t inCh = left_.size();
@@ -28,15 +35,24 @@ void MixMatrixFilter::read(int32_t* buffer, int32_t count) {
   while (count > 0) {
     const int32_t n = std::min(count, slice);
     input->read(in_.data(), n);
-    for (int32_t i = 0; i < n; ++i) {
-      const int32_t* f = in_.data() + static_cast<size_t>(i) * inCh;
-      int64_t l = 0, r = 0;
-      for (size_t c = 0; c < inCh; ++c) {
-        l += gainMultiply(f[c], left_[c]);
-        r += gainMultiply(f[c], right_[c]);
+    if (inCh == 2) {  // the usual case, without the inner loop
+      const int32_t l0 = left_[0], l1 = left_[1], r0 = right_[0], r1 = right_[1];
+      for (int32_t i = 0; i < n; ++i) {
+        const int32_t a = in_[2 * static_cast<size_t>(i)], b = in_[2 * static_cast<size_t>(i) + 1];
+        buffer[2 * i] = saturate32(mixTerm(a, l0) + mixTerm(b, l1));
+        buffer[2 * i + 1] = saturate32(mixTerm(a, r0) + mixTerm(b, r1));
       }
-      buffer[2 * i] = saturate32(l);
-      buffer[2 * i + 1] = saturate32(r);
+    } else {
+      for (int32_t i = 0; i < n; ++i) {
+        const int32_t* f = in_.data() + static_cast<size_t>(i) * inCh;
+        int64_t l = 0, r = 0;
+        for (size_t c = 0; c < inCh; ++c) {
+          l += mixTerm(f[c], left_[c]);
+          r += mixTerm(f[c], right_[c]);
+        }
+        buffer[2 * i] = saturate32(l);
+        buffer[2 * i + 1] = saturate32(r);
+      }
     }
     buffer += static_cast<size_t>(n) * 2;
     count -= n;
