@@ -51,9 +51,11 @@ void choosePreset(HWND dialog, int row) {
   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(150, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
 }
 
+// Saves the active document in place and waits until it reads as saved.
 void saveAndSettle(HWND frame) {
   sendCommand(frame, 1004);
-  settle(500);
+  EXPECT_EQ(waitQuery(frame, 7, 0), 0) << "the save did not finish";
+  settle(300);
 }
 
 }  // namespace
@@ -124,4 +126,63 @@ TEST_F(EditorTest, AmplifyFromTheMenuWithPresetRefusalUndoAndMemory) {
   ASSERT_TRUE(waitGone(dialog));
   settle();
   EXPECT_EQ(readSetting(L"StoredValues", L"AmplifyGain"), "50");
+}
+
+TEST_F(EditorTest, EnvelopeDialogEditsPointsAndKeepsThemInEnvelopeDat) {
+  const std::wstring dat = appDataFolder() + L"\\envelope.dat";
+  DeleteFileW(dat.c_str());
+  std::vector<int16_t> original;
+  const std::wstring file = writeNoiseWav(L"envelope.wav", 25600, &original);
+  HWND frame = startEditor(L"\"" + file + L"\"");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(waitQuery(frame, 9, 25600), 25600);
+
+  command(frame, 4008);
+  HWND dialog = waitDialog(L"Enveloppe");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(readFile(dat), std::string("\x02\x00\x80\xff\x80", 5)) << "the default list is written at once";
+  HWND graph = GetDlgItem(dialog, 120);
+  ASSERT_NE(graph, nullptr);
+  RECT rc;
+  GetClientRect(graph, &rc);
+  // A click in the middle, a quarter up from the bottom: a new point (128, 63) between the two.
+  const LPARAM at = MAKELPARAM(rc.right / 2, rc.bottom * 3 / 4);
+  PostMessageW(graph, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(graph, WM_LBUTTONUP, 0, at);
+  settle();
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(dialog));
+  ASSERT_EQ(waitQuery(frame, 7, 1), 1);
+  const std::string stored = readFile(dat);
+  ASSERT_EQ(stored.size(), 7u);
+  EXPECT_EQ(stored[0], 3);
+  EXPECT_EQ(static_cast<uint8_t>(stored[3]), 128);
+  EXPECT_EQ(static_cast<uint8_t>(stored[4]), 63);
+
+  saveAndSettle(frame);
+  const auto shaped = wavSamples(file);
+  ASSERT_EQ(shaped.size(), original.size());
+  // Halfway the gain is the new point's, 63/128; at the start unity.
+  const size_t mid = 2 * ((25600 / 255) * 128 + (25600 % 255) * 128 / 255);
+  for (size_t i = mid; i < mid + 20; ++i) EXPECT_NEAR(shaped[i], original[i] * 63.0 / 128.0, 2.0 + std::abs(original[i]) / 200.0) << i;
+  for (size_t i = 0; i < 20; ++i) EXPECT_NEAR(shaped[i], original[i], 2.0 + std::abs(original[i]) / 200.0) << i;
+}
+
+TEST_F(EditorTest, CrossFadeDialogShowsItsThreeTimesAndRemembersThem) {
+  std::vector<int16_t> original;
+  const std::wstring file = writeNoiseWav(L"crossfade.wav", 30000, &original);
+  HWND frame = startEditor(L"\"" + file + L"\"");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(waitQuery(frame, 9, 30000), 30000);
+  command(frame, 4021);
+  HWND dialog = waitDialog(L"Fondu Enchaîné");
+  ASSERT_NE(dialog, nullptr);
+  for (int item : {101, 102, 103}) EXPECT_EQ(text(GetDlgItem(dialog, item)), "300") << item;
+  setField(dialog, 102, L"100");
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(dialog));
+  // No selection: the whole sound. 300 ms of gap and fade-in at 44.1 kHz leave 13230 frames.
+  EXPECT_EQ(waitQuery(frame, 9, 13230), 13230);
+  EXPECT_EQ(readSetting(L"CrossFade", L"FadeOutTimeMS"), "100");
+  EXPECT_EQ(readSetting(L"CrossFade", L"GapTimeMS"), "300");
 }

@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/win32/DialogValues.h"
 #include "core/win32/WideText.h"
 #include "effects/win32/EffectDialogIds.h"
 
@@ -114,6 +113,13 @@ void registerGraphClass() {
 
 // ---- the dialog procedure shared by every effect dialog ----
 
+// Effect dialogs refuse a value with an information box titled "Valeur Invalide", give the field
+// the focus back and stay open.
+void refuseEffectValue(HWND dialog, int item, const std::string& reason) {
+  MessageBoxW(dialog, wide(reason).c_str(), L"Valeur Invalide", MB_OK | MB_ICONINFORMATION);
+  SetFocus(GetDlgItem(dialog, item));
+}
+
 int32_t fieldValue(HWND dialog, int item) {
   // Read as a signed integer, as typed ("" and text that is not a number read as 0).
   const std::string text = windowText(GetDlgItem(dialog, item));
@@ -178,7 +184,7 @@ INT_PTR CALLBACK effectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
               break;
             }
           }
-          refuseDialogValue(dialog, item, *refusal);
+          refuseEffectValue(dialog, item, *refusal);
           return TRUE;
         }
         state->args = typed;
