@@ -37,9 +37,9 @@ class FrameEffectHost : public IEffectHost {
   ISettings& settings() override { return settingsStore(); }
   IPrompts& prompts() override { return prompts_; }
   std::string userFolder() override { return f_.defaultFolder(); }
-  bool runDialog(const EffectEntry& entry, EffectArgs& args, const Sound&) override {
+  bool runDialog(const EffectEntry& entry, EffectArgs& args, const Sound& preview) override {
     MainFrame::BusyScope busy(f_);
-    return runEffectDialog(f_.hwnd, entry, args);
+    return runEffectDialog(f_.hwnd, entry, args, preview, nullptr);  // no player in this build yet
   }
   int runWithProgress(const std::string& title, const std::function<int(IProgress&)>& job) override {
     return f_.RunTask(title, job);

@@ -15,6 +15,8 @@ namespace {
 struct DialogState {
   const EffectEntry& entry;
   EffectArgs& args;
+  EffectPreview& preview;
+  bool filling = true;  // the values set at start are not user edits
 };
 
 // ---- the point editor control ("LPointGraph"): draws the list and feeds the PointGraph model ----
@@ -127,6 +129,19 @@ int32_t fieldValue(HWND dialog, int item) {
   return static_cast<int32_t>(std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, v)));
 }
 
+// The values in the dialog's controls.
+EffectArgs typedArgs(HWND dialog, const DialogState& state) {
+  EffectArgs typed = state.args;
+  for (size_t i = 0; i < state.entry.params.size(); ++i) typed.values[i] = fieldValue(dialog, TV_FX_VALUE_FIRST + static_cast<int>(i));
+  return typed;
+}
+
+void showPreviewState(HWND dialog, const DialogState& state) {
+  HWND button = GetDlgItem(dialog, TV_FX_PREVIEW);
+  EnableWindow(button, state.preview.enabled());
+  SetWindowTextW(button, wide(state.preview.label()).c_str());
+}
+
 INT_PTR CALLBACK effectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* state = reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
   switch (message) {
@@ -148,6 +163,8 @@ INT_PTR CALLBACK effectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         auto* g = new GraphState{&state->args.points, new PointGraph(state->args.points, rc.right, rc.bottom)};
         SetWindowLongPtrW(graph, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(g));
       }
+      showPreviewState(dialog, *state);
+      state->filling = false;
       return TRUE;
     }
     case WM_DESTROY:
@@ -169,10 +186,19 @@ INT_PTR CALLBACK effectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
           SetDlgItemTextW(dialog, TV_FX_VALUE_FIRST, std::to_wstring(state->entry.presets[static_cast<size_t>(row) - 1].value).c_str());
         return TRUE;
       }
+      if (id >= TV_FX_VALUE_FIRST && id < TV_FX_VALUE_FIRST + static_cast<int>(state->entry.params.size()) &&
+          HIWORD(wParam) == EN_CHANGE && !state->filling) {
+        state->preview.valuesChanged(typedArgs(dialog, *state));
+        showPreviewState(dialog, *state);
+        return TRUE;
+      }
+      if (id == TV_FX_PREVIEW && HIWORD(wParam) == BN_CLICKED) {
+        state->preview.press(typedArgs(dialog, *state));
+        showPreviewState(dialog, *state);
+        return TRUE;
+      }
       if (id == IDOK) {
-        EffectArgs typed = state->args;
-        for (size_t i = 0; i < state->entry.params.size(); ++i)
-          typed.values[i] = fieldValue(dialog, TV_FX_VALUE_FIRST + static_cast<int>(i));
+        EffectArgs typed = typedArgs(dialog, *state);
         if (auto refusal = validate(state->entry, typed)) {
           // The first refused field gets the focus back.
           int item = TV_FX_VALUE_FIRST;
@@ -215,12 +241,14 @@ const wchar_t* effectDialogTemplate(const EffectEntry& entry) {
   return nullptr;
 }
 
-bool runEffectDialog(HWND parent, const EffectEntry& entry, EffectArgs& args) {
+bool runEffectDialog(HWND parent, const EffectEntry& entry, EffectArgs& args, const Sound& previewCopy,
+                     IPreviewPlayer* player) {
   const wchar_t* templ = effectDialogTemplate(entry);
   if (!templ) return true;  // nothing to ask
   registerGraphClass();
   EffectArgs working = args;
-  DialogState state{entry, working};
+  EffectPreview preview(entry, previewCopy, player, settingsStore());  // stops its playback when it goes
+  DialogState state{entry, working, preview};
   const INT_PTR r = DialogBoxParamW(GetModuleHandleW(nullptr), templ, parent, effectProc, reinterpret_cast<LPARAM>(&state));
   if (r != IDOK) return false;
   args = working;

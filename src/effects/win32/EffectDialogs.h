@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include "effects/EffectCatalog.h"
+#include "effects/EffectPreview.h"
 
 namespace tv {
 
@@ -11,7 +12,9 @@ namespace tv {
 const wchar_t* effectDialogTemplate(const EffectEntry& entry);
 
 // Shows the effect's modal dialog over `args`; on OK `args` holds the accepted values (refused
-// values keep the dialog open with a "Valeur Invalide" box). False when cancelled.
-bool runEffectDialog(HWND parent, const EffectEntry& entry, EffectArgs& args);
+// values keep the dialog open with a "Valeur Invalide" box). False when cancelled. The preview
+// button plays `previewCopy` through `player` (null: the button stays disabled).
+bool runEffectDialog(HWND parent, const EffectEntry& entry, EffectArgs& args, const Sound& previewCopy,
+                     IPreviewPlayer* player);
 
 }  // namespace tv
