@@ -1,5 +1,7 @@
 #include "cli/CliCommands.h"
 
+#include "cli/EffectCommand.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <ostream>
@@ -17,7 +19,8 @@ constexpr const char* kUsage =
     "Utilisation :\n"
     "  trelvox-cli info FICHIER [--codec N] [--rate R] [--channels 1|2]\n"
     "  trelvox-cli convert ENTREE SORTIE [--rate R] [--channels 1|2] [--format pcm8|pcm16|pcm24|pcm32|float32]\n"
-    "                      [--codec N] [--in-codec N] [--in-rate R] [--in-channels 1|2]\n";
+    "                      [--codec N] [--in-codec N] [--in-rate R] [--in-channels 1|2]\n"
+    "  trelvox-cli effect ENTREE SORTIE NOM [CLE=VALEUR]... [--format ...] (trelvox-cli effect --list)\n";
 
 bool parseInt(const std::string& text, int64_t lo, int64_t hi, int64_t* value) {
   if (text.empty()) return false;
@@ -124,6 +127,7 @@ int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
     return 2;
   }
   const std::string& command = args[0];
+  if (command == "effect") return runEffectCommandLine({args.begin() + 1, args.end()}, out, err, showProgress);
   std::vector<std::string> paths;
   ConvertOptions options;
   for (size_t i = 1; i < args.size(); ++i) {

@@ -336,15 +336,18 @@ void scaleRangeVolume(Sound& sound, int32_t percent, int32_t start, int32_t end)
   insertSound(sound, start, piece);
 }
 
+int32_t scaledGain(int32_t gain, int32_t percent) {
+  if (percent == 100) return gain;
+  const int64_t limit = percent <= 100 ? kMaxLength : (kMaxLength / percent) * 100;
+  if (percent > 0 && gain >= limit) return static_cast<int32_t>(kMaxLength);
+  // Divide first, as gains always were; the product of any int32 pair fits 64 bits, and a
+  // negative percentage (polarity inversion) saturates symmetrically.
+  return static_cast<int32_t>(clamp64((int64_t{gain} / 100) * percent, -kMaxLength, kMaxLength));
+}
+
 void scaleGains(Sound& sound, int32_t percent) {
   if (percent == 100) return;
-  const int64_t limit = percent <= 100 ? kMaxLength : (kMaxLength / percent) * 100;
-  for (Segment* s = sound.first; s; s = s->next) {
-    if (s->gain >= limit)
-      s->gain = static_cast<int32_t>(kMaxLength);
-    else
-      s->gain = saturate32((int64_t{s->gain} / 100) * percent);  // divide first, as gains always were
-  }
+  for (Segment* s = sound.first; s; s = s->next) s->gain = scaledGain(s->gain, percent);
 }
 
 }  // namespace tv

@@ -137,6 +137,8 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
 
   // Runs `job` inside the progress dialog as the frame's current task.
   int RunTask(const std::string& title, const std::function<int(IProgress&)>& job);
+  // An effect command of the menu (false when `id` is not one).
+  bool RunEffectCommand(int id);
 
   // The player and its commands (null before the frame window exists and after it is gone).
   Transport* transport() { return transport_.get(); }

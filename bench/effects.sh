@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Times each `trelvox-cli effect` against its sox equivalent on the same 10-minute stereo 44.1 kHz
+# 16-bit file, in the same run, alternating the two commands. Prints a table of median wall times,
+# the ratio (ours / sox, aim ≤ 1.0) and the peak memory of each.
+# Usage: bench/effects.sh [path/to/trelvox-cli] [runs]
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cli="${1:-$root/build/native/trelvox-cli}"
+runs="${2:-3}"
+work="${TV_BENCH_DIR:-$root/build/bench}"
+mkdir -p "$work"
+[ -x "$cli" ] || { echo "trelvox-cli not found at $cli (build first)"; exit 2; }
+command -v sox >/dev/null || { echo "sox is needed"; exit 2; }
+
+in="$work/in-10min.wav"
+[ -f "$in" ] || sox -D -n -r 44100 -c 2 -b 16 "$in" synth 600 pinknoise sine 440 gain -9
+len="$(soxi -s "$in")"
+
+# name | our arguments | sox effect chain
+cases=(
+  "amplify|amplify AmplifyGain=50|vol 0.5"
+  "normalize|normalize|gain -n"
+  "fadein|fadein|fade t 600"
+  "fadeout|fadeout|fade t 0 600 600"
+  "reverse|reverse|reverse"
+  "pan|pan StereoPan=30|remix 1v1.18,2 1,2v0.77"
+  "agc|agc|compand 0.02,1 -60,-60,-30,-20,0,-10 0 -90 0.02"
+  "dcoffset|dcoffset|dcshift -0.001"
+  "envelope|envelope Points=0:64,128:255,255:128|fade t 300 600 300"
+)
+
+tmp="$work/time.txt"
+run_once() {  # command… → "seconds maxrss"
+  /usr/bin/time -f "%e %M" -o "$tmp" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 2; }
+  cat "$tmp"
+}
+median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
+
+printf '%-10s %10s %10s %7s %12s %12s\n' effect "ours (s)" "sox (s)" ratio "ours (KiB)" "sox (KiB)"
+for c in "${cases[@]}"; do
+  IFS='|' read -r name ours theirs <<<"$c"
+  ot=() st=() orss=0 srss=0
+  for ((i = 0; i < runs; i++)); do
+    # shellcheck disable=SC2086
+    read -r t m < <(run_once "$cli" effect "$in" "$work/out-ours.wav" $ours)
+    ot+=("$t"); ((m > orss)) && orss=$m
+    # shellcheck disable=SC2086
+    read -r t m < <(run_once sox -D "$in" "$work/out-sox.wav" $theirs)
+    st+=("$t"); ((m > srss)) && srss=$m
+  done
+  o="$(median "${ot[@]}")" s="$(median "${st[@]}")"
+  ratio="$(awk -v a="$o" -v b="$s" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
+  printf '%-10s %10s %10s %7s %12s %12s\n' "$name" "$o" "$s" "$ratio" "$orss" "$srss"
+done
+rm -f "$work/out-ours.wav" "$work/out-sox.wav"
+echo "(input: $len frames, stereo 44.1 kHz 16-bit; $runs runs each, alternating)"

@@ -1,0 +1,284 @@
+#include "cli/EffectCommand.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+
+#include "core/File.h"
+#include "core/Int.h"
+#include "core/Path.h"
+#include "effects/EffectCatalog.h"
+#include "effects/EffectCommand.h"
+#include "formats/AudioFile.h"
+#include "store/Pump.h"
+
+namespace tv::cli {
+
+namespace {
+
+constexpr const char* kEffectUsage =
+    "Utilisation :\n"
+    "  trelvox-cli effect ENTREE SORTIE NOM [CLE=VALEUR]... [--format pcm8|pcm16|pcm24|pcm32|float32]\n"
+    "  trelvox-cli effect --list\n";
+
+// The file with one stretch replaced: the input before `start`, the effect's frames
+// [start, outEnd), then the input from `inEnd` on. Each part is read contiguously, seeking the
+// shared input (and the effect's stream over it) when a part begins.
+class SpliceSource final : public SampleSource {
+ public:
+  SpliceSource(SourceRef input, SourceRef effect, Splice s, int32_t inputLength)
+      : SampleSource(effect->sampleRate, effect->channels, std::max(input->peakBound, effect->peakBound)),
+        input_(std::move(input)), effect_(std::move(effect)), s_(s) {
+    const int64_t total = int64_t{s.start} + (int64_t{s.outEnd} - s.start) + (int64_t{inputLength} - s.inEnd);
+    length_ = saturate32(total);
+    if (input_->status != kSourceReady || effect_->status != kSourceReady) status = kSourceWrappedUnusable;
+    if (input_->channels != effect_->channels || input_->sampleRate != effect_->sampleRate) {
+      // An effect that changes the channel count covers the whole file (no unchanged parts).
+      if (s.start != 0 || s.inEnd != inputLength) status = kSourceInvalidFormat;
+    }
+  }
+  int32_t position() override { return position_; }
+  int32_t length() override { return length_; }
+  void seek(int32_t frame) override {
+    position_ = frame;
+    part_ = -1;
+  }
+  void read(int32_t* buffer, int32_t count) override {
+    while (count > 0) {
+      const int64_t p = position_;
+      const int64_t effectEnd = int64_t{s_.start} + (int64_t{s_.outEnd} - s_.start);
+      int part;
+      int64_t from, limit;
+      if (p < s_.start) {
+        part = 0, from = p, limit = s_.start - p;
+      } else if (p < effectEnd) {
+        part = 1, from = p, limit = effectEnd - p;
+      } else {
+        part = 2, from = p - effectEnd + s_.inEnd, limit = INT32_MAX;
+      }
+      const int32_t n = static_cast<int32_t>(std::min<int64_t>(count, limit));
+      SampleSource& src = part == 1 ? *effect_ : *input_;
+      if (part != part_ || next_ != from) src.seek(saturate32(from));
+      src.read(buffer, n);
+      part_ = part;
+      next_ = from + n;
+      buffer += static_cast<size_t>(n) * channels;
+      count -= n;
+      position_ = saturate32(p + n);
+    }
+  }
+
+ private:
+  SourceRef input_, effect_;
+  Splice s_;
+  int32_t length_ = 0, position_ = 0;
+  int part_ = -1;
+  int64_t next_ = -1;
+};
+
+bool parseInt64(const std::string& text, int64_t* value) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  errno = 0;
+  long long v = std::strtoll(text.c_str(), &end, 10);
+  if (*end != '\0' || errno == ERANGE) return false;
+  *value = v;
+  return true;
+}
+
+void printList(std::ostream& out) {
+  for (const EffectEntry& e : effectCatalog()) {
+    if (!e.make) continue;
+    out << e.cliName;
+    const EffectArgs defaults = defaultArgs(e);
+    for (size_t i = 0; i < e.params.size(); ++i)
+      out << " " << e.params[i].key << "=" << defaults.values[i] << " (" << e.params[i].min << ".." << e.params[i].max << ")";
+    if (e.takesPoints) out << " Points=" << pointsText(defaults.points);
+    out << " Start=0 End=<fin>";
+    if (e.needsStereo) out << " [stéréo]";
+    out << "\n";
+  }
+}
+
+struct ProgressLine : HeadlessProgress {
+  ProgressLine(bool show, std::ostream& err) {
+    if (!show) return;
+    auto last = std::make_shared<int>(-1);
+    onProgress = [&err, last](double f) {
+      const int percent = static_cast<int>(f * 100);
+      if (percent != *last) {
+        *last = percent;
+        err << "\r" << percent << " %" << std::flush;
+      }
+    };
+  }
+};
+
+}  // namespace
+
+int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress) {
+  if (args.size() == 1 && args[0] == "--list") {
+    printList(out);
+    return 0;
+  }
+  std::vector<std::string> words;
+  AudioFileOptions output;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i] == "--format") {
+      if (i + 1 >= args.size()) {
+        err << "Valeur manquante après --format.\n" << kEffectUsage;
+        return 2;
+      }
+      output.wavFormat = args[++i];
+      if (output.wavFormat != "pcm8" && output.wavFormat != "pcm16" && output.wavFormat != "pcm24" &&
+          output.wavFormat != "pcm32" && output.wavFormat != "float32") {
+        err << "Format inconnu : \"" << output.wavFormat << "\".\n";
+        return 2;
+      }
+    } else if (args[i].rfind("--", 0) == 0) {
+      err << "Option inconnue : " << args[i] << "\n" << kEffectUsage;
+      return 2;
+    } else {
+      words.push_back(args[i]);
+    }
+  }
+  if (words.size() < 3) {
+    err << kEffectUsage;
+    return 2;
+  }
+  const std::string& inPath = words[0];
+  const std::string& outPath = words[1];
+  const EffectEntry* entry = findEffect(words[2]);
+  if (!entry) {
+    err << "Effet inconnu : \"" << words[2] << "\" (trelvox-cli effect --list donne la liste).\n";
+    return 2;
+  }
+  if (!entry->make) {
+    err << "L'effet \"" << entry->cliName << "\" n'est pas encore disponible dans cette version.\n";
+    return 2;
+  }
+
+  // Parameters: the entry's keys, Points= for point lists, Start= and End= in frames.
+  EffectArgs params = defaultArgs(*entry);
+  int64_t start = 0, end = -1;
+  for (size_t w = 3; w < words.size(); ++w) {
+    const std::string& kv = words[w];
+    const size_t eq = kv.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      err << "Paramètre attendu sous la forme CLE=VALEUR : \"" << kv << "\".\n";
+      return 2;
+    }
+    const std::string key = kv.substr(0, eq), value = kv.substr(eq + 1);
+    if (key == "Points" && entry->takesPoints) {
+      auto points = parsePointsText(value);
+      if (!points) {
+        err << "Liste de points invalide : \"" << value << "\" (attendu : pos:niveau,pos:niveau,… de 2 à 64 points, 0 à 255).\n";
+        return 2;
+      }
+      params.points = *points;
+      continue;
+    }
+    int64_t n = 0;
+    const bool isInt = parseInt64(value, &n);
+    if (key == "Start" || key == "End") {
+      if (!isInt || n < 0 || n > INT32_MAX) {
+        err << "Valeur invalide pour " << key << " : \"" << value << "\" (un nombre d'échantillons).\n";
+        return 2;
+      }
+      (key == "Start" ? start : end) = n;
+      continue;
+    }
+    size_t i = 0;
+    while (i < entry->params.size() && key != entry->params[i].key) ++i;
+    if (i == entry->params.size()) {
+      err << "Paramètre inconnu pour l'effet " << entry->cliName << " : \"" << key << "\".\n";
+      return 2;
+    }
+    const ParamSpec& spec = entry->params[i];
+    if (!isInt || n < spec.min || n > spec.max) {
+      err << "Valeur hors limites pour " << key << " : \"" << value << "\" (de " << spec.min << " à " << spec.max << ").\n";
+      return 2;
+    }
+    params.values[i] = static_cast<int32_t>(n);
+  }
+  sanitize(*entry, params);
+
+  SourceRef input = openAudioSource(inPath);
+  if (input->status != kSourceReady) {
+    err << sourceStatusMessage(input->status, inPath) << "\n";
+    return 2;
+  }
+  if (entry->needsStereo && input->channels != 2) {
+    err << kStereoRequiredText << "\n";
+    return 2;
+  }
+  const int32_t length = input->length();
+  if (end < 0) end = length;
+  if (start > end || end > length) {
+    err << "Plage invalide : Start=" << start << " End=" << end << " pour un fichier de " << length << " échantillons.\n";
+    return 2;
+  }
+
+  std::unique_ptr<RangeEffect> effect = entry->make(params);
+  effect->setRange(static_cast<int32_t>(start), static_cast<int32_t>(end));
+  SourceRef stream = input;
+  if (end > start) {
+    ProgressLine progress(showProgress, err);
+    const int r = effect->analyse(input, progress);
+    if (r != 0) {
+      err << (showProgress ? "\n" : "") << "L'effet \"" << effect->name() << "\" n'a pas pu être appliqué.\n";
+      return 2;
+    }
+    SourceRef built = effect->build(input);
+    const Splice s = effect->splice(length);
+    if (s.start < 0 || s.inEnd < s.start || s.outEnd < s.start || s.inEnd > length) {
+      err << "L'effet \"" << effect->name() << "\" n'a pas pu être appliqué.\n";
+      return 2;
+    }
+    stream = makeSource<SpliceSource>(input, built, s, length);
+  }
+  if (stream->status != kSourceReady) {
+    err << "L'effet \"" << effect->name() << "\" ne peut pas être appliqué à ce fichier.\n";
+    return 2;
+  }
+
+  // Written beside the target and swapped in only once complete.
+  const std::string temp = outPath + ".trelvox-tmp" + extensionOf(outPath);
+  int result;
+  {
+    SinkRef sink = createAudioSink(temp, stream->sampleRate, stream->channels, output);
+    if (!sink->usable()) {
+      removeFile(temp);
+      err << "Incapable de créer le fichier \"" << outPath << "\" pour l'enregistrement.\n";
+      return 2;
+    }
+    ProgressLine progress(showProgress, err);
+    result = pumpStream(effect->name(), stream, sink, progress);
+    if (!sink->finish() && result == kPumpDone) result = kPumpFailed;
+    if (showProgress) err << "\n";
+  }
+  if (result != kPumpDone) {
+    removeFile(temp);
+    err << "Erreur pendant l'enregistrement du fichier \"" << outPath << "\".\n";
+    return 2;
+  }
+  std::error_code ec;
+  auto native = [](const std::string& s) { return std::filesystem::path(std::u8string(s.begin(), s.end())); };
+  std::filesystem::rename(native(temp), native(outPath), ec);
+  if (ec) {
+    std::filesystem::remove(native(outPath), ec);
+    std::filesystem::rename(native(temp), native(outPath), ec);
+  }
+  if (ec) {
+    removeFile(temp);
+    err << "Incapable de remplacer le fichier \"" << outPath << "\".\n";
+    return 2;
+  }
+  return 0;
+}
+
+}  // namespace tv::cli

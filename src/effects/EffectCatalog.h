@@ -1,0 +1,74 @@
+// Every effect by its short ASCII name: the parameters it takes (the registry value names of its
+// section, with defaults and accepted ranges), its presets, its dialog messages, its preroll and
+// how to make it. The effect commands, the dialogs, the batch converter and `trelvox-cli effect`
+// all go through this table, and through the one sanitize() below, so a value that reaches an
+// effect from the registry or a script is checked exactly as a dialog checks it.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "effects/EnvelopePoints.h"
+#include "effects/RangeEffect.h"
+#include "settings/Settings.h"
+
+namespace tv {
+
+struct ParamSpec {
+  const char* section;
+  const char* key;
+  int32_t defaultValue;
+  int32_t min, max;
+  const char* tooHigh;  // the dialog's refusal above max (nullptr: the value is clamped)
+  const char* tooLow;   // the dialog's refusal below min (nullptr: the value is clamped)
+};
+
+struct PresetRow {
+  const char* name;
+  int32_t value;
+};
+
+enum class Preroll : uint8_t { OneSecond, HalfSecond, None };
+
+struct EffectArgs {
+  std::vector<int32_t> values;  // one per ParamSpec, in order
+  EnvelopePoints points;        // for effects that take a point list
+};
+
+struct EffectEntry {
+  const char* cliName;
+  int32_t commandId;            // menu command, 0 when it has none
+  std::vector<ParamSpec> params;
+  bool takesPoints = false;     // Points="pos:level,…" (envelope.dat in the editor)
+  bool needsStereo = false;
+  bool hasDialog = false;
+  Preroll preroll = Preroll::HalfSecond;
+  std::vector<PresetRow> presets;  // after the "Sélection des Préréglages" row
+  // Makes the effect from sanitised arguments; nullptr when it is not in this build.
+  std::unique_ptr<RangeEffect> (*make)(const EffectArgs& args) = nullptr;
+};
+
+// Every effect name the program knows (those not yet built have no `make`).
+const std::vector<EffectEntry>& effectCatalog();
+const EffectEntry* findEffect(const std::string& cliName);
+const EffectEntry* findEffectByCommand(int32_t commandId);
+
+constexpr const char* kPresetHeader = "Sélection des Préréglages";
+
+// Defaults of every parameter (and the default point list).
+EffectArgs defaultArgs(const EffectEntry& entry);
+// The dialog's check: the refusal message for the first value out of range, or nothing.
+std::optional<std::string> validate(const EffectEntry& entry, const EffectArgs& args);
+// Brings every value into its range and the point list into a usable shape: what any value from
+// the registry, a batch script or the command line goes through before reaching the effect.
+void sanitize(const EffectEntry& entry, EffectArgs& args);
+// The remembered values of the effect (absent or empty values give the defaults), sanitised.
+EffectArgs readRemembered(const EffectEntry& entry, ISettings& settings);
+void writeRemembered(const EffectEntry& entry, const EffectArgs& args, ISettings& settings);
+
+// The preroll in frames at `rate`.
+int32_t prerollFrames(Preroll preroll, int32_t rate);
+
+}  // namespace tv

@@ -1,0 +1,177 @@
+// `trelvox-cli effect` against the editor's own render of the same file and parameters (loaded
+// into blocks, rendered, saved), and against sox where sox has the same effect.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "core/File.h"
+#include "effects/EffectCatalog.h"
+#include "effects/EffectRender.h"
+#include "formats/AudioFile.h"
+#include "store/BlockStreams.h"
+#include "store/Pump.h"
+#include "support/TestSupport.h"
+
+using namespace tv;
+
+namespace {
+
+struct CliRun {
+  int code;
+  std::string err;
+};
+
+class EffectCliTest : public tvtest::StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    for (const char* tool : {"sox", "espeak-ng"})
+      if (!tvtest::haveTool(tool)) {
+        if (std::getenv("CI")) FAIL() << tool << " missing";
+        GTEST_SKIP() << tool << " missing";
+      }
+  }
+  CliRun cli(const std::string& args) {
+    const char* exe = std::getenv("TV_CLI");
+    const std::string e = dir.file("stderr.txt");
+    // A working folder of its own: the effect streams from file to file and must never create it.
+    const int code = tvtest::runCommand("TRELVOX_WORKDIR=" + dir.file("cli-work") + " " + std::string(exe ? exe : "trelvox-cli") +
+                                        " effect " + args + " 2>" + e);
+    auto err = tvtest::readFileBytes(e);
+    return {code, std::string(err.begin(), err.end())};
+  }
+  // Every sample of an audio file, through our reader.
+  static std::vector<int32_t> samples(const std::string& path, int* channels = nullptr) {
+    SourceRef s = openAudioSource(path);
+    if (channels) *channels = s->channels;
+    return s->status == kSourceReady ? tvtest::readAll(*s) : std::vector<int32_t>{};
+  }
+  // What the editor makes of the file: loaded into a block, the effect rendered over [start, end),
+  // saved as 16-bit WAV the way documents are saved.
+  std::vector<int32_t> editor(const std::string& in, const std::string& name, const EffectArgs& given, int32_t start,
+                              int32_t end) {
+    const EffectEntry& entry = *findEffect(name);
+    EffectArgs args = given;
+    sanitize(entry, args);
+    Sound sound;
+    HeadlessProgress p;
+    EXPECT_EQ(pumpIntoSound("load", sound, openAudioSource(in), p), 0);
+    auto fx = entry.make(args);
+    EXPECT_EQ(renderSelection(sound, start, end < 0 ? soundLength(sound) : end, *fx, p), 0);
+    const std::string out = dir.file("editor.wav");
+    {
+      SinkRef sink = createAudioSink(out, sound.sampleRate, sound.channels);
+      EXPECT_EQ(pumpStream("save", openBlockReader(sound), sink, p), 0);
+      sink->finish();
+    }
+    return samples(out);
+  }
+  std::string noiseFile() {
+    // Broadband noise with a clipped stretch and a DC shift, stereo 44.1 kHz.
+    const std::string f = dir.file("noise.wav");
+    EXPECT_EQ(tvtest::runCommand("sox -D -R -n -r 44100 -c 2 -b 16 " + f +
+                                 " synth 4 whitenoise synth 4 pinknoise mix vol 0.6 dcshift 0.05 gain 1 2>/dev/null"),
+              0);
+    return f;
+  }
+  std::string speechFile() {
+    const std::string raw = dir.file("speech-raw.wav"), f = dir.file("speech.wav");
+    EXPECT_EQ(tvtest::runCommand("espeak-ng -w " + raw +
+                                 " 'Bonjour. Ceci est un essai du controle automatique. La voix est forte, puis tres faible.'"),
+              0);
+    // A loud first half and a soft second half, as a badly recorded interview would be.
+    const std::string loud = dir.file("loud.wav"), soft = dir.file("soft.wav");
+    const std::string shape = " -r 44100 -c 2 -b 16 ";
+    EXPECT_EQ(tvtest::runCommand("sox -D -R " + raw + shape + loud + " gain -n -2 2>/dev/null"), 0);
+    EXPECT_EQ(tvtest::runCommand("sox -D -R " + raw + shape + soft + " gain -n -24 2>/dev/null"), 0);
+    EXPECT_EQ(tvtest::runCommand("sox -D -R " + loud + " " + soft + " " + f + " 2>/dev/null"), 0);
+    return f;
+  }
+};
+
+}  // namespace
+
+TEST_F(EffectCliTest, EachFamilyEqualsTheEditorsRender) {
+  const std::string noise = noiseFile(), speech = speechFile();
+  const struct {
+    const char* file;
+    const char* cliArgs;
+    const char* name;
+    EffectArgs args;
+    int32_t start, end;
+  } cases[] = {
+      {"noise", "amplify AmplifyGain=-250 Start=1000 End=90000", "amplify", {{-250}, {}}, 1000, 90000},
+      {"noise", "normalize NormalizePeakLevel=75", "normalize", {{75}, {}}, 0, -1},
+      {"noise", "envelope Points=0:0,60:255,60:20,255:128 Start=500 End=150000", "envelope",
+       {{}, {{0, 0}, {60, 255}, {60, 20}, {255, 128}}}, 500, 150000},
+      {"noise", "fadeoutcut Start=20000 End=60000", "fadeoutcut", {}, 20000, 60000},
+      {"noise", "crossfade FadeInTimeMS=200 GapTimeMS=100 Start=30000 End=120000", "crossfade", {{200, 300, 100}, {}}, 30000, 120000},
+      {"noise", "reverse Start=7 End=170000", "reverse", {}, 7, 170000},
+      {"noise", "dcoffset", "dcoffset", {}, 0, -1},
+      {"noise", "pan StereoPan=30", "pan", {{30}, {}}, 0, -1},
+      {"speech", "agc", "agc", {}, 0, -1},
+  };
+  for (const auto& c : cases) {
+    const std::string in = std::string(c.file) == "noise" ? noise : speech;
+    const std::string out = dir.file("cli.wav");
+    CliRun r = cli(in + " " + out + " " + c.cliArgs);
+    ASSERT_EQ(r.code, 0) << c.cliArgs << ": " << r.err;
+    const auto ours = samples(out);
+    const auto want = editor(in, c.name, c.args, c.start, c.end);
+    ASSERT_FALSE(want.empty());
+    ASSERT_EQ(ours.size(), want.size()) << c.cliArgs;
+    EXPECT_TRUE(ours == want) << c.cliArgs;
+    EXPECT_FALSE(ours == samples(in)) << c.cliArgs << " changed nothing";
+  }
+  EXPECT_FALSE(fileExists(dir.file("cli-work"))) << "no block store for a single effect";
+}
+
+TEST_F(EffectCliTest, ReverseIsSoxReverseAndDcOffsetLeavesNoMean) {
+  const std::string noise = noiseFile();
+  ASSERT_EQ(cli(noise + " " + dir.file("rev.wav") + " reverse").code, 0);
+  ASSERT_EQ(tvtest::runCommand("sox " + noise + " " + dir.file("soxrev.wav") + " reverse"), 0);
+  EXPECT_TRUE(samples(dir.file("rev.wav")) == samples(dir.file("soxrev.wav")));
+
+  ASSERT_EQ(cli(noise + " " + dir.file("dc.wav") + " dcoffset").code, 0);
+  const auto before = samples(noise), after = samples(dir.file("dc.wav"));
+  for (int c = 0; c < 2; ++c) {
+    double m0 = 0, m1 = 0;
+    for (size_t i = static_cast<size_t>(c); i < before.size(); i += 2) m0 += before[i], m1 += after[i];
+    m0 /= before.size() / 2.0;
+    m1 /= after.size() / 2.0;
+    EXPECT_GT(std::abs(m0), 20000);  // the 0.05 shift, on the ×16 scale
+    EXPECT_LT(std::abs(m1), 16.0);   // less than one 16-bit step left
+  }
+}
+
+TEST_F(EffectCliTest, RefusalsExitTwoAndLeaveNoFile) {
+  const std::string noise = noiseFile();
+  const std::string out = dir.file("never.wav");
+  const struct {
+    const char* args;
+    const char* message;
+  } cases[] = {
+      {"amplify AmplifyGain=401", "hors limites"},
+      {"normalize NormalizePeakLevel=-1", "hors limites"},
+      {"amplify Gain=50", "Paramètre inconnu"},
+      {"amplify AmplifyGain=abc", "hors limites"},
+      {"envelope Points=0:0", "Liste de points invalide"},
+      {"reverse Start=10 End=5", "Plage invalide"},
+      {"reverse End=999999999", "Plage invalide"},
+      {"flange", "Effet inconnu"},
+      {"echo", "pas encore disponible"},
+      {"crossfade FadeInTimeMS=-5", "hors limites"},
+  };
+  for (const auto& c : cases) {
+    CliRun r = cli(noise + " " + out + " " + c.args);
+    EXPECT_EQ(r.code, 2) << c.args;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_FALSE(fileExists(out)) << c.args;
+  }
+  ASSERT_EQ(tvtest::runCommand("sox " + noise + " -c 1 " + dir.file("mono.wav") + " remix 1"), 0);
+  CliRun r = cli(dir.file("mono.wav") + " " + out + " pan");
+  EXPECT_EQ(r.code, 2);
+  EXPECT_NE(r.err.find("stéréo"), std::string::npos);
+  r = cli(dir.file("missing.wav") + " " + out + " reverse");
+  EXPECT_EQ(r.code, 2);
+}
