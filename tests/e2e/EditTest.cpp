@@ -238,3 +238,25 @@ TEST_F(EditorTest, KeysAndDialogsOfTheEditCommands) {
   settle();
   EXPECT_EQ(query(frame, kQueryLength), 18000);
 }
+
+TEST_F(EditorTest, CopiedWaveOutlivesTheEditor) {
+  const std::wstring source = writeWav(L"exit-source.wav", 8000, 8000);
+  HWND frame = startEditor(L"\"" + source + L"\"");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(waitQuery(frame, kQueryLength, 8000), 8000);
+  selectTimes(frame, L"0.5", L"0.625");
+  sendCommand(frame, kCopy);
+  // Nobody asked for the data; quitting hands it over while the blocks still exist.
+  command(frame, 1048);
+  ASSERT_TRUE(waitGone(frame, 20000));
+  settle(500);
+  std::string wav;
+  ASSERT_TRUE(OpenClipboard(nullptr));
+  if (HANDLE h = GetClipboardData(CF_WAVE)) {
+    const void* p = GlobalLock(h);
+    if (p) wav.assign(static_cast<const char*>(p), GlobalSize(h));
+    GlobalUnlock(h);
+  }
+  CloseClipboard();
+  EXPECT_TRUE(dataChunk(wav) == fixtureSamples(4000, 5000));
+}

@@ -81,7 +81,10 @@ void MainFrame::OnCommand(int id, int code) {
   if (commandNeedsDocument(id) && !e) return;
   if (runViewCommand(id)) return;
   if (EditCommands::handles(id)) {
-    if (e) edits().commands().run(id, e->doc);
+    if (e) {
+      DocumentRef keep = e->doc;  // held across the command's dialogs and tasks
+      edits().commands().run(id, keep);
+    }
     return;
   }
   switch (id) {
