@@ -31,13 +31,18 @@ BoxAnswer FrameEdits::Prompts::show(const std::string& caption, const std::strin
   }
 }
 
-// The player is not part of the editor yet: stopping and playing do nothing until it arrives.
-void FrameEdits::stopPlayback() {}
-void FrameEdits::play(AudioDocument&, int32_t) {}
+void FrameEdits::stopPlayback() {
+  if (Transport* t = frame_.transport()) t->Stop();
+}
+
+// The cursor is already where playback starts (the edit's position less its preroll).
+void FrameEdits::play(AudioDocument&, int32_t) {
+  if (Transport* t = frame_.transport()) t->Play();
+}
 
 void FrameEdits::redraw(AudioDocument& doc) {
   for (auto& e : frame_.docs_)
-    if (e.doc.get() == &doc) InvalidateRect(e.child, nullptr, TRUE);
+    if (e.doc.get() == &doc) frame_.showChild(e.child, true);
   frame_.UpdateUserInterface(false);
 }
 
@@ -127,5 +132,9 @@ bool FrameEdits::runAutoSplitDialog(AutoSplitDialogModel& model) {
 }
 
 std::string FrameEdits::exchangeFolder() { return frame_.defaultFolder(); }
+
+void MainFrame::FinishEdit(AudioDocument& doc, int32_t position, int32_t preroll) {
+  edits().commands().finishEdit(doc, position, preroll);
+}
 
 }  // namespace tv

@@ -33,7 +33,9 @@ class FrameEffectHost : public IEffectHost {
  public:
   FrameEffectHost(MainFrame& f, DocumentRef doc, HWND child) : f_(f), doc_(std::move(doc)), child_(child), prompts_(f) {}
   AudioDocument* activeDocument() override { return doc_.get(); }
-  void stopPlayback() override {}  // no player in this build
+  void stopPlayback() override {
+    if (Transport* t = f_.transport()) t->Stop();
+  }
   ISettings& settings() override { return settingsStore(); }
   IPrompts& prompts() override { return prompts_; }
   std::string userFolder() override { return f_.defaultFolder(); }
@@ -48,16 +50,9 @@ class FrameEffectHost : public IEffectHost {
     tv::beginEdit(doc, label);
     f_.UpdateUserInterface(false);
   }
-  // The after-edit step as far as this build has it: free space, cursor, redraw. Automatic
-  // playback joins when the player does.
-  void finishEdit(AudioDocument& doc, int32_t position, int32_t) override {
-    const std::string message = "La dernière action que vous avez appliquée au fichier \"" + displayName(doc) +
-                                "\" peut ne pas avoir été enregistrée du fait du peu d'espace libre sur votre disque. "
-                                "Veuillez essayer d'enregistrer le fichier à un autre endroit ou de créer de l'espace en "
-                                "supprimant des fichiers inutiles puis réessayez.";
-    if (!checkWorkingSpace(prompts_, message)) return;
-    doc.cursor = position;
-    InvalidateRect(child_, nullptr, TRUE);
+  // The same after-edit step as the edit commands: free space, cursor, redraw, automatic playback.
+  void finishEdit(AudioDocument& doc, int32_t position, int32_t preroll) override {
+    f_.FinishEdit(doc, position, preroll);
   }
 
  private:
@@ -77,7 +72,7 @@ bool MainFrame::RunEffectCommand(int id) {
   const HWND child = e->child;
   FrameEffectHost host(*this, e->doc, child);
   runEffectCommand(host, *entry);
-  if (findByChild(child)) InvalidateRect(child, nullptr, TRUE);
+  if (findByChild(child)) showChild(child, true);
   UpdateUserInterface(true);
   return true;
 }

@@ -144,6 +144,9 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   Transport* transport() { return transport_.get(); }
   // After an effect changed the active document: plays it when "AutoPlaybackAfterEffects" is set.
   void AutoPlaybackAfterEffect();
+  // The step every edit and effect ends with: the free-space check, the cursor, the redraw and the
+  // automatic playback (the edit commands' finishEdit).
+  void FinishEdit(AudioDocument& doc, int32_t position, int32_t preroll);
 
   // TransportHost
   DocumentRef activeDocument() override;
