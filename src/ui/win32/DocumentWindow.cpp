@@ -139,8 +139,13 @@ void DocumentWindow::Refresh() {
   overview_.ShowRange(0, len > 0 ? len : rate);
   main_.Attach(d.sound, d.waveLayout, d.waveOption != 0);
   std::vector<int32_t> marks;
-  for (const Bookmark& b : d.bookmarks) marks.push_back(b.position);
+  std::vector<std::string> names;
+  for (const Bookmark& b : d.bookmarks) {
+    marks.push_back(b.position);
+    names.push_back(b.name);
+  }
   main_.SetBookmarks(marks);
+  main_.SetBookmarkTips(names, rate);
   overview_.SetBookmarks(marks);
   if (d.viewEnd <= d.viewStart || d.viewEnd > len || d.viewStart < 0) setViewRange(d, 0, len);
   if (len > 0) main_.ShowRange(d.viewStart, d.viewEnd - d.viewStart);
