@@ -36,6 +36,25 @@ std::wstring writeShape(const std::wstring& name, int secondsEach = 1) {
   return path;
 }
 
+// Two seconds of stereo: the left channel a full-scale square in the first second, the right a
+// quiet tone (2000 of 32768) in the second.
+std::wstring writeStereo(const std::wstring& name) {
+  std::vector<int16_t> s(static_cast<size_t>(4 * kRate), 0);
+  for (int i = 0; i < kRate; ++i) s[static_cast<size_t>(2 * i)] = ((i / 20) % 2) ? -32768 : 32767;
+  for (int i = kRate; i < 2 * kRate; ++i)
+    s[static_cast<size_t>(2 * i + 1)] = static_cast<int16_t>(2000 * std::sin(2 * 3.14159265 * 440 * i / kRate));
+  std::string b;
+  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
+  auto u16 = [&](uint16_t v) { b.push_back(static_cast<char>(v)); b.push_back(static_cast<char>(v >> 8)); };
+  const uint32_t data = static_cast<uint32_t>(s.size()) * 2;
+  b += "RIFF"; u32(36 + data); b += "WAVEfmt "; u32(16); u16(1); u16(2); u32(kRate);
+  u32(kRate * 4); u16(4); u16(16); b += "data"; u32(data);
+  b.append(reinterpret_cast<const char*>(s.data()), data);
+  const std::wstring path = scratchFolder() + L"\\" + name;
+  writeFile(path, b);
+  return path;
+}
+
 // The client area of a window as it is on the screen, as COLORREFs.
 struct Picture {
   int w = 0, h = 0;
@@ -305,4 +324,62 @@ TEST_F(EditorTest, AnHourLongDocumentShowsItsWholeWaveformAtOnce) {
   screenshot(L"wave-hour");
   EXPECT_TRUE(shown) << "the hour's waveform was not drawn within 3 s of the load";
   EXPECT_EQ(displayedSeconds(frame, 130), 3600.0);
+}
+
+TEST_F(EditorTest, DisplayButtonsShowChannelsAndZoomVertically) {
+  const std::wstring path = writeStereo(L"stereo.wav");
+  HWND frame = startEditor(L"\"" + path + L"\"");
+  ASSERT_NE(frame, nullptr);
+  Editor e = openShape(frame);
+  ASSERT_NE(e.main, nullptr);
+  const int W = columns(e.main);
+  auto press = [&](int id) {
+    HWND b = GetDlgItem(e.child, id);
+    RECT r;
+    GetClientRect(b, &r);
+    click(b, r.right / 2, r.bottom / 2);
+    settle(600);
+  };
+  const int left = W / 4, right = 3 * W / 4;  // a column of each second (client x = column + 1)
+  Picture p = capture(e.main);
+  const int h = p.h - 1, c = h / 2;
+  // Mode 0: the left channel's square fills both halves of the first second.
+  EXPECT_TRUE(isBody(p.at(left + 1, h / 4)));
+  EXPECT_TRUE(isBody(p.at(left + 1, 3 * h / 4)));
+  EXPECT_EQ(p.at(right + 1, c - 20), kBackground);
+
+  // Mode 1 (button 89): left channel up, right channel down.
+  press(89);
+  p = capture(e.main);
+  screenshot(L"wave-mode-lr");
+  EXPECT_TRUE(isBody(p.at(left + 1, h / 4)));
+  EXPECT_EQ(p.at(left + 1, 3 * h / 4), kBackground);
+  EXPECT_TRUE(isBody(p.at(right + 1, c + 3)));  // the tone: 2000 × 16 >> 11 = 15 → about h × 15 / 512
+  EXPECT_EQ(p.at(right + 1, c - 3), kBackground);
+
+  // Mode 2 (button 91): two lanes with a grey line between them.
+  press(91);
+  p = capture(e.main);
+  screenshot(L"wave-mode-dual");
+  const int c1 = h / 2 - h / 4, c2 = h / 2 + h / 4;
+  EXPECT_TRUE(isBody(p.at(left + 1, c1 - h / 8)));
+  EXPECT_EQ(p.at(left + 1, c2 - 10), kBackground);
+  EXPECT_EQ(p.at(right + 1, h / 2), GetSysColor(COLOR_GRAYTEXT));
+  EXPECT_TRUE(isBody(p.at(right + 1, c2 - 3)));
+  EXPECT_EQ(p.at(right + 1, c2 - 30), kBackground);
+
+  // Vertical zoom (button 87): the quiet tone eight times taller.
+  press(87);
+  p = capture(e.main);
+  screenshot(L"wave-vertical-zoom");
+  EXPECT_TRUE(isBody(p.at(right + 1, c2 - 30)));
+  press(87);
+  p = capture(e.main);
+  EXPECT_EQ(p.at(right + 1, c2 - 30), kBackground);
+
+  // Back to mode 0 through the menu command.
+  sendCommand(frame, 5007);
+  settle(600);
+  p = capture(e.main);
+  EXPECT_TRUE(isBody(p.at(left + 1, 3 * h / 4)));
 }
