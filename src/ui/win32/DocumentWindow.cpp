@@ -341,6 +341,16 @@ LRESULT DocumentWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER:
       if (wp == kAutoScrollTimer) autoScroll();
       return 0;
+    case kMsgBookmarkMoved:
+      // A bookmark dragged in a view: the document's bookmark follows (the lists come later).
+      for (Bookmark& b : doc_->bookmarks) {
+        if (b.position != static_cast<int32_t>(wp)) continue;
+        b.position = static_cast<int32_t>(lp);
+        break;
+      }
+      return 0;
+    case kMsgBookmarkDragging:
+      return 0;
     case WM_CONTEXTMENU:
       PostMessageW(frame(), kFrameViewContextMenu, reinterpret_cast<WPARAM>(self), lp);
       return 0;
