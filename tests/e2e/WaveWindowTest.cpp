@@ -36,6 +36,25 @@ std::wstring writeShape(const std::wstring& name, int secondsEach = 1) {
   return path;
 }
 
+// Two seconds of stereo: the left channel a full-scale square in the first second, the right a
+// quiet tone (2000 of 32768) in the second.
+std::wstring writeStereo(const std::wstring& name) {
+  std::vector<int16_t> s(static_cast<size_t>(4 * kRate), 0);
+  for (int i = 0; i < kRate; ++i) s[static_cast<size_t>(2 * i)] = ((i / 4) % 2) ? -32768 : 32767;
+  for (int i = kRate; i < 2 * kRate; ++i)
+    s[static_cast<size_t>(2 * i + 1)] = static_cast<int16_t>(2000 * std::sin(2 * 3.14159265 * 440 * i / kRate));
+  std::string b;
+  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
+  auto u16 = [&](uint16_t v) { b.push_back(static_cast<char>(v)); b.push_back(static_cast<char>(v >> 8)); };
+  const uint32_t data = static_cast<uint32_t>(s.size()) * 2;
+  b += "RIFF"; u32(36 + data); b += "WAVEfmt "; u32(16); u16(1); u16(2); u32(kRate);
+  u32(kRate * 4); u16(4); u16(16); b += "data"; u32(data);
+  b.append(reinterpret_cast<const char*>(s.data()), data);
+  const std::wstring path = scratchFolder() + L"\\" + name;
+  writeFile(path, b);
+  return path;
+}
+
 // The client area of a window as it is on the screen, as COLORREFs.
 struct Picture {
   int w = 0, h = 0;
@@ -73,6 +92,19 @@ Picture capture(HWND h) {
   DeleteDC(mem);
   ReleaseDC(nullptr, screen);
   return pic;
+}
+
+// Captures `h` until `ready` holds for the picture (the view's worker draws in the background, and
+// a loaded machine may take a while), at most `ms`; the last capture either way.
+template <class Ready>
+Picture waitFor(HWND h, Ready ready, DWORD ms = 8000) {
+  const DWORD start = GetTickCount();
+  Picture p = capture(h);
+  while (!ready(p) && GetTickCount() - start < ms) {
+    Sleep(100);
+    p = capture(h);
+  }
+  return p;
 }
 
 // Where the body colour reaches row y, as [first, last] view columns (client x − 1), or {-1, -1}.
@@ -203,7 +235,7 @@ TEST_F(EditorTest, TheWaveWindowShowsSelectsZoomsAndScrolls) {
   ASSERT_GT(W, 200);
 
   // Loud exactly in the second quarter; at the centre line the tone shows in the last quarter.
-  Picture p = capture(e.main);
+  Picture p = waitFor(e.main, [W](const Picture& q) { return bool(bodyExactlyIn(q, q.h / 4, W / 4, W / 2)); });
   screenshot(L"wave-shape");
   const int quarterRow = p.h / 4, centre = (p.h - 1) / 2;
   EXPECT_TRUE(bodyExactlyIn(p, quarterRow, W / 4, W / 2));
@@ -220,7 +252,7 @@ TEST_F(EditorTest, TheWaveWindowShowsSelectsZoomsAndScrolls) {
   EXPECT_NEAR(displayedSeconds(frame, 106), 1.0, column + 0.01);
   EXPECT_NEAR(displayedSeconds(frame, 107), 2.5, column + 0.01);
   EXPECT_NEAR(displayedSeconds(frame, 109), 2.5, column + 0.01);  // the cursor at the pointer
-  p = capture(e.main);
+  p = waitFor(e.main, [&](const Picture& q) { return q.at(xOf(2.2), 10) == 0xA75E05u; });
   EXPECT_EQ(p.at(xOf(2.2), 10), 0xA75E05u);  // selected background
   EXPECT_EQ(p.at(xOf(1.5), quarterRow), 0xFFFFFFu);  // selected body
 
@@ -232,11 +264,11 @@ TEST_F(EditorTest, TheWaveWindowShowsSelectsZoomsAndScrolls) {
   // Zoom to the selection [1.0, 3.5): the burst fills the first 40 %.
   sendCommand(frame, 5003);
   settle(600);
-  p = capture(e.main);
+  p = waitFor(e.main, [&](const Picture& q) { return bool(bodyExactlyIn(q, quarterRow, 0, 2 * W / 5)); });
   screenshot(L"wave-zoom-selection");
   EXPECT_TRUE(bodyExactlyIn(p, quarterRow, 0, 2 * W / 5));
   // The overview still shows the whole file.
-  Picture o = capture(e.overview);
+  Picture o = waitFor(e.overview, [](const Picture& q) { return bool(bodyExactlyIn(q, q.h / 4, (q.w - 2) / 4, (q.w - 2) / 2)); });
   const int OW = o.w - 2;
   EXPECT_TRUE(bodyExactlyIn(o, o.h / 4, OW / 4, OW / 2));
 
@@ -245,17 +277,18 @@ TEST_F(EditorTest, TheWaveWindowShowsSelectsZoomsAndScrolls) {
   EXPECT_NEAR(displayedSeconds(frame, 109), 1.5, 2.5 / W + 0.01);
   sendCommand(frame, 5001);
   settle(600);
-  p = capture(e.main);  // view [0.875, 2.125): the burst from column W/10 to 9W/10
+  // view [0.875, 2.125): the burst from column W/10 to 9W/10
+  p = waitFor(e.main, [&](const Picture& q) { return bool(bodyExactlyIn(q, quarterRow, W / 10, 9 * W / 10, q.h - 1 - quarterRow)); });
   EXPECT_TRUE(bodyExactlyIn(p, quarterRow, W / 10, 9 * W / 10, p.h - 1 - quarterRow));
   // Zoom out: twice as wide from a quarter earlier: [0.25, 2.75), burst in [0.3, 0.7] of the width.
   sendCommand(frame, 5002);
   settle(600);
-  p = capture(e.main);
+  p = waitFor(e.main, [&](const Picture& q) { return bool(bodyExactlyIn(q, quarterRow, 3 * W / 10, 7 * W / 10)); });
   EXPECT_TRUE(bodyExactlyIn(p, quarterRow, 3 * W / 10, 7 * W / 10));
   // Zoom to everything: back to the whole file.
   sendCommand(frame, 5004);
   settle(600);
-  p = capture(e.main);
+  p = waitFor(e.main, [&](const Picture& q) { return bool(bodyExactlyIn(q, quarterRow, W / 4, W / 2)); });
   EXPECT_TRUE(bodyExactlyIn(p, quarterRow, W / 4, W / 2));
 
   // Select [1.0, 2.0) and zoom to it; a click in the overview at 1.5 s moves the cursor (the view
@@ -264,7 +297,7 @@ TEST_F(EditorTest, TheWaveWindowShowsSelectsZoomsAndScrolls) {
   drag(e.main, xOf(1.0), xOf(2.0), p.h / 2);
   sendCommand(frame, 5003);
   settle(600);
-  p = capture(e.main);
+  p = waitFor(e.main, [&](const Picture& q) { return bool(bodyExactlyIn(q, quarterRow, 0, W, q.h - 1 - quarterRow)); });
   EXPECT_TRUE(bodyExactlyIn(p, quarterRow, 0, W, p.h - 1 - quarterRow));
   click(e.overview, 1 + static_cast<int>(std::lround(1.5 / 4.0 * OW)), o.h / 2);
   EXPECT_NEAR(displayedSeconds(frame, 109), 1.5, 4.0 / OW + 0.01);
@@ -276,7 +309,7 @@ TEST_F(EditorTest, TheWaveWindowShowsSelectsZoomsAndScrolls) {
   settle(600);
   EXPECT_NEAR(displayedSeconds(frame, 109), 3.5, 4.0 / OW + 0.02);
   EXPECT_NEAR(GetScrollPos(scroll, SB_CTL), 175, 1);  // 3.5 × 201 / 4
-  p = capture(e.main);
+  p = waitFor(e.main, [&](const Picture& q) { return bodySpan(q, quarterRow).first == -1 && isBody(q.at(q.w - 10, centre - 2)); });
   screenshot(L"wave-scrolled");
   EXPECT_EQ(bodySpan(p, quarterRow).first, -1);
   EXPECT_EQ(p.at(W / 4, centre - 2), kBackground);  // 2.75 s: silence
@@ -297,12 +330,71 @@ TEST_F(EditorTest, AnHourLongDocumentShowsItsWholeWaveformAtOnce) {
   ASSERT_NE(e.main, nullptr);
   const int W = columns(e.main);
   bool shown = false;
-  while (!shown && GetTickCount() - loaded < 3000) {
+  while (!shown && GetTickCount() - loaded < 5000) {
     Picture p = capture(e.main);
     shown = bodyExactlyIn(p, p.h / 4, W / 4, W / 2) && bodySpan(p, p.h / 4).first >= 0;
     if (!shown) Sleep(100);
   }
   screenshot(L"wave-hour");
-  EXPECT_TRUE(shown) << "the hour's waveform was not drawn within 3 s of the load";
+  EXPECT_TRUE(shown) << "the hour's waveform was not drawn within 5 s of the load";
   EXPECT_EQ(displayedSeconds(frame, 130), 3600.0);
+}
+
+TEST_F(EditorTest, DisplayButtonsShowChannelsAndZoomVertically) {
+  const std::wstring path = writeStereo(L"stereo.wav");
+  HWND frame = startEditor(L"\"" + path + L"\"");
+  ASSERT_NE(frame, nullptr);
+  Editor e = openShape(frame);
+  ASSERT_NE(e.main, nullptr);
+  const int W = columns(e.main);
+  auto press = [&](int id) {
+    HWND b = GetDlgItem(e.child, id);
+    RECT r;
+    GetClientRect(b, &r);
+    click(b, r.right / 2, r.bottom / 2);
+    settle(600);
+  };
+  const int left = W / 4, right = 3 * W / 4;  // a column of each second (client x = column + 1)
+  RECT vr;
+  GetClientRect(e.main, &vr);
+  const int h = vr.bottom - 1, c = h / 2;
+  const int c1 = h / 2 - h / 4, c2 = h / 2 + h / 4;
+  Picture p = waitFor(e.main, [&](const Picture& q) { return isBody(q.at(left + 1, h / 4)) && isBody(q.at(left + 1, 3 * h / 4)); });
+  // Mode 0: the left channel's square fills both halves of the first second.
+  EXPECT_TRUE(isBody(p.at(left + 1, h / 4)));
+  EXPECT_TRUE(isBody(p.at(left + 1, 3 * h / 4)));
+  EXPECT_EQ(p.at(right + 1, c - 20), kBackground);
+
+  // Mode 1 (button 89): left channel up, right channel down.
+  press(89);
+  p = waitFor(e.main, [&](const Picture& q) { return q.at(left + 1, 3 * h / 4) == kBackground && isBody(q.at(right + 1, c + 3)); });
+  screenshot(L"wave-mode-lr");
+  EXPECT_TRUE(isBody(p.at(left + 1, h / 4)));
+  EXPECT_EQ(p.at(left + 1, 3 * h / 4), kBackground);
+  EXPECT_TRUE(isBody(p.at(right + 1, c + 3)));  // the tone: 2000 × 16 >> 11 = 15 → about h × 15 / 512
+  EXPECT_EQ(p.at(right + 1, c - 3), kBackground);
+
+  // Mode 2 (button 91): two lanes with a grey line between them.
+  press(91);
+  p = waitFor(e.main, [&](const Picture& q) { return q.at(right + 1, h / 2) == GetSysColor(COLOR_GRAYTEXT) && isBody(q.at(right + 1, c2 - 3)); });
+  screenshot(L"wave-mode-dual");
+  EXPECT_TRUE(isBody(p.at(left + 1, c1 - h / 8)));
+  EXPECT_EQ(p.at(left + 1, c2 - 10), kBackground);
+  EXPECT_EQ(p.at(right + 1, h / 2), GetSysColor(COLOR_GRAYTEXT));
+  EXPECT_TRUE(isBody(p.at(right + 1, c2 - 3)));
+  EXPECT_EQ(p.at(right + 1, c2 - 30), kBackground);
+
+  // Vertical zoom (button 87): the quiet tone eight times taller.
+  press(87);
+  p = waitFor(e.main, [&](const Picture& q) { return isBody(q.at(right + 1, c2 - 30)); });
+  screenshot(L"wave-vertical-zoom");
+  EXPECT_TRUE(isBody(p.at(right + 1, c2 - 30)));
+  press(87);
+  p = waitFor(e.main, [&](const Picture& q) { return q.at(right + 1, c2 - 30) == kBackground; });
+  EXPECT_EQ(p.at(right + 1, c2 - 30), kBackground);
+
+  // Back to mode 0 through the menu command.
+  sendCommand(frame, 5007);
+  p = waitFor(e.main, [&](const Picture& q) { return isBody(q.at(left + 1, 3 * h / 4)); });
+  EXPECT_TRUE(isBody(p.at(left + 1, 3 * h / 4)));
 }

@@ -2,6 +2,7 @@
 
 #include <mmsystem.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "app/win32/MainFrame.h"
@@ -10,6 +11,7 @@
 #include "document/Selection.h"
 #include "settings/RecentFiles.h"
 #include "settings/win32/RecentMenuWin32.h"
+#include "ui/win32/Pictograms.h"
 
 namespace tv {
 
@@ -22,93 +24,101 @@ const ToolButton* findTip(int32_t command) {
   return nullptr;
 }
 
-// A two-letter glyph per button: the initials of the tooltip's words.
-std::wstring glyphFor(const ToolButton& b) {
-  std::wstring tip = wide(b.tip);
-  const size_t tab = tip.find(L'\t');
-  if (tab != std::wstring::npos) tip.resize(tab);
-  std::wstring g;
-  bool start = true;
-  for (wchar_t c : tip) {
-    if (c == L' ') { start = true; continue; }
-    if (start && (iswupper(c) || g.empty())) g += c;
-    start = false;
-    if (g.size() == 2) break;
+// The picture of each toolbar command.
+Pictogram pictogramFor(int32_t command) {
+  switch (command) {
+    case 1001: return Pictogram::New;
+    case 1002: return Pictogram::Open;
+    case 1004: return Pictogram::Save;
+    case 2001: return Pictogram::Undo;
+    case 2033: return Pictogram::Redo;
+    case 2002: return Pictogram::Cut;
+    case 2003: return Pictogram::Copy;
+    case 2004: return Pictogram::Paste;
+    case 2006: return Pictogram::Delete;
+    case 1011:
+    case 1012: return Pictogram::Cd;
+    case 8003: return Pictogram::Bookmark;
+    case 7003: return Pictogram::Batch;
+    case 1010: return Pictogram::Options;
+    case 2021: return Pictogram::Properties;
+    case 2010: return Pictogram::Trim;
+    case 2029: return Pictogram::Split;
+    case 2008: return Pictogram::PasteMix;
+    case 2016: return Pictogram::Silence;
+    case 4001: return Pictogram::Amplify;
+    case 4002: return Pictogram::Normalize;
+    case 4003: return Pictogram::Equalizer;
+    case 4004: return Pictogram::Echo;
+    case 4005: return Pictogram::Reverb;
+    case 4018: return Pictogram::Reverse;
+    case 4006: return Pictogram::FadeIn;
+    case 4007: return Pictogram::FadeOut;
+    case 4021: return Pictogram::Envelope;
+    case 4010: return Pictogram::NoiseReduction;
+    case 4016: return Pictogram::Pitch;
+    case 4015: return Pictogram::Speed;
+    case 4014: return Pictogram::Convert;
+    case 4019:
+    case 4020: return Pictogram::Plugin;
+    case 7001:
+    case 7005: return Pictogram::Spectrum;
+    case 7009: return Pictogram::Filter;
+    default: return command == kCmdHelpButton ? Pictogram::Help : Pictogram::Generic;
   }
-  if (g.size() < 2 && tip.size() >= 2) g = tip.substr(0, 2);
-  return g;
 }
 
+int screenDpi() {
+  HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(nullptr, screen);
+  return dpi > 0 ? dpi : 96;
+}
+
+// Toolbar images: 20 pixels at 96 dpi, larger with the screen's dots per inch, drawn as vectors.
 HIMAGELIST buildImages(const std::vector<ToolButton>& buttons) {
-  HIMAGELIST list = ImageList_Create(20, 20, ILC_COLOR24 | ILC_MASK, 0, 32);
+  const int size = MulDiv(20, screenDpi(), 96);
+  HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 0, 32);
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
-  HFONT font = CreateFontW(-10, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+  HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
   for (const ToolButton& b : buttons) {
     if (!b.command) continue;
-    HBITMAP bmp = CreateCompatibleBitmap(screen, 20, 20);
+    HBITMAP bmp = CreateCompatibleBitmap(screen, size, size);
     HGDIOBJ oldBmp = SelectObject(dc, bmp);
-    RECT r = {0, 0, 20, 20};
-    HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+    RECT r = {0, 0, size, size};
     FillRect(dc, &r, magenta);
-    DeleteObject(magenta);
-    const COLORREF colour = b.command >= 4000 && b.command < 5000 ? RGB(40, 90, 170)
-                            : b.command >= 7000 ? RGB(30, 130, 60) : RGB(120, 60, 30);
-    HBRUSH fill = CreateSolidBrush(colour);
-    HPEN pen = CreatePen(PS_SOLID, 1, RGB(40, 40, 40));
-    HGDIOBJ oldBrush = SelectObject(dc, fill), oldPen = SelectObject(dc, pen);
-    RoundRect(dc, 1, 1, 19, 19, 5, 5);
-    SelectObject(dc, oldBrush);
-    SelectObject(dc, oldPen);
-    DeleteObject(fill);
-    DeleteObject(pen);
-    HGDIOBJ oldFont = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, RGB(255, 255, 255));
-    std::wstring g = glyphFor(b);
-    DrawTextW(dc, g.c_str(), static_cast<int>(g.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
-    SelectObject(dc, oldFont);
+    const COLORREF accent = b.command >= 4000 && b.command < 5000 ? RGB(30, 100, 200)
+                            : b.command >= 7000 ? RGB(20, 140, 70) : RGB(200, 120, 20);
+    const int m = size / 10;
+    RECT pic = {m, m, size - m, size - m};
+    drawPictogram(dc, pic, pictogramFor(b.command), RGB(40, 40, 40), accent);
     SelectObject(dc, oldBmp);
     ImageList_AddMasked(list, bmp, RGB(255, 0, 255));
     DeleteObject(bmp);
   }
-  DeleteObject(font);
+  DeleteObject(magenta);
   DeleteDC(dc);
   ReleaseDC(nullptr, screen);
   return list;
 }
 
-// Transport glyphs, drawn once: play, pause, stop, start, rewind, forward, end, record.
+// Transport pictures, drawn once: play, pause, stop, start, rewind, forward, end, record; they fit
+// the 30 × 24 buttons at any dots per inch. A highlighted one (the active state) is drawn green.
 HBITMAP drawTransportBitmap(int which, bool enabled, bool highlighted = false) {
+  const int dpi = screenDpi();
+  const int w = std::min(MulDiv(24, dpi, 96), 26), h = std::min(MulDiv(18, dpi, 96), 19);
   HDC screen = GetDC(nullptr);
   HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, 24, 18);
+  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
   HGDIOBJ old = SelectObject(dc, bmp);
-  RECT r = {0, 0, 24, 18};
+  RECT r = {0, 0, w, h};
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
-  const COLORREF colour = !enabled ? RGB(160, 160, 160) : which == 7 ? RGB(200, 0, 0) : highlighted ? RGB(0, 150, 0) : RGB(20, 20, 20);
-  HBRUSH brush = CreateSolidBrush(colour);
-  HPEN pen = CreatePen(PS_SOLID, 1, colour);
-  HGDIOBJ ob = SelectObject(dc, brush), op = SelectObject(dc, pen);
-  auto tri = [&](int x0, int x1, bool right) {
-    POINT p[3] = {{right ? x0 : x1, 3}, {right ? x0 : x1, 15}, {right ? x1 : x0, 9}};
-    Polygon(dc, p, 3);
-  };
-  auto bar = [&](int x) { Rectangle(dc, x, 4, x + 3, 15); };
-  switch (which) {
-    case 0: tri(8, 17, true); break;
-    case 1: bar(8); bar(13); break;
-    case 2: Rectangle(dc, 7, 4, 17, 14); break;
-    case 3: bar(5); tri(8, 13, false); tri(13, 18, false); break;
-    case 4: tri(5, 11, false); tri(11, 17, false); break;
-    case 5: tri(7, 13, true); tri(13, 19, true); break;
-    case 6: tri(5, 10, true); tri(10, 15, true); bar(16); break;
-    default: Ellipse(dc, 7, 4, 17, 14); break;
-  }
-  SelectObject(dc, ob);
-  SelectObject(dc, op);
-  DeleteObject(brush);
-  DeleteObject(pen);
+  static const Pictogram pictures[8] = {Pictogram::Play, Pictogram::Pause, Pictogram::Stop, Pictogram::GoStart,
+                                        Pictogram::Rewind, Pictogram::Forward, Pictogram::GoEnd, Pictogram::Record};
+  const int side = h - 2;
+  RECT pic = {(w - side) / 2, 1, (w - side) / 2 + side, 1 + side};
+  drawPictogram(dc, pic, pictures[which & 7], highlighted ? RGB(0, 150, 0) : RGB(20, 20, 20), RGB(30, 100, 200), enabled);
   SelectObject(dc, old);
   DeleteDC(dc);
   ReleaseDC(nullptr, screen);

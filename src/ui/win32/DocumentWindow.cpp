@@ -141,8 +141,13 @@ void DocumentWindow::Refresh() {
   overview_.ShowRange(0, len > 0 ? len : rate);
   main_.Attach(d.sound, d.waveLayout, d.waveOption != 0);
   std::vector<int32_t> marks;
-  for (const Bookmark& b : d.bookmarks) marks.push_back(b.position);
+  std::vector<std::string> names;
+  for (const Bookmark& b : d.bookmarks) {
+    marks.push_back(b.position);
+    names.push_back(b.name);
+  }
   main_.SetBookmarks(marks);
+  main_.SetBookmarkTips(names, rate);
   overview_.SetBookmarks(marks);
   if (d.viewEnd <= d.viewStart || d.viewEnd > len || d.viewStart < 0) setViewRange(d, 0, len);
   if (len > 0) main_.ShowRange(d.viewStart, d.viewEnd - d.viewStart);
@@ -354,6 +359,16 @@ LRESULT DocumentWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_TIMER:
       if (wp == kAutoScrollTimer) autoScroll();
+      return 0;
+    case kMsgBookmarkMoved:
+      // A bookmark dragged in a view: the document's bookmark follows (the lists come later).
+      for (Bookmark& b : doc_->bookmarks) {
+        if (b.position != static_cast<int32_t>(wp)) continue;
+        b.position = static_cast<int32_t>(lp);
+        break;
+      }
+      return 0;
+    case kMsgBookmarkDragging:
       return 0;
     case WM_CONTEXTMENU:
       PostMessageW(frame(), kFrameViewContextMenu, reinterpret_cast<WPARAM>(self), lp);

@@ -353,14 +353,23 @@ void drawPictogram(HDC dc, const RECT& r, Pictogram which, COLORREF inkColour, C
       k.ellipse(6, 6, 10, 10);
       break;
     }
-    case Pictogram::Help:
-      k.pen(k.accent(), 1.6);
-      k.arc(8, 5.5, 3.5, 160, -70);
-      k.line({9.2, 8.8, 8, 10, 8, 11.5});
+    case Pictogram::Help: {
       k.noPen();
       k.brush(k.accent());
-      k.ellipse(7, 13, 9.2, 15.2);
+      k.ellipse(0.5, 0.5, 15.5, 15.5);
+      const POINT a = k.p(0.5, 0.5), b = k.p(15.5, 15.5);
+      RECT box = {a.x, a.y, b.x, b.y};
+      HFONT font = CreateFontW(-(b.y - a.y) * 4 / 5, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0, L"Tahoma");
+      HGDIOBJ oldFont = SelectObject(dc, font);
+      const int oldMode = SetBkMode(dc, TRANSPARENT);
+      const COLORREF oldColour = SetTextColor(dc, RGB(255, 255, 255));
+      DrawTextW(dc, L"?", 1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+      SetTextColor(dc, oldColour);
+      SetBkMode(dc, oldMode);
+      SelectObject(dc, oldFont);
+      DeleteObject(font);
       break;
+    }
     case Pictogram::Mail:
       k.pen(k.ink());
       k.brush(RGB(255, 255, 255));
@@ -415,15 +424,20 @@ void drawPictogram(HDC dc, const RECT& r, Pictogram which, COLORREF inkColour, C
       k.wave(0.5, 15.5, 8, 5.8, 5);
       break;
     case Pictogram::FadeIn:
-      k.noPen();
-      k.brush(k.accent());
-      k.poly({1, 8, 15, 1.5, 15, 14.5});
+    case Pictogram::FadeOut: {
+      // Bars of a waveform whose height ramps up (or down), under the ramp's line.
+      k.pen(k.accent(), 0.9);
+      for (int i = 0; i < 7; ++i) {
+        const double x = 1.5 + i * 2.1;
+        const double f = (which == Pictogram::FadeIn ? i + 1 : 7 - i) / 7.0;
+        const double a = 6.5 * f * ((i % 2) ? 0.7 : 1.0);
+        k.line({x, 8 - a, x, 8 + a});
+      }
+      k.pen(k.ink(), 1.0);
+      if (which == Pictogram::FadeIn) k.line({0.5, 8, 15.5, 1});
+      else k.line({0.5, 1, 15.5, 8});
       break;
-    case Pictogram::FadeOut:
-      k.noPen();
-      k.brush(k.accent());
-      k.poly({1, 1.5, 15, 8, 1, 14.5});
-      break;
+    }
     case Pictogram::Envelope:
       k.pen(k.ink(), 0.8);
       k.wave(0.5, 15.5, 10, 4, 5);
@@ -490,7 +504,7 @@ void drawPictogram(HDC dc, const RECT& r, Pictogram which, COLORREF inkColour, C
       k.noPen();
       k.brush(k.ink());
       const double d[10][2] = {{2, 3}, {5, 6}, {3, 11}, {7, 2}, {6, 13}, {9, 9}, {12, 4}, {13, 12}, {10, 14}, {14, 8}};
-      for (const auto& q : d) k.rect(q[0], q[1], q[0] + 1.3, q[1] + 1.3);
+      for (const auto& q : d) k.rect(q[0], q[1], q[0] + 2, q[1] + 2);
       k.pen(red, 1.5);
       k.line({1, 15, 15, 1});
       break;
@@ -541,6 +555,16 @@ void drawPictogram(HDC dc, const RECT& r, Pictogram which, COLORREF inkColour, C
       k.line({6, 1.5, 6, 6});
       k.line({10, 1.5, 10, 6});
       k.line({8, 13, 8, 15.5});
+      break;
+    case Pictogram::Split:
+      k.pen(k.ink(), 0.8);
+      k.wave(0.5, 15.5, 9, 4.5, 5);
+      k.pen(k.accent(), 1.4);
+      k.line({8, 1, 8, 15});
+      k.noPen();
+      k.brush(k.accent());
+      k.poly({6, 1, 6, 5, 3, 3});
+      k.poly({10, 1, 10, 5, 13, 3});
       break;
     case Pictogram::Generic:
       k.pen(k.accent(), 1.3);

@@ -16,7 +16,7 @@ enum class Pictogram {
   // effects
   Amplify, Normalize, FadeIn, FadeOut, Envelope, Silence, Reverse, Echo, Reverb, Equalizer, Filter,
   Compressor, NoiseGate, NoiseReduction, Speed, Pitch, Convert, Chorus, Flanger, Phaser, Distortion,
-  Plugin, Generic,
+  Plugin, Split, Generic,
 };
 
 // Draws `which` into `r` (any size) in `ink`, with `accent` for the coloured parts.

@@ -2,8 +2,11 @@
 
 #include <windowsx.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 
+#include "document/Time.h"
 #include "ui/ColumnPainter.h"
 #include "ui/win32/WaveMessages.h"
 
@@ -110,6 +113,49 @@ void WaveView::SetDocumentLength(int32_t samples) {
 void WaveView::SetBookmarks(const std::vector<int32_t>& positions) {
   gesture_.bookmarks = positions;
   if (hwnd_) InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+void WaveView::SetBookmarkTips(const std::vector<std::string>& names, int32_t sampleRate) {
+  tipNames_ = names;
+  tipRate_ = sampleRate;
+  if (!tip_ && hwnd_) {
+    tip_ = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0, 0,
+                           hwnd_, nullptr, GetModuleHandleW(nullptr), nullptr);
+    TOOLINFOW ti = {};
+    ti.cbSize = TTTOOLINFOW_V1_SIZE;
+    ti.uFlags = TTF_TRACK | TTF_ABSOLUTE | TTF_IDISHWND;
+    ti.hwnd = hwnd_;
+    ti.uId = reinterpret_cast<UINT_PTR>(hwnd_);
+    ti.lpszText = const_cast<wchar_t*>(L"");
+    SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 300);
+  }
+}
+
+// "name\r\ntime" of the bookmark under the pointer, 40 pixels above it.
+void WaveView::updateTip(int32_t bookmark, POINT clientPoint) {
+  if (!tip_) return;
+  TOOLINFOW ti = {};
+  ti.cbSize = TTTOOLINFOW_V1_SIZE;
+  ti.hwnd = hwnd_;
+  ti.uId = reinterpret_cast<UINT_PTR>(hwnd_);
+  if (bookmark < 0 || static_cast<size_t>(bookmark) >= gesture_.bookmarks.size()) {
+    if (tipShown_ >= 0) SendMessageW(tip_, TTM_TRACKACTIVATE, FALSE, reinterpret_cast<LPARAM>(&ti));
+    tipShown_ = -1;
+    return;
+  }
+  const std::string name = static_cast<size_t>(bookmark) < tipNames_.size() ? tipNames_[static_cast<size_t>(bookmark)] : "";
+  const std::string text = name + "\r\n" + formatTime(tipRate_ > 0 ? framesToMs(gesture_.bookmarks[static_cast<size_t>(bookmark)], tipRate_) : 0);
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, nullptr, 0);
+  tipText_.assign(static_cast<size_t>(n > 0 ? n : 1), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.c_str(), -1, tipText_.data(), n);
+  ti.lpszText = tipText_.data();
+  SendMessageW(tip_, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+  POINT screen = clientPoint;
+  ClientToScreen(hwnd_, &screen);
+  SendMessageW(tip_, TTM_TRACKPOSITION, 0, MAKELPARAM(screen.x, screen.y - 40));
+  if (tipShown_ < 0) SendMessageW(tip_, TTM_TRACKACTIVATE, TRUE, reinterpret_cast<LPARAM>(&ti));
+  tipShown_ = bookmark;
 }
 
 void WaveView::columnsChanged(int32_t x0, int32_t x1) {
@@ -220,8 +266,12 @@ LRESULT WaveView::handle(UINT msg, WPARAM wp, LPARAM lp) {
         return TRUE;
       }
       break;
+    case WM_MOUSELEAVE:
+      updateTip(-1, lastPointer_);
+      return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
+      updateTip(-1, lastPointer_);
       SetCapture(hwnd_);
       lastPointer_ = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
       send(gesture_.down(currentScale(), lastPointer_.x - 1, lastPointer_.y, shiftHeld(wp)));
@@ -234,6 +284,11 @@ LRESULT WaveView::handle(UINT msg, WPARAM wp, LPARAM lp) {
         send(gesture_.move(s, lastPointer_.x - 1, lastPointer_.y, shiftHeld(wp)));
       } else {
         shape_ = gesture_.hover(s, lastPointer_.x - 1, lastPointer_.y);
+        updateTip(gesture_.bookmarkAt(s, lastPointer_.x - 1, lastPointer_.y), lastPointer_);
+        if (tip_) {
+          TRACKMOUSEEVENT tme = {sizeof(tme), TME_LEAVE, self, 0};
+          TrackMouseEvent(&tme);
+        }
       }
       return 0;
     }
@@ -254,6 +309,8 @@ LRESULT WaveView::handle(UINT msg, WPARAM wp, LPARAM lp) {
       return 0;
     case WM_DESTROY:
       engine_.detach();
+      if (tip_) DestroyWindow(tip_);
+      tip_ = nullptr;
       break;
     case WM_NCDESTROY:
       hwnd_ = nullptr;

@@ -4,6 +4,7 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
 #include <vector>
 
 #include "store/Sound.h"
@@ -33,6 +34,8 @@ class WaveView : public ViewSurface {
   void SetSelectionEnd(int32_t sample);
   void SetDocumentLength(int32_t samples);
   void SetBookmarks(const std::vector<int32_t>& positions);
+  // Names and the sample rate for the tooltip of the bookmark under the pointer (main view).
+  void SetBookmarkTips(const std::vector<std::string>& names, int32_t sampleRate);
 
   // What the last gesture made of the selection and the cursor.
   int32_t selectionStart() const { return gesture_.selStart; }
@@ -52,6 +55,7 @@ class WaveView : public ViewSurface {
   LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
   void paint();
   void invalidateSpan(int64_t a, int64_t b);
+  void updateTip(int32_t bookmark, POINT clientPoint);
   void send(const std::vector<GestureEvent>& events);
   ViewScale currentScale();
 
@@ -65,6 +69,11 @@ class WaveView : public ViewSurface {
   PointerShape shape_ = PointerShape::Arrow;
   POINT lastPointer_ = {0, 0};
   std::vector<uint32_t> pixels_;
+  HWND tip_ = nullptr;  // the bookmark tooltip (main view only)
+  std::vector<std::string> tipNames_;
+  int32_t tipRate_ = 0;
+  int32_t tipShown_ = -1;
+  std::wstring tipText_;
 };
 
 }  // namespace tv
