@@ -11,6 +11,7 @@
 #include "core/File.h"
 #include "core/Int.h"
 #include "core/Path.h"
+#include "core/Replacement.h"
 #include "effects/EffectCatalog.h"
 #include "effects/EffectCommand.h"
 #include "formats/AudioFile.h"
@@ -246,14 +247,18 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
     return 2;
   }
 
-  // Written beside the target and swapped in only once complete.
-  const std::string temp = outPath + ".trelvox-tmp" + extensionOf(outPath);
+  // Written to an exclusive temporary beside the target and swapped in only once complete.
+  Replacement replacement;
+  const ReplacementStatus begun = replacement.begin(outPath);
+  if (begun != ReplacementStatus::Ready) {
+    err << replacementMessage(begun, outPath) << "\n";
+    return 2;
+  }
   int result;
   {
-    SinkRef sink = createAudioSink(temp, stream->sampleRate, stream->channels, output);
+    SinkRef sink = createAudioSink(replacement.temporaryPath(), stream->sampleRate, stream->channels, output);
     if (!sink->usable()) {
-      removeFile(temp);
-      err << "Incapable de créer le fichier \"" << outPath << "\" pour l'enregistrement.\n";
+      err << replacementMessage(ReplacementStatus::CannotCreate, outPath) << "\n";
       return 2;
     }
     ProgressLine progress(showProgress, err);
@@ -261,21 +266,20 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
     if (!sink->finish() && result == kPumpDone) result = kPumpFailed;
     if (showProgress) err << "\n";
   }
+  const bool readFailed = stream->readStatus() != kSourceReady;
+  // The input is closed before the replace: an effect applied to a file onto itself must not find
+  // it still open.
+  stream.reset();
+  input.reset();
   if (result != kPumpDone) {
-    removeFile(temp);
-    err << "Erreur pendant l'enregistrement du fichier \"" << outPath << "\".\n";
+    err << (readFailed ? "Lecture impossible du fichier \"" + inPath + "\"."
+                       : "Erreur pendant l'enregistrement du fichier \"" + outPath + "\" : le disque est peut-être plein.")
+        << "\n";
     return 2;
   }
-  std::error_code ec;
-  auto native = [](const std::string& s) { return std::filesystem::path(std::u8string(s.begin(), s.end())); };
-  std::filesystem::rename(native(temp), native(outPath), ec);
-  if (ec) {
-    std::filesystem::remove(native(outPath), ec);
-    std::filesystem::rename(native(temp), native(outPath), ec);
-  }
-  if (ec) {
-    removeFile(temp);
-    err << "Incapable de remplacer le fichier \"" << outPath << "\".\n";
+  if (!replacement.commit()) {
+    err << "Incapable de remplacer le fichier \"" << outPath << "\" (protégé en écriture ou utilisé par un autre "
+           "programme).\n";
     return 2;
   }
   return 0;

@@ -17,7 +17,9 @@ int64_t segmentReach(const Segment& s) {
   const int64_t peak = blockPeak(s.block);
   const int64_t m = s.gain >> 15;
   if (m == 512) return peak;
-  if (m <= 0) return 0;
+  if (m == 0) return 0;
+  // A negative gain turns the rails over: bound both signs by the larger magnitude.
+  if (m < 0) return ((peak + 16) * -m + 511) / 512;
   const int64_t positive = (peak * m) >> 9;
   const int64_t negative = ((peak + 16) * m + 511) / 512 - 16;
   return std::max(positive, negative);

@@ -155,6 +155,7 @@ TEST_F(StreamsTest, BlockReaderBoundsFollowTheWrittenPeaksAndGains) {
       {UNITY_GAIN / 2, 262136},   // +524272 / 2; -524288 / 2 = -262144 reaches only 262128
       {UNITY_GAIN * 2, 1048560},  // -524288 * 2 = -1048576 reaches 1048560; +524272 * 2 = 1048544
       {UNITY_GAIN / 1024, 0},     // the reader's multiplier (gain >> 15) is 0: silence
+      {-UNITY_GAIN * 2, 1048576}, // turned over: -524288 * -2 = +1048576
   };
   for (const Case& c : cases) {
     s.first->gain = c.gain;
