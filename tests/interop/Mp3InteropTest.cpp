@@ -1,4 +1,5 @@
-// The MP3 reader against two reference decoders, ffmpeg and mpg123, on files LAME writes: over a grid
+// The MP3 reader against two reference decoders, ffmpeg and mpg123 (and libmad where they disagree),
+// on files LAME writes: over a grid
 // of bit rates (8 … 320 kbit/s), channel modes (mono, stereo, joint, forced middle/side, dual
 // channel) and every sampling rate of MPEG-1, 2 and 2.5, with noise, speech and tones with noise,
 // each file decodes to the same number of samples as both give and within 2 LSB at 16 bits over its
@@ -117,6 +118,38 @@ Pcm decodeWithMpg123(const std::string& path, int rate, int channels) {
   return pcm;
 }
 
+// The encoder delay of the LAME tag, read here from the file (-1 without one): "Xing" or "Info"
+// within the first frame after any ID3v2 tag, the LAME tag 120 bytes later (LAME sets all four flags
+// of the header), the delay in the 12 bits that start 21 bytes into it.
+int lameDelay(const std::vector<uint8_t>& file) {
+  size_t start = 0;
+  if (file.size() > 10 && std::memcmp(file.data(), "ID3", 3) == 0)
+    start = 10 + ((size_t(file[6]) << 21) | (size_t(file[7]) << 14) | (size_t(file[8]) << 7) | file[9]);
+  while (start + 1 < file.size() && !(file[start] == 0xFF && (file[start + 1] & 0xE0) == 0xE0)) ++start;
+  for (size_t tag = start + 4; tag < start + 4 + 40 && tag + 120 + 24 < file.size(); ++tag) {
+    if (std::memcmp(&file[tag], "Xing", 4) != 0 && std::memcmp(&file[tag], "Info", 4) != 0) continue;
+    const size_t lame = tag + 120;
+    if (std::memcmp(&file[lame], "LAME", 4) != 0) return -1;
+    return (file[lame + 21] << 4) | (file[lame + 22] >> 4);
+  }
+  return -1;
+}
+
+// libmad (through sox) decodes every frame, the LAME header frame included, and trims nothing:
+// its output is aligned with ours by dropping that frame, the encoder delay and the decoder delay.
+Pcm decodeWithLibmad(const std::string& path, int rate, int channels, int64_t frames) {
+  Pcm pcm;
+  pcm.rate = rate;
+  pcm.channels = channels;
+  pcm.samples = tvtest::s16FromBytes(tvtest::captureOutput("sox -D " + shellQuoted(path) + " -t s16 - 2>/dev/null"));
+  const int delay = lameDelay(tvtest::readFileBytes(path));
+  const int64_t skip = delay >= 0 ? (rate >= 32000 ? 1152 : 576) + delay + 529 : 0;
+  const int64_t available = std::max<int64_t>(0, pcm.frames() - skip);
+  pcm.samples.erase(pcm.samples.begin(), pcm.samples.begin() + skip * channels);
+  pcm.samples.resize(size_t(std::min(available, frames) * channels));
+  return pcm;
+}
+
 // The reader's whole output (its length), rounded to 16 bits as the reference decoders deliver it.
 Pcm decodeWithReader(const std::string& path) {
   Pcm pcm;
@@ -170,14 +203,26 @@ void checkFile(const std::string& mp3, int rate, const std::string& what, bool s
   const Pcm ours = decodeWithReader(mp3);
   ASSERT_GT(ours.channels, 0) << what << ": the reader refused the file";
   if (sameLength) {
-    expectSameAudio(ours, ff, "ffmpeg", what);
-    if (rate == 24000 && ff.frames() == mpg.frames() && differ(ff, mpg, ff.frames()).maxDiff > 2) {
-      // At 24 kHz mpg123 splits short blocks into scale-factor bands that end at lines 134 and 174;
-      // ISO/IEC 13818-3, LAME (which wrote the file) and ffmpeg end them at 136 and 180, so the two
-      // references disagree wherever short blocks occur. Only the sample count is compared.
+    if (rate == 24000) {
+      // At 24 kHz the two references use different scale-factor bands: ffmpeg ends long band 17 at
+      // line 330, mpg123 ends short bands 10 and 11 at lines 134 and 174. LAME (whose Huffman data
+      // only add up to each granule's part2_3_length with long band 17 ending at 332) and libmad use
+      // 332, 136 and 180, as the reader does. There libmad is the reference for the samples; the
+      // sample count is still that of ffmpeg and mpg123.
+      // libmad leaves out the last frame: its end is compared with whichever reference agrees.
+      EXPECT_EQ(ours.frames(), ff.frames()) << what << ": sample count vs ffmpeg";
       EXPECT_EQ(ours.frames(), mpg.frames()) << what << ": sample count vs mpg123";
+      const Pcm mad = decodeWithLibmad(mp3, rate, ours.channels, ours.frames());
+      ASSERT_GE(mad.frames(), ours.frames() - 2 * 576) << what << ": libmad decoded too little";
+      const Difference d = differ(ours, mad, mad.frames());
+      EXPECT_LE(d.maxDiff, 2) << what << " vs libmad: " << d.maxDiff << " LSB at frame " << d.worstAt;
+      Pcm tail = ours, ffTail = ff, mpgTail = mpg;
+      for (Pcm* p : {&tail, &ffTail, &mpgTail}) p->samples.erase(p->samples.begin(), p->samples.begin() + mad.frames() * ours.channels);
+      EXPECT_LE(std::min(differ(tail, ffTail, tail.frames()).maxDiff, differ(tail, mpgTail, tail.frames()).maxDiff), 2)
+          << what << ": the last frames";
       return;
     }
+    expectSameAudio(ours, ff, "ffmpeg", what);
     expectSameAudio(ours, mpg, "mpg123", what);
     return;
   }
@@ -474,19 +519,6 @@ TEST_F(Mp3Interop, WavThroughLameComesBackWithItsLengthAndAlignment) {
     }
   }
 }
-
-namespace {
-
-// The encoder delay of the LAME tag, read here from the file: the reader delivers sample 0 from
-// the decoded stream's sample delay + 529.
-int lameDelay(const std::vector<uint8_t>& file) {
-  const char* at = static_cast<const char*>(memmem(file.data(), std::min<size_t>(file.size(), 4096), "LAME", 4));
-  if (!at) return -1;
-  const size_t i = size_t(at - reinterpret_cast<const char*>(file.data()));
-  return (file[i + 21] << 4) | (file[i + 22] >> 4);
-}
-
-}  // namespace
 
 TEST_F(Mp3Interop, SeekingIntoRealFilesGivesWhatReadingThroughGives) {
   const Encoding cases[] = {
