@@ -31,7 +31,8 @@ class Notifier {
 };
 
 // Headless builds: runs the OnNotify() of everything notified so far, on the calling thread;
-// returns how many ran. Windows delivers through the message loop and this does nothing.
+// returns how many ran. On Windows the message loop delivers them; this delivers what is pending
+// for the calling thread's notifier windows, for code that runs without a loop (tests).
 int deliverPendingNotifications();
 
 }  // namespace tv

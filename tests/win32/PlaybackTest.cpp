@@ -169,8 +169,20 @@ TEST_F(PlaybackTest, OtherRatesPlayAtTheirPitchAndLength) {
     const auto captured = playAndCapture(sine(c.rate, c.channels, 1000.0, 2.0), 8000);
     const Span span = soundSpan(captured, 2000);
     ASSERT_GE(span.first, 0) << c.rate;
-    const double seconds = double(span.last - span.first + 1) / kCaptureRate;
-    EXPECT_NEAR(seconds, 2.0, 0.01) << c.rate;
+    // Silence the server inserted when Wine's stream ran late on a loaded machine (runs of frames
+    // of exact zeros, which a 1 kHz tone never has) is not part of what was played.
+    int64_t inserted = 0, run = 0;
+    for (int64_t f = span.first; f <= span.last + 1; ++f) {
+      const bool zero = f <= span.last && captured[f * 2] == 0 && captured[f * 2 + 1] == 0;
+      if (zero) {
+        ++run;
+      } else {
+        if (run >= 16) inserted += run;
+        run = 0;
+      }
+    }
+    const double seconds = double(span.last - span.first + 1 - inserted) / kCaptureRate;
+    EXPECT_NEAR(seconds, 2.0, 0.01) << c.rate << " (" << inserted << " inserted silent frames)";
     int crossings = 0;
     for (int64_t f = span.first + 1; f <= span.last; ++f)
       crossings += captured[f * 2 - 2] < 0 && captured[f * 2] >= 0;

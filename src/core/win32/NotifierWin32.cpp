@@ -46,6 +46,18 @@ void Notifier::Notify() {
   if (window_) PostMessageW(static_cast<HWND>(window_), WM_USER, 0, 0);
 }
 
-int deliverPendingNotifications() { return 0; }
+// The message loop delivers notifications by itself; code without one (tests driving a player
+// from their own thread) delivers what is pending for this thread's notifier windows here.
+int deliverPendingNotifications() {
+  int delivered = 0;
+  MSG msg;
+  while (PeekMessageW(&msg, nullptr, WM_USER, WM_USER, PM_REMOVE)) {
+    wchar_t name[8] = {};
+    const bool ours = msg.hwnd && GetClassNameW(msg.hwnd, name, 8) && lstrcmpW(name, kNotifierClass) == 0;
+    DispatchMessageW(&msg);
+    delivered += ours;
+  }
+  return delivered;
+}
 
 }  // namespace tv
