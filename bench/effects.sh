@@ -15,6 +15,8 @@ command -v sox >/dev/null || { echo "sox is needed"; exit 2; }
 in="$work/in-10min.wav"
 [ -f "$in" ] || sox -D -n -r 44100 -c 2 -b 16 "$in" synth 600 pinknoise sine 440 gain -9
 len="$(soxi -s "$in")"
+eqcurve="0:64,40:200,120:40,255:128"
+[ -f "$work/eq-taps.txt" ] || python3 "$root/bench/eq_coefs.py" "$eqcurve" 44100 >"$work/eq-taps.txt"
 
 # name | our arguments | sox effect chain
 cases=(
@@ -27,6 +29,7 @@ cases=(
   "agc|agc|compand 0.02,1 -60,-60,-30,-20,0,-10 0 -90 0.02"
   "dcoffset|dcoffset|dcshift -0.001"
   "envelope|envelope Points=0:64,128:255,255:128|fade t 300 600 300"
+  "eq|eq Points=$eqcurve|fir $work/eq-taps.txt"
 )
 
 tmp="$work/time.txt"

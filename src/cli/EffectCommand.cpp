@@ -95,8 +95,14 @@ void printList(std::ostream& out) {
     if (!e.make) continue;
     out << e.cliName;
     const EffectArgs defaults = defaultArgs(e);
-    for (size_t i = 0; i < e.params.size(); ++i)
-      out << " " << e.params[i].key << "=" << defaults.values[i] << " (" << e.params[i].min << ".." << e.params[i].max << ")";
+    for (size_t i = 0; i < e.params.size(); ++i) {
+      const ParamSpec& p = e.params[i];
+      if (p.textScale > 0)
+        out << " " << p.key << "=" << double(defaults.values[i]) / p.textScale << " (" << double(p.min) / p.textScale << ".."
+            << double(p.max) / p.textScale << ")";
+      else
+        out << " " << p.key << "=" << defaults.values[i] << " (" << p.min << ".." << p.max << ")";
+    }
     if (e.takesPoints) out << " Points=" << pointsText(defaults.points);
     out << " Start=0 End=<fin>";
     if (e.needsStereo) out << " [stéréo]";
@@ -164,6 +170,7 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
 
   // Parameters: the entry's keys, Points= for point lists, Start= and End= in frames.
   EffectArgs params = defaultArgs(*entry);
+  bool pointsGiven = false;
   int64_t start = 0, end = -1;
   for (size_t w = 3; w < words.size(); ++w) {
     const std::string& kv = words[w];
@@ -180,6 +187,7 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
         return 2;
       }
       params.points = *points;
+      pointsGiven = true;
       continue;
     }
     int64_t n = 0;
@@ -199,6 +207,16 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
       return 2;
     }
     const ParamSpec& spec = entry->params[i];
+    if (spec.textScale > 0) {
+      const auto v = parseScaledText(value, spec.textScale);
+      if (!v || *v < spec.min || *v > spec.max) {
+        err << "Valeur hors limites pour " << key << " : \"" << value << "\" (de " << double(spec.min) / spec.textScale << " à "
+            << double(spec.max) / spec.textScale << ").\n";
+        return 2;
+      }
+      params.values[i] = *v;
+      continue;
+    }
     if (!isInt || n < spec.min || n > spec.max) {
       err << "Valeur hors limites pour " << key << " : \"" << value << "\" (de " << spec.min << " à " << spec.max << ").\n";
       return 2;
@@ -206,6 +224,7 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
     params.values[i] = static_cast<int32_t>(n);
   }
   sanitize(*entry, params);
+  if (!pointsGiven && entry->pointsFromPreset) entry->pointsFromPreset(params);
 
   SourceRef input = openAudioSource(inPath);
   if (input->status != kSourceReady) {

@@ -18,6 +18,12 @@ class Fft {
   void forward(double* re, double* im) const;
   // x[j] = (1/N) Σ X[k] e^(+2πi jk/N), in place: inverse(forward(x)) = x.
   void inverse(double* re, double* im) const;
+  // The same transforms without the bit-reversal permutation, for convolution: forwardScrambled
+  // leaves X in bit-reversed order, inverseScrambled takes its input in that order and returns x
+  // in natural order (unscaled: N·x, for callers that fold 1/N into a kernel). Products of two
+  // scrambled spectra are the scrambled product.
+  void forwardScrambled(double* re, double* im) const;
+  void inverseScrambled(double* re, double* im, bool scaled = true) const;
   // 0.54 − 0.46 cos(2πi/N), i = 0 … N − 1.
   const std::vector<double>& window() const { return window_; }
   // cos and sin of 2πi/N, i = 0 … N − 1.
@@ -25,12 +31,16 @@ class Fft {
   double sine(size_t i) const { return sin_[i]; }
 
  private:
-  void transform(double* re, double* im, double sign) const;
+  void transform(double* re, double* im, bool inverse) const;
+  void passes(double* re, double* im, bool inverse) const;  // the butterflies, from bit-reversed order
+  void scale(double* re, double* im) const;
 
   size_t n_ = 0;
+  int bits_ = 0;
   std::vector<uint32_t> reversed_;          // bit-reversed index of every i
   std::vector<double> cos_, sin_;           // 2πi/N
   std::vector<double> twRe_, twIm_;         // stage of half-length m at [m, 2m): e^(−2πi j/2m)
+  std::vector<double> twImInv_;             // the conjugate twiddles of the inverse
   std::vector<double> window_;
 };
 

@@ -75,3 +75,30 @@ TEST(FftTest, RefusesSizesThatAreNotPowersOfTwo) {
   bad.forward(re, im);  // does nothing, touches nothing
   EXPECT_EQ(re[0], 1.0);
 }
+
+TEST(FftTest, ScrambledTransformsAreTheBitReversedSpectrum) {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  for (size_t n : {2u, 4u, 8u, 32u, 128u, 512u, 4096u}) {
+    int bits = 0;
+    while ((size_t{1} << bits) < n) ++bits;
+    std::vector<double> re(n), im(n);
+    for (size_t i = 0; i < n; ++i) re[i] = u(rng), im[i] = u(rng);
+    Fft fft(n);
+    std::vector<double> r = re, i = im, sr = re, si = im;
+    fft.forward(r.data(), i.data());
+    fft.forwardScrambled(sr.data(), si.data());
+    for (size_t k = 0; k < n; ++k) {
+      size_t rev = 0;
+      for (int b = 0; b < bits; ++b)
+        if (k & (size_t{1} << b)) rev |= size_t{1} << (bits - 1 - b);
+      ASSERT_NEAR(sr[rev], r[k], 1e-9) << n << " " << k;
+      ASSERT_NEAR(si[rev], i[k], 1e-9) << n << " " << k;
+    }
+    fft.inverseScrambled(sr.data(), si.data());
+    for (size_t k = 0; k < n; ++k) {
+      ASSERT_NEAR(sr[k], re[k], 1e-9);
+      ASSERT_NEAR(si[k], im[k], 1e-9);
+    }
+  }
+}
