@@ -30,6 +30,12 @@ cases=(
   "dcoffset|dcoffset|dcshift -0.001"
   "envelope|envelope Points=0:64,128:255,255:128|fade t 300 600 300"
   "eq|eq Points=$eqcurve|fir $work/eq-taps.txt"
+  "highpass|highpass LowCutFreq=250|highpass 250"
+  "lowpass1|lowpass1 Freq=5000|lowpass -1 5000"
+  "highpass1|highpass1 Freq=100|highpass -1 100"
+  "distortion|distortion Degree=0.5 Level=-3|overdrive 10"
+  "amradio|amradio|highpass -1 100 lowpass -1 5000 overdrive 5"
+  "telephone|telephone|highpass -1 450 lowpass -1 2700 overdrive 5"
 )
 
 tmp="$work/time.txt"

@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include "effects/DistortionEffect.h"
 #include "effects/EqCurve.h"
 #include "effects/EqualizerEffect.h"
+#include "effects/HighPassEffect.h"
+#include "effects/OnePoleFilter.h"
 #include "effects/StoredValues.h"
 
 namespace tv {
@@ -43,6 +46,26 @@ void addFilterEffects(std::vector<EffectEntry>& t) {
     };
     put(t, std::move(e));
   }
+  put(t, {"highpass", 4011, {stored("StoredValues", "LowCutFreq", 0, 100000)}, false, false, true, Preroll::HalfSecond,
+          {{"Nettoyage Sonore Général", 200}, {"Qualité Sonore Radio / Téléphone", 4000}},
+          [](const EffectArgs& a) { return make<HighPassEffect>(a.values[0]); }});
+  put(t, {"lowpass1", 0, {{"StoredValues", "Freq", 5000, 1, 100000, nullptr, nullptr}}, false, false, false, Preroll::HalfSecond, {},
+          [](const EffectArgs& a) { return make<OnePoleEffect>(OnePoleFilter::Kind::LowPass, a.values[0]); }});
+  put(t, {"highpass1", 0, {{"StoredValues", "Freq", 100, 1, 100000, nullptr, nullptr}}, false, false, false, Preroll::HalfSecond, {},
+          [](const EffectArgs& a) { return make<OnePoleEffect>(OnePoleFilter::Kind::HighPass, a.values[0]); }});
+  {
+    // The degree is stored as text ("0.5"); a value outside 0 … 1 is refused with the dialog's
+    // message (which speaks of a delay in milliseconds, as the dialog always has).
+    const char* refusal = "Le Délai doit être compris entre 0.0 et 1.0 millisecondes";
+    ParamSpec degree{"Distortion", "Degree", 500, 0, 1000, refusal, refusal, 1000};
+    put(t, {"distortion", 4026, {degree, stored("Distortion", "Level", -20, 3)}, false, false, true, Preroll::HalfSecond,
+            {{"Clip", 1000}, {"Lourd", 600}, {"Moyen", 300}, {"Léger", 100}},
+            [](const EffectArgs& a) { return make<DistortionEffect>(a.values[0], a.values[1]); }});
+  }
+  put(t, {"amradio", 0, {}, false, false, false, Preroll::HalfSecond, {},
+          [](const EffectArgs&) { return make<BandShapeEffect>("Effet Radio de MA", kAmRadio); }});
+  put(t, {"telephone", 0, {}, false, false, false, Preroll::HalfSecond, {},
+          [](const EffectArgs&) { return make<BandShapeEffect>("Effet Téléphone", kTelephone); }});
 }
 
 }  // namespace tv
