@@ -13,6 +13,7 @@
 #include "core/Path.h"
 #include "effects/EffectCatalog.h"
 #include "effects/EffectCommand.h"
+#include "effects/NoiseReduction.h"
 #include "formats/AudioFile.h"
 #include "store/Pump.h"
 
@@ -79,6 +80,28 @@ class SpliceSource final : public SampleSource {
   int part_ = -1;
   int64_t next_ = -1;
 };
+
+// A file named on the command line: the noise sample whose profile noise reduction applies, taken
+// as the editor's "take noise sample" takes it from a selection.
+int prepareFileArgument(const EffectEntry& entry, const std::string& path, SampleSource& target, std::ostream& err) {
+  SourceRef sample = openAudioSource(path);
+  if (sample->status != kSourceReady) {
+    err << sourceStatusMessage(sample->status, path) << "\n";
+    return 2;
+  }
+  if (int64_t{sample->length()} > int64_t{sample->sampleRate} * kNoiseSampleMaxSeconds) {
+    err << kNoiseSampleTooLong << "\n";
+    return 2;
+  }
+  HeadlessProgress progress;
+  NoiseProfile& profile = sharedNoiseProfile();
+  if (takeNoiseProfile(sample, 0, sample->length(), 90, progress, profile) != 0 ||
+      !profileFits(profile, target.sampleRate, target.channels)) {
+    err << kNoiseProfileMismatch << "\n";
+    return 2;
+  }
+  return 0;
+}
 
 bool parseInt64(const std::string& text, int64_t* value) {
   if (text.empty()) return false;
@@ -171,6 +194,7 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
   // Parameters: the entry's keys, Points= for point lists, Start= and End= in frames.
   EffectArgs params = defaultArgs(*entry);
   bool pointsGiven = false;
+  std::string file;
   int64_t start = 0, end = -1;
   for (size_t w = 3; w < words.size(); ++w) {
     const std::string& kv = words[w];
@@ -192,6 +216,10 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
     }
     int64_t n = 0;
     const bool isInt = parseInt64(value, &n);
+    if (entry->fileKey && key == entry->fileKey) {
+      file = value;
+      continue;
+    }
     if (key == "Start" || key == "End") {
       if (!isInt || n < 0 || n > INT32_MAX) {
         err << "Valeur invalide pour " << key << " : \"" << value << "\" (un nombre d'échantillons).\n";
@@ -242,7 +270,9 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
     return 2;
   }
 
-  std::unique_ptr<RangeEffect> effect = entry->make(params);
+  if (!file.empty() && prepareFileArgument(*entry, file, *input, err) != 0) return 2;
+
+  std::unique_ptr<RangeEffect> effect = !file.empty() && entry->makeWithFile ? entry->makeWithFile(params) : entry->make(params);
   effect->setRange(static_cast<int32_t>(start), static_cast<int32_t>(end));
   SourceRef stream = input;
   if (end > start) {

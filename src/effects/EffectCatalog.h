@@ -55,6 +55,10 @@ struct EffectEntry {
   // For a script or the command line that names a preset instead of giving points: fills
   // args.points from the preset values.
   void (*pointsFromPreset)(EffectArgs& args) = nullptr;
+  // The key of a file argument on the command line (NoiseSample=FILE), nullptr when none, and how
+  // the effect is made when that file was given (after the command line prepared it).
+  const char* fileKey = nullptr;
+  std::unique_ptr<RangeEffect> (*makeWithFile)(const EffectArgs& args) = nullptr;
 };
 
 // Every effect name the program knows (those not yet built have no `make`).

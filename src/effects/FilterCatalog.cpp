@@ -2,12 +2,17 @@
 
 #include <cstring>
 
+#include "effects/ClickRepairEffect.h"
+#include "effects/CompressorEffect.h"
 #include "effects/DistortionEffect.h"
 #include "effects/EqCurve.h"
 #include "effects/EqualizerEffect.h"
 #include "effects/HighPassEffect.h"
+#include "effects/NoiseGateEffect.h"
+#include "effects/NoiseReduction.h"
 #include "effects/OnePoleFilter.h"
 #include "effects/StoredValues.h"
+#include "effects/VocalReductionEffect.h"
 
 namespace tv {
 
@@ -64,6 +69,30 @@ void addFilterEffects(std::vector<EffectEntry>& t) {
   }
   put(t, {"amradio", 0, {}, false, false, false, Preroll::HalfSecond, {},
           [](const EffectArgs&) { return make<BandShapeEffect>("Effet Radio de MA", kAmRadio); }});
+  put(t, {"compressor", 4012,
+          {stored("StoredValues", "CompressorThreshold", -40, 0), stored("StoredValues", "CompressorRatio", 0, kCompressorRatios - 1),
+           stored("StoredValues", "CompressorLimit", 0, 12)},
+          false, false, true, Preroll::HalfSecond,
+          // The preset row sets the threshold here; the dialog takes all three values from kCompressorPresets.
+          {{kCompressorPresets[0].name, kCompressorPresets[0].threshold}, {kCompressorPresets[1].name, kCompressorPresets[1].threshold}},
+          [](const EffectArgs& a) { return make<CompressorEffect>(a.values[0], a.values[1], a.values[2]); }});
+  put(t, {"noisegate", 0, {stored("StoredValues", "NoiseGateLevel", kGateMinDb, 0)}, false, false, true, Preroll::OneSecond,
+          {{"Supprimer Souffle et Bourdonnement", -20}},
+          [](const EffectArgs& a) { return make<NoiseGateEffect>(a.values[0]); }});
+  {
+    EffectEntry e{"noisereduction", 4010, {stored("StoredValues", "SSNoiseThreshold", 0, 100)}, false, false, true,
+                  Preroll::OneSecond, {{"Appliquer à la Voix", 20}, {"Appliquer à la Musique", 10}},
+                  [](const EffectArgs& a) { return make<NoiseReductionEffect>(false, a.values[0]); }};
+    // With a noise sample, the profile taken from it (the shared profile); otherwise from the range.
+    e.fileKey = "NoiseSample";
+    e.makeWithFile = [](const EffectArgs& a) { return make<NoiseReductionEffect>(true, a.values[0]); };
+    put(t, std::move(e));
+  }
+  put(t, {"vocalreduction", 0, {}, false, true, false, Preroll::OneSecond, {},
+          [](const EffectArgs&) { return make<VocalReductionEffect>(); }});
+  put(t, {"clickrepair", 7009, {stored("Settings", "ClickSensitivity", 1, 100), stored("Settings", "MaxClickLength", 1, 100000)},
+          false, false, false, Preroll::OneSecond, {},
+          [](const EffectArgs& a) { return make<ClickRepairEffect>(a.values[0], a.values[1]); }});
   put(t, {"telephone", 0, {}, false, false, false, Preroll::HalfSecond, {},
           [](const EffectArgs&) { return make<BandShapeEffect>("Effet Téléphone", kTelephone); }});
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/File.h"
 #include "effects/EqCurve.h"
 #include "formats/AudioFile.h"
 #include "support/TestSupport.h"
@@ -77,4 +78,39 @@ TEST_F(FilterInteropTest, EqualiserMatchesSoxFirWithTheSameTaps) {
   ASSERT_EQ(cli(in + " " + ours + " eq Points=" + pointsText(curve)), 0);
   ASSERT_EQ(sox(in + " " + theirs + " fir " + taps), 0);
   EXPECT_LE(worstStep(ours, theirs), 1);
+}
+
+TEST_F(FilterInteropTest, VocalReductionEqualsSoxRemixLeftMinusRight) {
+  // Two different noises at −7 dB each, so that left − right still fits 16 bits.
+  const std::string in = dir.file("lr.wav");
+  ASSERT_EQ(sox("-n -r 44100 -c 2 -b 16 " + in + " synth 3 whitenoise pinknoise gain -n -7"), 0);
+  const std::string ours = dir.file("vr.wav"), theirs = dir.file("sox-vr.wav");
+  ASSERT_EQ(cli(in + " " + ours + " vocalreduction"), 0);
+  ASSERT_EQ(sox(in + " " + theirs + " remix 1,2i"), 0);
+  const auto x = samples(ours), y = samples(theirs);
+  ASSERT_EQ(x.size(), 2 * y.size());
+  size_t differ = 0;
+  for (size_t i = 0; i < y.size(); ++i) differ += (x[2 * i] != y[i]) + (x[2 * i + 1] != y[i]);
+  EXPECT_EQ(differ, 0u);
+}
+
+TEST_F(FilterInteropTest, NoiseReductionTakesItsSampleFromAFile) {
+  const std::string noise = dir.file("noise.wav"), in = dir.file("tone.wav"), out = dir.file("nr.wav");
+  ASSERT_EQ(sox("-n -r 44100 -c 1 -b 16 " + noise + " synth 3 whitenoise vol 0.05"), 0);
+  ASSERT_EQ(sox("-n -r 44100 -c 1 -b 16 " + in + " synth 4 whitenoise vol 0.05 synth 4 sine mix 1000 vol 0.5"), 0);
+  ASSERT_EQ(cli(in + " " + out + " noisereduction NoiseSample=" + noise), 0);
+  const auto x = samples(in), y = samples(out);
+  ASSERT_EQ(x.size(), y.size());
+  // The tone stays while the noise goes: less energy left, but not much less than the tone's.
+  double ex = 0, ey = 0;
+  for (size_t i = 0; i < x.size(); ++i) ex += double(x[i]) * x[i], ey += double(y[i]) * y[i];
+  EXPECT_LT(ey, ex);
+  EXPECT_GT(ey, 0.9 * ex * (0.5 * 0.5 / 2) / (0.5 * 0.5 / 2 + 0.05 * 0.05 / 3));
+  // A long sample is refused, and so is a sample of another rate.
+  const std::string longNoise = dir.file("long.wav"), other = dir.file("n8k.wav");
+  ASSERT_EQ(sox("-n -r 44100 -c 1 -b 16 " + longNoise + " synth 9 whitenoise vol 0.05"), 0);
+  ASSERT_EQ(sox("-n -r 8000 -c 1 -b 16 " + other + " synth 2 whitenoise vol 0.05"), 0);
+  EXPECT_EQ(cli(in + " " + dir.file("x.wav") + " noisereduction NoiseSample=" + longNoise), 2);
+  EXPECT_EQ(cli(in + " " + dir.file("x.wav") + " noisereduction NoiseSample=" + other), 2);
+  EXPECT_FALSE(fileExists(dir.file("x.wav")));
 }
