@@ -37,8 +37,10 @@ int32_t shapeSample(const DistortionShape& s, int32_t x) {
 }
 
 DistortionFilter::DistortionFilter(SourceRef wrapped, const DistortionShape& shape) : FilterSource(std::move(wrapped)), s_(shape) {
-  // The steepest slope is g1 (at most 2.5), and the offsets only lower the outer segments.
-  peakBound = saturate32(gainProduct(peakBound, s_.g1) + 1);
+  // The curve never falls (every slope ≥ 0) and is odd, so the largest output is the curve at the
+  // input's bound (one more for the rounding of the negative side); the copy loop then inserts no
+  // limiter when the shaped level fits.
+  peakBound = saturate32(int64_t{shapeSample(s_, peakBound)} + 1);
 }
 
 void DistortionFilter::read(int32_t* buffer, int32_t count) {

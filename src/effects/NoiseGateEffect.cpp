@@ -103,16 +103,28 @@ void BandGate::read(int32_t* buffer, int32_t count) {
   while (count > 0) {
     if (offset_ == v_) advance();
     const int32_t n = std::min(count, v_ - offset_);
-    for (int32_t i = 0; i < n; ++i) {
-      int32_t g[kGateBands];
-      for (int b = 0; b < kGateBands; ++b) g[b] = static_cast<int32_t>(std::clamp<int64_t>(gain_[b], 0, kUnity));
-      const size_t at = static_cast<size_t>(offset_ + i) * ch;
-      for (size_t c = 0; c < ch; ++c) {
-        int64_t sum = 0;
-        for (int b = 0; b < kGateBands; ++b) sum += gainProduct(current_.bands[b][at + c], g[b]);
-        buffer[static_cast<size_t>(i) * ch + c] = saturate32(sum);
+    const bool steady = std::all_of(step_.begin(), step_.end(), [](int64_t v) { return v == 0; });
+    const bool open = steady && std::all_of(gain_.begin(), gain_.end(), [](int64_t v) { return v >= kUnity; });
+    const bool closed = steady && std::all_of(gain_.begin(), gain_.end(), [](int64_t v) { return v <= 0; });
+    if (open || closed) {
+      // Every band fully open (the bands add up to the input above 50 Hz) or every band shut.
+      const size_t from = static_cast<size_t>(offset_) * ch, values = static_cast<size_t>(n) * ch;
+      for (size_t i = 0; i < values; ++i)
+        buffer[i] = open ? saturate32(int64_t{current_.bands[0][from + i]} + current_.bands[1][from + i] + current_.bands[2][from + i] +
+                                      current_.bands[3][from + i])
+                         : 0;
+    } else {
+      for (int32_t i = 0; i < n; ++i) {
+        int32_t g[kGateBands];
+        for (int b = 0; b < kGateBands; ++b) g[b] = static_cast<int32_t>(std::clamp<int64_t>(gain_[b], 0, kUnity));
+        const size_t at = static_cast<size_t>(offset_ + i) * ch;
+        for (size_t c = 0; c < ch; ++c) {
+          int64_t sum = 0;
+          for (int b = 0; b < kGateBands; ++b) sum += gainProduct(current_.bands[b][at + c], g[b]);
+          buffer[static_cast<size_t>(i) * ch + c] = saturate32(sum);
+        }
+        for (int b = 0; b < kGateBands; ++b) gain_[b] += step_[b];
       }
-      for (int b = 0; b < kGateBands; ++b) gain_[b] += step_[b];
     }
     buffer += static_cast<size_t>(n) * ch;
     offset_ += n;
