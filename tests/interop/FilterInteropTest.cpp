@@ -7,8 +7,12 @@
 #include <cstdlib>
 
 #include "core/File.h"
+#include "effects/EffectCatalog.h"
+#include "effects/EffectRender.h"
 #include "effects/EqCurve.h"
 #include "formats/AudioFile.h"
+#include "store/BlockStreams.h"
+#include "store/Pump.h"
 #include "support/TestSupport.h"
 
 using namespace tv;
@@ -113,4 +117,63 @@ TEST_F(FilterInteropTest, NoiseReductionTakesItsSampleFromAFile) {
   EXPECT_EQ(cli(in + " " + dir.file("x.wav") + " noisereduction NoiseSample=" + longNoise), 2);
   EXPECT_EQ(cli(in + " " + dir.file("x.wav") + " noisereduction NoiseSample=" + other), 2);
   EXPECT_FALSE(fileExists(dir.file("x.wav")));
+}
+
+namespace {
+
+// The editor's render of the same file and parameters (loaded into blocks, rendered, saved as
+// 16-bit WAV), for comparison with the command line's.
+class FilterCliEditorTest : public tvtest::StoreTest {
+ protected:
+  std::vector<int32_t> editor(const std::string& in, const std::string& name, EffectArgs args, int32_t start, int32_t end) {
+    const EffectEntry& entry = *findEffect(name);
+    sanitize(entry, args);
+    Sound sound;
+    HeadlessProgress p;
+    EXPECT_EQ(pumpIntoSound("load", sound, openAudioSource(in), p), 0);
+    auto fx = entry.make(args);
+    EXPECT_EQ(renderSelection(sound, start, end < 0 ? soundLength(sound) : end, *fx, p), 0);
+    const std::string out = dir.file("editor.wav");
+    {
+      SinkRef sink = createAudioSink(out, sound.sampleRate, sound.channels);
+      EXPECT_EQ(pumpStream("save", openBlockReader(sound), sink, p), 0);
+      sink->finish();
+    }
+    SourceRef s = openAudioSource(out);
+    return tvtest::readAll(*s);
+  }
+};
+
+}  // namespace
+
+TEST_F(FilterCliEditorTest, CommandLineEqualsTheEditorsRender) {
+  if (!tvtest::haveTool("sox")) GTEST_SKIP() << "sox missing";
+  const std::string in = dir.file("in.wav");
+  ASSERT_EQ(tvtest::runCommand("sox -D -R -n -r 44100 -c 2 -b 16 " + in +
+                               " synth 3 whitenoise synth 3 sine mix 300 vol 0.7 gain 3 2>/dev/null"),
+            0);
+  const struct {
+    const char* cliArgs;
+    const char* name;
+    EffectArgs args;
+    int32_t start, end;
+  } cases[] = {
+      {"eq Points=0:200,40:30,255:128 Start=3000 End=100000", "eq", {{0}, {{0, 200}, {40, 30}, {255, 128}}}, 3000, 100000},
+      {"highpass LowCutFreq=120 Start=100 End=60000", "highpass", {{120}, {}}, 100, 60000},
+      {"distortion Degree=0.6 Level=-6", "distortion", {{600, -6}, {}}, 0, -1},
+      {"compressor CompressorThreshold=-20 CompressorRatio=3 CompressorLimit=6", "compressor", {{-20, 3, 6}, {}}, 0, -1},
+      {"noisegate NoiseGateLevel=-20 Start=5000 End=120000", "noisegate", {{-20}, {}}, 5000, 120000},
+      {"noisereduction SSNoiseThreshold=20", "noisereduction", {{20}, {}}, 0, -1},
+      {"telephone Start=40000", "telephone", {}, 40000, -1},
+  };
+  const char* exe = std::getenv("TV_CLI");
+  for (const auto& c : cases) {
+    const std::string out = dir.file("cli.wav");
+    ASSERT_EQ(tvtest::runCommand(std::string(exe ? exe : "trelvox-cli") + " effect " + in + " " + out + " " + c.cliArgs), 0) << c.cliArgs;
+    SourceRef s = openAudioSource(out);
+    const auto ours = tvtest::readAll(*s);
+    const auto want = editor(in, c.name, c.args, c.start, c.end);
+    ASSERT_EQ(ours.size(), want.size()) << c.cliArgs;
+    EXPECT_TRUE(ours == want) << c.cliArgs;
+  }
 }
