@@ -7,6 +7,7 @@
 
 #include "core/win32/WideText.h"
 #include "effects/win32/EffectDialogIds.h"
+#include "effects/win32/EqualizerDialog.h"
 
 namespace tv {
 
@@ -243,6 +244,7 @@ const wchar_t* effectDialogTemplate(const EffectEntry& entry) {
 
 bool runEffectDialog(HWND parent, const EffectEntry& entry, EffectArgs& args, const Sound& previewCopy,
                      IPreviewPlayer* player) {
+  if (std::string(entry.cliName) == "eq") return runEqualizerDialog(parent, args);
   const wchar_t* templ = effectDialogTemplate(entry);
   if (!templ) return true;  // nothing to ask
   registerGraphClass();
