@@ -1,4 +1,5 @@
 // Command routing, the interface refresh after each command, and the keyboard filter.
+#include "effects/NoiseReduction.h"
 #include <windows.h>
 #include <commctrl.h>
 #include <commdlg.h>
@@ -232,8 +233,9 @@ void MainFrame::UpdateUserInterface(bool reloadInfo) {
   enable(kCmdRedo, undoState.redoEnabled);
   SendMessageW(mainToolbar_, TB_ENABLEBUTTON, kCmdUndo, MAKELPARAM(undoState.undoEnabled, 0));
   SendMessageW(mainToolbar_, TB_ENABLEBUTTON, kCmdRedo, MAKELPARAM(undoState.redoEnabled, 0));
-  // Paste follows the clipboard and the noise-sample command its stored sample: neither exists yet.
-  for (int id : {int{kCmdPaste}, int{kCmdPasteMix}, 4025}) enable(id, false);
+  // Paste follows the clipboard (which does not exist yet), the noise-sample command its stored sample.
+  for (int id : {int{kCmdPaste}, int{kCmdPasteMix}}) enable(id, false);
+  enable(kCmdNoiseSampleReduction, haveDoc && sharedNoiseProfile().valid());
   SendMessageW(mainToolbar_, TB_ENABLEBUTTON, kCmdPaste, MAKELPARAM(FALSE, 0));
 
   if (haveDoc) {

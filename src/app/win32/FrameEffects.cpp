@@ -2,9 +2,11 @@
 // (active document, registry, message boxes, progress dialog, effect dialogs).
 #include <windows.h>
 
+#include "app/CommandTable.h"
 #include "app/win32/MainFrame.h"
 #include "document/Undo.h"
 #include "effects/EffectCommand.h"
+#include "effects/NoiseReduction.h"
 #include "effects/win32/EffectDialogs.h"
 #include "settings/Settings.h"
 #include "store/FreeSpace.h"
@@ -70,6 +72,7 @@ class FrameEffectHost : public IEffectHost {
 }  // namespace
 
 bool MainFrame::RunEffectCommand(int id) {
+  if (id == kCmdNoiseSampleReduction) return RunNoiseSampleReduction();
   const EffectEntry* entry = findEffectByCommand(id);
   if (!entry) return false;
   DocEntry* e = active();
@@ -77,6 +80,27 @@ bool MainFrame::RunEffectCommand(int id) {
   const HWND child = e->child;
   FrameEffectHost host(*this, e->doc, child);
   runEffectCommand(host, *entry);
+  if (findByChild(child)) InvalidateRect(child, nullptr, TRUE);
+  UpdateUserInterface(true);
+  return true;
+}
+
+// "Échantillon de Bruit": noise reduction with the stored sample, which must suit the document.
+bool MainFrame::RunNoiseSampleReduction() {
+  const EffectEntry* base = findEffect("noisereduction");
+  DocEntry* e = active();
+  if (!base || !e || !sharedNoiseProfile().valid()) return true;
+  if (!profileFits(sharedNoiseProfile(), e->doc->sound.sampleRate, e->doc->sound.channels)) {
+    MessageBoxUtf8(kNoiseProfileMismatch, "Réduction du Bruit", MB_OK | MB_ICONERROR);
+    return true;
+  }
+  EffectEntry entry = *base;
+  entry.commandId = kCmdNoiseSampleReduction;
+  entry.make = entry.makeWithFile;  // the shared sample's profile
+  entry.hasDialog = false;
+  const HWND child = e->child;
+  FrameEffectHost host(*this, e->doc, child);
+  runEffectCommand(host, entry);
   if (findByChild(child)) InvalidateRect(child, nullptr, TRUE);
   UpdateUserInterface(true);
   return true;

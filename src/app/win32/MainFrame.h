@@ -122,6 +122,7 @@ class MainFrame : public WindowObject, public CommandLineTarget {
   int RunTask(const std::string& title, const std::function<int(IProgress&)>& job);
   // An effect command of the menu (false when `id` is not one).
   bool RunEffectCommand(int id);
+  bool RunNoiseSampleReduction();
 
  private:
   friend class BusyScope;

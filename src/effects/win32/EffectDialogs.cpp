@@ -8,6 +8,7 @@
 #include "core/win32/WideText.h"
 #include "effects/win32/EffectDialogIds.h"
 #include "effects/win32/EqualizerDialog.h"
+#include "effects/win32/NoiseReductionDialog.h"
 
 namespace tv {
 
@@ -245,6 +246,7 @@ const wchar_t* effectDialogTemplate(const EffectEntry& entry) {
 bool runEffectDialog(HWND parent, const EffectEntry& entry, EffectArgs& args, const Sound& previewCopy,
                      IPreviewPlayer* player) {
   if (std::string(entry.cliName) == "eq") return runEqualizerDialog(parent, args);
+  if (std::string(entry.cliName) == "noisereduction") return runNoiseReductionDialog(parent, entry, args, previewCopy);
   const wchar_t* templ = effectDialogTemplate(entry);
   if (!templ) return true;  // nothing to ask
   registerGraphClass();
