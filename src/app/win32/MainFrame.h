@@ -123,6 +123,7 @@ class MainFrame : public WindowObject, public CommandLineTarget {
   // An effect command of the menu (false when `id` is not one).
   bool RunEffectCommand(int id);
   bool RunNoiseSampleReduction();
+  bool RunManualClickRepair();
 
  private:
   friend class BusyScope;
