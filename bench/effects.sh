@@ -15,6 +15,11 @@ command -v sox >/dev/null || { echo "sox is needed"; exit 2; }
 in="$work/in-10min.wav"
 [ -f "$in" ] || sox -D -n -r 44100 -c 2 -b 16 "$in" synth 600 pinknoise sine 440 gain -9
 len="$(soxi -s "$in")"
+eqcurve="0:64,40:200,120:40,255:128"
+[ -f "$work/eq-taps.txt" ] || python3 "$root/bench/eq_coefs.py" "$eqcurve" 44100 >"$work/eq-taps.txt"
+# Noise reduction learns its noise from the first 8 s on both sides (sox: noiseprof, outside the timing).
+[ -f "$work/noise-8s.wav" ] || sox "$in" "$work/noise-8s.wav" trim 0 8
+[ -f "$work/noise.prof" ] || sox "$work/noise-8s.wav" -n noiseprof "$work/noise.prof"
 
 # name | our arguments | sox effect chain
 cases=(
@@ -27,6 +32,17 @@ cases=(
   "agc|agc|compand 0.02,1 -60,-60,-30,-20,0,-10 0 -90 0.02"
   "dcoffset|dcoffset|dcshift -0.001"
   "envelope|envelope Points=0:64,128:255,255:128|fade t 300 600 300"
+  "eq|eq Points=$eqcurve|fir $work/eq-taps.txt"
+  "highpass|highpass LowCutFreq=250|highpass 250"
+  "lowpass1|lowpass1 Freq=5000|lowpass -1 5000"
+  "highpass1|highpass1 Freq=100|highpass -1 100"
+  "distortion|distortion Degree=0.5 Level=-3|overdrive 10"
+  "amradio|amradio|highpass -1 100 lowpass -1 5000 overdrive 5"
+  "telephone|telephone|highpass -1 450 lowpass -1 2700 overdrive 5"
+  "compressor|compressor CompressorThreshold=-10 CompressorRatio=1 CompressorLimit=4|compand 0.005,0.05 -90,-90,-10,-10,0,-6.7 3.3"
+  "noisegate|noisegate NoiseGateLevel=-30|compand 0.01,0.1 -90,-90,-45,-90,-40,-40 0 -90 0.033"
+  "noisered|noisereduction NoiseSample=$work/noise-8s.wav|noisered $work/noise.prof 0.21"
+  "vocalred|vocalreduction|remix 1,2i 1,2i"
 )
 
 tmp="$work/time.txt"
@@ -52,5 +68,18 @@ for c in "${cases[@]}"; do
   ratio="$(awk -v a="$o" -v b="$s" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
   printf '%-10s %10s %10s %7s %12s %12s\n' "$name" "$o" "$s" "$ratio" "$orss" "$srss"
 done
+# Click repair against ffmpeg's adeclick (the reference in the sox column).
+if command -v ffmpeg >/dev/null; then
+  ot=() st=() orss=0 srss=0
+  for ((i = 0; i < runs; i++)); do
+    read -r t m < <(run_once "$cli" effect "$in" "$work/out-ours.wav" clickrepair)
+    ot+=("$t"); ((m > orss)) && orss=$m
+    read -r t m < <(run_once ffmpeg -nostdin -y -v error -i "$in" -af adeclick "$work/out-sox.wav")
+    st+=("$t"); ((m > srss)) && srss=$m
+  done
+  o="$(median "${ot[@]}")" s="$(median "${st[@]}")"
+  ratio="$(awk -v a="$o" -v b="$s" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
+  printf '%-10s %10s %10s %7s %12s %12s   (ffmpeg adeclick)\n' clickrep "$o" "$s" "$ratio" "$orss" "$srss"
+fi
 rm -f "$work/out-ours.wav" "$work/out-sox.wav"
 echo "(input: $len frames, stereo 44.1 kHz 16-bit; $runs runs each, alternating)"

@@ -48,6 +48,7 @@ enum : int32_t {
   kCmdRecord = 3001, kCmdPlay = 3002, kCmdPlaySlow = 3003, kCmdPlayNormal = 3004, kCmdPlayFast = 3005,
   kCmdStop = 3006, kCmdGoStart = 3007, kCmdRewind = 3008, kCmdForward = 3009, kCmdGoEnd = 3010,
   kCmdLoopPlay = 3011,
+  kCmdNoiseSampleReduction = 4025, kCmdManualClickRepair = 7010,
   kCmdZoomIn = 5001, kCmdZoomOut = 5002, kCmdZoomSelection = 5003, kCmdZoomAll = 5004, kCmdZoomVertical = 5005,
   kCmdWavePlusMinus = 5007, kCmdWaveLeftRight = 5008, kCmdWaveDualLanes = 5013,
   kCmdCascade = 5009, kCmdTileHorizontal = 5010, kCmdTileVertical = 5011, kCmdArrangeIcons = 5012,

@@ -14,6 +14,7 @@
 #include "core/Replacement.h"
 #include "effects/EffectCatalog.h"
 #include "effects/EffectCommand.h"
+#include "effects/NoiseReduction.h"
 #include "formats/AudioFile.h"
 #include "store/Pump.h"
 
@@ -81,6 +82,28 @@ class SpliceSource final : public SampleSource {
   int64_t next_ = -1;
 };
 
+// A file named on the command line: the noise sample whose profile noise reduction applies, taken
+// as the editor's "take noise sample" takes it from a selection.
+int prepareFileArgument(const EffectEntry& entry, const std::string& path, SampleSource& target, std::ostream& err) {
+  SourceRef sample = openAudioSource(path);
+  if (sample->status != kSourceReady) {
+    err << sourceStatusMessage(sample->status, path) << "\n";
+    return 2;
+  }
+  if (int64_t{sample->length()} > int64_t{sample->sampleRate} * kNoiseSampleMaxSeconds) {
+    err << kNoiseSampleTooLong << "\n";
+    return 2;
+  }
+  HeadlessProgress progress;
+  NoiseProfile& profile = sharedNoiseProfile();
+  if (takeNoiseProfile(sample, 0, sample->length(), 90, progress, profile) != 0 ||
+      !profileFits(profile, target.sampleRate, target.channels)) {
+    err << kNoiseProfileMismatch << "\n";
+    return 2;
+  }
+  return 0;
+}
+
 bool parseInt64(const std::string& text, int64_t* value) {
   if (text.empty()) return false;
   char* end = nullptr;
@@ -96,8 +119,14 @@ void printList(std::ostream& out) {
     if (!e.make) continue;
     out << e.cliName;
     const EffectArgs defaults = defaultArgs(e);
-    for (size_t i = 0; i < e.params.size(); ++i)
-      out << " " << e.params[i].key << "=" << defaults.values[i] << " (" << e.params[i].min << ".." << e.params[i].max << ")";
+    for (size_t i = 0; i < e.params.size(); ++i) {
+      const ParamSpec& p = e.params[i];
+      if (p.textScale > 0)
+        out << " " << p.key << "=" << double(defaults.values[i]) / p.textScale << " (" << double(p.min) / p.textScale << ".."
+            << double(p.max) / p.textScale << ")";
+      else
+        out << " " << p.key << "=" << defaults.values[i] << " (" << p.min << ".." << p.max << ")";
+    }
     if (e.takesPoints) out << " Points=" << pointsText(defaults.points);
     out << " Start=0 End=<fin>";
     if (e.needsStereo) out << " [stéréo]";
@@ -165,6 +194,8 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
 
   // Parameters: the entry's keys, Points= for point lists, Start= and End= in frames.
   EffectArgs params = defaultArgs(*entry);
+  bool pointsGiven = false;
+  std::string file;
   int64_t start = 0, end = -1;
   for (size_t w = 3; w < words.size(); ++w) {
     const std::string& kv = words[w];
@@ -181,10 +212,15 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
         return 2;
       }
       params.points = *points;
+      pointsGiven = true;
       continue;
     }
     int64_t n = 0;
     const bool isInt = parseInt64(value, &n);
+    if (entry->fileKey && key == entry->fileKey) {
+      file = value;
+      continue;
+    }
     if (key == "Start" || key == "End") {
       if (!isInt || n < 0 || n > INT32_MAX) {
         err << "Valeur invalide pour " << key << " : \"" << value << "\" (un nombre d'échantillons).\n";
@@ -200,6 +236,16 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
       return 2;
     }
     const ParamSpec& spec = entry->params[i];
+    if (spec.textScale > 0) {
+      const auto v = parseScaledText(value, spec.textScale);
+      if (!v || *v < spec.min || *v > spec.max) {
+        err << "Valeur hors limites pour " << key << " : \"" << value << "\" (de " << double(spec.min) / spec.textScale << " à "
+            << double(spec.max) / spec.textScale << ").\n";
+        return 2;
+      }
+      params.values[i] = *v;
+      continue;
+    }
     if (!isInt || n < spec.min || n > spec.max) {
       err << "Valeur hors limites pour " << key << " : \"" << value << "\" (de " << spec.min << " à " << spec.max << ").\n";
       return 2;
@@ -207,6 +253,7 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
     params.values[i] = static_cast<int32_t>(n);
   }
   sanitize(*entry, params);
+  if (!pointsGiven && entry->pointsFromPreset) entry->pointsFromPreset(params);
 
   SourceRef input = openAudioSource(inPath);
   if (input->status != kSourceReady) {
@@ -224,7 +271,9 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
     return 2;
   }
 
-  std::unique_ptr<RangeEffect> effect = entry->make(params);
+  if (!file.empty() && prepareFileArgument(*entry, file, *input, err) != 0) return 2;
+
+  std::unique_ptr<RangeEffect> effect = !file.empty() && entry->makeWithFile ? entry->makeWithFile(params) : entry->make(params);
   effect->setRange(static_cast<int32_t>(start), static_cast<int32_t>(end));
   SourceRef stream = input;
   if (end > start) {

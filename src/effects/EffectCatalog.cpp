@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 #include "effects/AmplifyEffect.h"
 #include "effects/AutoGainEffect.h"
 #include "effects/CrossFadeEffect.h"
 #include "effects/DcOffsetEffect.h"
 #include "effects/EnvelopeEffect.h"
+#include "effects/FilterCatalog.h"
 #include "effects/ReverseEffect.h"
 #include "effects/StereoPanEffect.h"
 #include "effects/StoredValues.h"
@@ -100,6 +104,7 @@ std::vector<EffectEntry> buildCatalog() {
                          later("Flanger", "Mod")});
   soon("chorus", 4022, {laterStored("Chorus", "Time"), laterStored("Chorus", "Depth"), laterStored("Chorus", "Gain"),
                         later("Chorus", "Mod")});
+  addFilterEffects(t);
   soon("speed", 4014, {laterStored("StoredValues", "SpSpeedPitch")});
   soon("tempo", 4015, {laterStored("StoredValues", "ConstPitchSpeed")});
   soon("pitch", 4016, {laterStored("StoredValues", "ConstSpeedPitch")});
@@ -156,15 +161,40 @@ void sanitize(const EffectEntry& entry, EffectArgs& args) {
 
 EffectArgs readRemembered(const EffectEntry& entry, ISettings& settings) {
   EffectArgs a = defaultArgs(entry);
-  for (size_t i = 0; i < entry.params.size(); ++i)
-    a.values[i] = settings.readUserInt(entry.params[i].section, entry.params[i].key, entry.params[i].defaultValue);
+  for (size_t i = 0; i < entry.params.size(); ++i) {
+    const ParamSpec& p = entry.params[i];
+    if (p.textScale > 0) {
+      const auto v = parseScaledText(settings.readUserString(p.section, p.key, ""), p.textScale);
+      a.values[i] = v ? *v : p.defaultValue;
+    } else {
+      a.values[i] = settings.readUserInt(p.section, p.key, p.defaultValue);
+    }
+  }
   sanitize(entry, a);
   return a;
 }
 
 void writeRemembered(const EffectEntry& entry, const EffectArgs& args, ISettings& settings) {
-  for (size_t i = 0; i < entry.params.size() && i < args.values.size(); ++i)
-    settings.writeUserInt(entry.params[i].section, entry.params[i].key, args.values[i]);
+  for (size_t i = 0; i < entry.params.size() && i < args.values.size(); ++i) {
+    const ParamSpec& p = entry.params[i];
+    if (p.textScale > 0) {
+      char text[32];
+      std::snprintf(text, sizeof text, "%g", static_cast<double>(args.values[i]) / p.textScale);
+      settings.writeUserString(p.section, p.key, text);
+    } else {
+      settings.writeUserInt(p.section, p.key, args.values[i]);
+    }
+  }
+}
+
+std::optional<int32_t> parseScaledText(const std::string& text, int32_t scale) {
+  if (text.empty() || scale <= 0) return std::nullopt;
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  if (*end != '\0' || !std::isfinite(v)) return std::nullopt;
+  const double scaled = std::round(v * scale);
+  if (!(scaled >= INT32_MIN && scaled <= INT32_MAX)) return std::nullopt;
+  return static_cast<int32_t>(scaled);
 }
 
 int32_t prerollFrames(Preroll preroll, int32_t rate) {

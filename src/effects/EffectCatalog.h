@@ -23,6 +23,8 @@ struct ParamSpec {
   int32_t min, max;
   const char* tooHigh;  // the dialog's refusal above max (nullptr: the value is clamped)
   const char* tooLow;   // the dialog's refusal below min (nullptr: the value is clamped)
+  // Values stored as decimal text ("0.5"): held here as value × textScale (0: a plain integer).
+  int32_t textScale = 0;
 };
 
 struct PresetRow {
@@ -48,6 +50,15 @@ struct EffectEntry {
   std::vector<PresetRow> presets;  // after the "Sélection des Préréglages" row
   // Makes the effect from sanitised arguments; nullptr when it is not in this build.
   std::unique_ptr<RangeEffect> (*make)(const EffectArgs& args) = nullptr;
+  // The point file the editor keeps the list in (nullptr: "envelope.dat").
+  const char* pointFile = nullptr;
+  // For a script or the command line that names a preset instead of giving points: fills
+  // args.points from the preset values.
+  void (*pointsFromPreset)(EffectArgs& args) = nullptr;
+  // The key of a file argument on the command line (NoiseSample=FILE), nullptr when none, and how
+  // the effect is made when that file was given (after the command line prepared it).
+  const char* fileKey = nullptr;
+  std::unique_ptr<RangeEffect> (*makeWithFile)(const EffectArgs& args) = nullptr;
 };
 
 // Every effect name the program knows (those not yet built have no `make`).
@@ -67,6 +78,10 @@ void sanitize(const EffectEntry& entry, EffectArgs& args);
 // The remembered values of the effect (absent or empty values give the defaults), sanitised.
 EffectArgs readRemembered(const EffectEntry& entry, ISettings& settings);
 void writeRemembered(const EffectEntry& entry, const EffectArgs& args, ISettings& settings);
+
+// A decimal text value as held for a ParamSpec with textScale (value × scale, rounded); nothing when
+// the text is not a finite number or falls outside int32.
+std::optional<int32_t> parseScaledText(const std::string& text, int32_t scale);
 
 // The preroll in frames at `rate`.
 int32_t prerollFrames(Preroll preroll, int32_t rate);

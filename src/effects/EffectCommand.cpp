@@ -26,7 +26,8 @@ EffectCommandResult runEffectCommand(IEffectHost& host, const EffectEntry& entry
   host.stopPlayback();
 
   EffectArgs args = readRemembered(entry, host.settings());
-  if (entry.takesPoints) args.points = loadEnvelopeFile(host.userFolder());
+  if (entry.takesPoints)
+    args.points = entry.pointFile ? loadPointFile(host.userFolder(), entry.pointFile) : loadEnvelopeFile(host.userFolder());
   if (entry.hasDialog) {
     Sound preview;
     copyRange(doc->sound, preview, start, end);
@@ -34,7 +35,12 @@ EffectCommandResult runEffectCommand(IEffectHost& host, const EffectEntry& entry
     // The dialog refuses what validate() refuses; anything else is brought into range here.
     sanitize(entry, args);
     writeRemembered(entry, args, host.settings());
-    if (entry.takesPoints) saveEnvelopeFile(host.userFolder(), args.points);
+    if (entry.takesPoints) {
+      if (entry.pointFile)
+        savePointFile(host.userFolder(), entry.pointFile, args.points);
+      else
+        saveEnvelopeFile(host.userFolder(), args.points);
+    }
   }
 
   std::unique_ptr<RangeEffect> effect = entry.make(args);

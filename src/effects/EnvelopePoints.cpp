@@ -59,8 +59,14 @@ std::string envelopeBytes(const EnvelopePoints& in) {
   return bytes;
 }
 
-EnvelopePoints loadEnvelopeFile(const std::string& folder) {
-  auto path = joinPath(folder, "envelope.dat");
+EnvelopePoints loadEnvelopeFile(const std::string& folder) { return loadPointFile(folder, "envelope.dat"); }
+
+bool saveEnvelopeFile(const std::string& folder, const EnvelopePoints& points) {
+  return savePointFile(folder, "envelope.dat", points);
+}
+
+EnvelopePoints loadPointFile(const std::string& folder, const std::string& fileName) {
+  auto path = joinPath(folder, fileName);
   if (!path) return defaultEnvelope();
   std::string bytes;
   File f;
@@ -71,12 +77,12 @@ EnvelopePoints loadEnvelopeFile(const std::string& folder) {
   }
   if (auto points = parseEnvelopeBytes(bytes)) return *points;
   EnvelopePoints points = defaultEnvelope();
-  saveEnvelopeFile(folder, points);
+  savePointFile(folder, fileName, points);
   return points;
 }
 
-bool saveEnvelopeFile(const std::string& folder, const EnvelopePoints& points) {
-  auto path = joinPath(folder, "envelope.dat");
+bool savePointFile(const std::string& folder, const std::string& fileName, const EnvelopePoints& points) {
+  auto path = joinPath(folder, fileName);
   if (!path) return false;
   // Written beside the file and swapped in, so a failed write never leaves a cut list.
   const std::string temp = *path + ".tmp";

@@ -36,6 +36,9 @@ std::string envelopeBytes(const EnvelopePoints& points);
 // file is missing, empty or holds fewer than two points.
 EnvelopePoints loadEnvelopeFile(const std::string& folder);
 bool saveEnvelopeFile(const std::string& folder, const EnvelopePoints& points);
+// The same for another point file of the same format ("equalizer.dat").
+EnvelopePoints loadPointFile(const std::string& folder, const std::string& fileName);
+bool savePointFile(const std::string& folder, const std::string& fileName, const EnvelopePoints& points);
 
 // "pos:level,pos:level,…" (the command line's Points=); nothing when a number is not 0 … 255,
 // the text is malformed, or it holds fewer than 2 or more than 64 points.

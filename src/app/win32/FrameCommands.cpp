@@ -1,4 +1,5 @@
 // Command routing, the interface refresh after each command, and the keyboard filter.
+#include "effects/NoiseReduction.h"
 #include <windows.h>
 #include <commctrl.h>
 #include <commdlg.h>
@@ -244,14 +245,14 @@ void MainFrame::UpdateUserInterface(bool reloadInfo) {
   SendMessageW(mainToolbar_, TB_ENABLEBUTTON, kCmdUndo, MAKELPARAM(undoState.undoEnabled, 0));
   SendMessageW(mainToolbar_, TB_ENABLEBUTTON, kCmdRedo, MAKELPARAM(undoState.redoEnabled, 0));
   // Paste follows the application clipboard, its system variants the system clipboard's wave
-  // data; the noise-sample command its stored sample, which does not exist yet.
+  // data; the noise-sample command its stored sample.
   const bool canPaste = haveDoc && edits().commands().canPaste();
   const bool canPasteSystem = haveDoc && edits().commands().canPasteSystem();
   enable(kCmdPaste, canPaste);
   enable(kCmdPasteMix, canPaste);
   enable(kEditPasteSystem, canPasteSystem);
   enable(kEditPasteMixSystem, canPasteSystem);
-  enable(4025, false);
+  enable(kCmdNoiseSampleReduction, haveDoc && sharedNoiseProfile().valid());
   SendMessageW(mainToolbar_, TB_ENABLEBUTTON, kCmdPaste, MAKELPARAM(canPaste, 0));
 
   if (haveDoc) {

@@ -2,9 +2,15 @@
 // (active document, registry, message boxes, progress dialog, effect dialogs).
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/CommandTable.h"
 #include "app/win32/MainFrame.h"
 #include "document/Undo.h"
+#include "effects/ClickRepairEffect.h"
 #include "effects/EffectCommand.h"
+#include "effects/NoiseReduction.h"
 #include "effects/win32/EffectDialogs.h"
 #include "settings/Settings.h"
 #include "store/FreeSpace.h"
@@ -65,6 +71,8 @@ class FrameEffectHost : public IEffectHost {
 }  // namespace
 
 bool MainFrame::RunEffectCommand(int id) {
+  if (id == kCmdNoiseSampleReduction) return RunNoiseSampleReduction();
+  if (id == kCmdManualClickRepair) return RunManualClickRepair();
   const EffectEntry* entry = findEffectByCommand(id);
   if (!entry) return false;
   DocEntry* e = active();
@@ -73,6 +81,52 @@ bool MainFrame::RunEffectCommand(int id) {
   FrameEffectHost host(*this, e->doc, child);
   runEffectCommand(host, *entry);
   if (findByChild(child)) showChild(child, true);
+  UpdateUserInterface(true);
+  return true;
+}
+
+// "Échantillon de Bruit": noise reduction with the stored sample, which must suit the document.
+bool MainFrame::RunNoiseSampleReduction() {
+  const EffectEntry* base = findEffect("noisereduction");
+  DocEntry* e = active();
+  if (!base || !e || !sharedNoiseProfile().valid()) return true;
+  if (!profileFits(sharedNoiseProfile(), e->doc->sound.sampleRate, e->doc->sound.channels)) {
+    MessageBoxUtf8(kNoiseProfileMismatch, "Réduction du Bruit", MB_OK | MB_ICONERROR);
+    return true;
+  }
+  EffectEntry entry = *base;
+  entry.commandId = kCmdNoiseSampleReduction;
+  entry.make = entry.makeWithFile;  // the shared sample's profile
+  entry.hasDialog = false;
+  const HWND child = e->child;
+  FrameEffectHost host(*this, e->doc, child);
+  runEffectCommand(host, entry);
+  if (findByChild(child)) InvalidateRect(child, nullptr, TRUE);
+  UpdateUserInterface(true);
+  return true;
+}
+
+// "Clic Manuel/Réparation de Claquement": the click under a selection of at most 1 ms.
+bool MainFrame::RunManualClickRepair() {
+  const EffectEntry* base = findEffect("clickrepair");
+  DocEntry* e = active();
+  if (!base || !e) return true;
+  const AudioDocument& d = *e->doc;
+  const int64_t length = std::abs(int64_t{d.selectionEnd} - d.selectionStart);
+  if (length == 0) return true;  // nothing selected: nothing to repair
+  if (!ClickRepairEffect::selectionFits(static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX)), d.sound.sampleRate)) {
+    MessageBoxUtf8(kClickSelectionTooLong, "Trelvox", MB_OK | MB_ICONERROR);
+    return true;
+  }
+  EffectEntry entry = *base;
+  entry.commandId = kCmdManualClickRepair;
+  entry.params.clear();  // the manual repair's own sensitivity and longest click
+  entry.hasDialog = false;
+  entry.make = [](const EffectArgs&) -> std::unique_ptr<RangeEffect> { return std::make_unique<ClickRepairEffect>(35, 450); };
+  const HWND child = e->child;
+  FrameEffectHost host(*this, e->doc, child);
+  runEffectCommand(host, entry);
+  if (findByChild(child)) InvalidateRect(child, nullptr, TRUE);
   UpdateUserInterface(true);
   return true;
 }

@@ -7,6 +7,9 @@
 
 #include "core/win32/WideText.h"
 #include "effects/win32/EffectDialogIds.h"
+#include "effects/win32/EqualizerDialog.h"
+#include "effects/win32/FilterDialogs.h"
+#include "effects/win32/NoiseReductionDialog.h"
 
 namespace tv {
 
@@ -238,11 +241,17 @@ const wchar_t* effectDialogTemplate(const EffectEntry& entry) {
   if (name == "pan") return L"LStereoPanDlg";
   if (name == "crossfade") return L"LCrossFadeDlg";
   if (name == "envelope") return L"LEnvelopeDlg";
+  if (name == "highpass") return L"LHighPassDlg";
+  if (name == "noisegate") return L"LNoiseGateDlg";
   return nullptr;
 }
 
 bool runEffectDialog(HWND parent, const EffectEntry& entry, EffectArgs& args, const Sound& previewCopy,
                      IPreviewPlayer* player) {
+  if (std::string(entry.cliName) == "eq") return runEqualizerDialog(parent, args);
+  if (std::string(entry.cliName) == "noisereduction") return runNoiseReductionDialog(parent, entry, args, previewCopy);
+  if (std::string(entry.cliName) == "compressor") return runCompressorDialog(parent, entry, args);
+  if (std::string(entry.cliName) == "distortion") return runDistortionDialog(parent, entry, args);
   const wchar_t* templ = effectDialogTemplate(entry);
   if (!templ) return true;  // nothing to ask
   registerGraphClass();

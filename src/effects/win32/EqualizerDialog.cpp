@@ -1,0 +1,291 @@
+#include "effects/win32/EqualizerDialog.h"
+
+#include <windowsx.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "core/win32/WideText.h"
+#include "effects/EqCurve.h"
+#include "effects/win32/EqualizerDialogIds.h"
+#include "settings/Settings.h"
+
+namespace tv {
+
+namespace {
+
+struct EqState {
+  EnvelopePoints points;
+  int row = 0;
+  bool linear = true;
+  int dragged = -1;
+  PointGraph* model = nullptr;  // works on `points` in linear pixels of the graph's width
+};
+
+EqState* stateOf(HWND graph) { return reinterpret_cast<EqState*>(GetWindowLongPtrW(graph, GWLP_USERDATA)); }
+
+// The graph's pixel column for a mouse x, in the linear scale the model (and the filter) use.
+int linearX(const EqState& s, int x, int width) {
+  if (s.linear || width <= 0) return x;
+  const double f = eqFrequencyFromAxis(static_cast<double>(x) / width, false);
+  return static_cast<int>(f * width + 0.5);
+}
+
+int drawX(const EqState& s, int position, int width) {
+  const double f = position / 256.0;
+  return static_cast<int>(eqAxisFromFrequency(f, s.linear) * width);
+}
+
+void paintEqGraph(HWND h, HDC dc) {
+  EqState* s = stateOf(h);
+  RECT rc;
+  GetClientRect(h, &rc);
+  HBRUSH back = CreateSolidBrush(RGB(64, 64, 64));
+  FillRect(dc, &rc, back);
+  DeleteObject(back);
+  if (!s) return;
+  const int width = std::min<int>(rc.right, 2048), height = rc.bottom;
+  // Unity (level 128) as a guide line.
+  HPEN guide = CreatePen(PS_DOT, 1, RGB(128, 128, 128));
+  HGDIOBJ old = SelectObject(dc, guide);
+  MoveToEx(dc, 0, (255 - 128) * height >> 8, nullptr);
+  LineTo(dc, width, (255 - 128) * height >> 8);
+  SelectObject(dc, old);
+  DeleteObject(guide);
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 255, 0));
+  HBRUSH dot = CreateSolidBrush(RGB(0, 255, 0));
+  old = SelectObject(dc, pen);
+  for (size_t i = 0; i < s->points.size(); ++i) {
+    const int x = drawX(*s, s->points[i].position, width), y = (255 - s->points[i].level) * height >> 8;
+    if (i == 0) MoveToEx(dc, x, y, nullptr);
+    else LineTo(dc, x, y);
+    RECT square = {x - 3, y - 3, x + 4, y + 4};
+    FillRect(dc, &square, dot);
+  }
+  SelectObject(dc, old);
+  DeleteObject(pen);
+  DeleteObject(dot);
+}
+
+void reportEqPointer(HWND graph, int x, int y) {
+  EqState* s = stateOf(graph);
+  RECT rc;
+  GetClientRect(graph, &rc);
+  if (!s || rc.right <= 0 || rc.bottom <= 0) return;
+  const double f = eqFrequencyFromAxis(static_cast<double>(x) / rc.right, s->linear);
+  const int level = std::clamp(255 - y * 256 / static_cast<int>(rc.bottom), 0, 255);
+  wchar_t text[64];
+  swprintf(text, 64, L"%d Hz, %d %%", static_cast<int>(f * 20000), level * 200 / 256);
+  SetDlgItemTextW(GetParent(graph), TV_EQ_GRAPH_TEXT, text);
+}
+
+LRESULT CALLBACK eqGraphProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+  EqState* s = stateOf(h);
+  RECT rc;
+  GetClientRect(h, &rc);
+  const int x = s ? linearX(*s, GET_X_LPARAM(lParam), rc.right) : 0, y = GET_Y_LPARAM(lParam);
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      paintEqGraph(h, dc);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+      if (s && s->model && s->model->leftDown(x, y)) {
+        SetCapture(h);
+        InvalidateRect(h, nullptr, TRUE);
+      }
+      return 0;
+    case WM_MOUSEMOVE:
+      if (s && s->model) {
+        s->model->mouseMove(x, y);
+        if (s->model->dragging() >= 0) InvalidateRect(h, nullptr, TRUE);
+        reportEqPointer(h, GET_X_LPARAM(lParam), y);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (s && s->model && s->model->leftUp()) {
+        ReleaseCapture();
+        s->row = 0;  // a drawn curve is no generator's any more
+        SendDlgItemMessageW(GetParent(h), TV_EQ_GENERATOR, CB_SETCURSEL, 0, 0);
+      }
+      return 0;
+    case WM_RBUTTONDOWN:
+      if (s && s->model && s->model->rightDown(x, y)) InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    default:
+      return DefWindowProcW(h, message, wParam, lParam);
+  }
+}
+
+void registerEqGraph() {
+  static bool done = false;
+  if (done) return;
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = eqGraphProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_CROSS);
+  wc.lpszClassName = L"LEqGraph";
+  done = RegisterClassW(&wc) != 0;
+}
+
+// ---- a generator row's settings ----
+
+struct GeneratorState {
+  int row;
+  bool applied = false;  // OK or Apply stored values: the curve is regenerated
+};
+
+int32_t field(HWND dialog, int item) {
+  const long long v = std::strtoll(windowText(GetDlgItem(dialog, item)).c_str(), nullptr, 10);
+  return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
+}
+
+void showGeneratorValues(HWND dialog, const EqGeneratorSettings& v) {
+  SetDlgItemInt(dialog, TV_EQG_START, static_cast<UINT>(v.start), TRUE);
+  SetDlgItemInt(dialog, TV_EQG_END, static_cast<UINT>(v.end), TRUE);
+  SetDlgItemInt(dialog, TV_EQG_SLOPE, static_cast<UINT>(v.slope), TRUE);
+  SetDlgItemInt(dialog, TV_EQG_AMP, static_cast<UINT>(v.amp), TRUE);
+}
+
+INT_PTR CALLBACK generatorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* g = reinterpret_cast<GeneratorState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG: {
+      g = reinterpret_cast<GeneratorState*>(lParam);
+      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      const EqGeneratorInfo* info = eqGenerator(g->row);
+      SetWindowTextW(dialog, wide(std::string(info->label) + " " + "Réglages").c_str());
+      showGeneratorValues(dialog, readEqGeneratorSettings(g->row, settingsStore()));
+      EnableWindow(GetDlgItem(dialog, TV_EQG_END), info->twoFrequencies);
+      EnableWindow(GetDlgItem(dialog, TV_EQG_SLOPE), g->row != kEqNotch);
+      return TRUE;
+    }
+    case WM_COMMAND: {
+      const int id = LOWORD(wParam);
+      if (id == TV_EQG_RESET) {
+        showGeneratorValues(dialog, eqGenerator(g->row)->reset);
+        return TRUE;
+      }
+      if (id == IDOK || id == TV_EQG_APPLY) {
+        // Stored as typed: the generator clamps what it reads, never refuses.
+        writeEqGeneratorSettings(g->row, {field(dialog, TV_EQG_START), field(dialog, TV_EQG_END), field(dialog, TV_EQG_SLOPE),
+                                          field(dialog, TV_EQG_AMP)},
+                                 settingsStore());
+        g->applied = true;
+        if (id == IDOK) EndDialog(dialog, IDOK);
+        else SendMessageW(GetParent(dialog), WM_COMMAND, MAKEWPARAM(TV_EQ_GENERATOR, CBN_SELCHANGE), 0);
+        return TRUE;
+      }
+      if (id == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return FALSE;
+}
+
+// ---- the Equaliser dialog ----
+
+void regenerate(HWND dialog, EqState& s) {
+  if (s.row <= 0) return;
+  s.points = generateEqCurve(s.row, readEqGeneratorSettings(s.row, settingsStore()));
+  InvalidateRect(GetDlgItem(dialog, TV_EQ_GRAPH), nullptr, TRUE);
+}
+
+INT_PTR CALLBACK equalizerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* s = reinterpret_cast<EqState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG: {
+      s = reinterpret_cast<EqState*>(lParam);
+      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      HWND combo = GetDlgItem(dialog, TV_EQ_GENERATOR);
+      SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(kEqGeneratorHeader).c_str()));
+      for (int row = 1; row < kEqGeneratorRows; ++row)
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(eqGenerator(row)->label).c_str()));
+      SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(s->row), 0);
+      CheckDlgButton(dialog, TV_EQ_LINEAR, s->linear ? BST_CHECKED : BST_UNCHECKED);
+      HWND graph = GetDlgItem(dialog, TV_EQ_GRAPH);
+      RECT rc;
+      GetClientRect(graph, &rc);
+      s->model = new PointGraph(s->points, rc.right, rc.bottom);
+      SetWindowLongPtrW(graph, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(s));
+      return TRUE;
+    }
+    case WM_DESTROY:
+      if (HWND graph = GetDlgItem(dialog, TV_EQ_GRAPH)) SetWindowLongPtrW(graph, GWLP_USERDATA, 0);
+      if (s) {
+        delete s->model;
+        s->model = nullptr;
+      }
+      return FALSE;
+    case WM_COMMAND: {
+      if (!s) break;
+      const int id = LOWORD(wParam);
+      if (id == TV_EQ_GENERATOR && HIWORD(wParam) == CBN_SELCHANGE) {
+        const LRESULT row = SendDlgItemMessageW(dialog, TV_EQ_GENERATOR, CB_GETCURSEL, 0, 0);
+        if (row >= 1 && row < kEqGeneratorRows) {  // row 0 does nothing
+          s->row = static_cast<int>(row);
+          regenerate(dialog, *s);
+        }
+        return TRUE;
+      }
+      if (id == TV_EQ_SETTINGS) {
+        const LRESULT row = SendDlgItemMessageW(dialog, TV_EQ_GENERATOR, CB_GETCURSEL, 0, 0);
+        if (row < 1 || row >= kEqGeneratorRows) return TRUE;
+        GeneratorState g{static_cast<int>(row)};
+        DialogBoxParamW(GetModuleHandleW(nullptr), L"LEqGeneratorDlg", dialog, generatorProc, reinterpret_cast<LPARAM>(&g));
+        if (g.applied) {
+          s->row = g.row;
+          regenerate(dialog, *s);
+        }
+        return TRUE;
+      }
+      if (id == TV_EQ_RESET) {
+        s->points = defaultEnvelope();
+        s->row = 0;
+        SendDlgItemMessageW(dialog, TV_EQ_GENERATOR, CB_SETCURSEL, 0, 0);
+        InvalidateRect(GetDlgItem(dialog, TV_EQ_GRAPH), nullptr, TRUE);
+        return TRUE;
+      }
+      if (id == TV_EQ_LINEAR) {
+        s->linear = IsDlgButtonChecked(dialog, TV_EQ_LINEAR) == BST_CHECKED;
+        InvalidateRect(GetDlgItem(dialog, TV_EQ_GRAPH), nullptr, TRUE);
+        return TRUE;
+      }
+      if (id == IDOK || id == IDCANCEL) {
+        EndDialog(dialog, id);
+        return TRUE;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+bool runEqualizerDialog(HWND parent, EffectArgs& args) {
+  registerEqGraph();
+  EqState s;
+  s.points = args.points;
+  s.row = args.values.empty() ? 0 : std::clamp(args.values[0], 0, kEqGeneratorRows - 1);
+  s.linear = settingsStore().readUserInt("StoredValues", "EQLinearView", 1) != 0;
+  const INT_PTR r = DialogBoxParamW(GetModuleHandleW(nullptr), L"LEqualizerDlg", parent, equalizerProc, reinterpret_cast<LPARAM>(&s));
+  if (r != IDOK) return false;
+  args.points = s.points;
+  if (!args.values.empty()) args.values[0] = s.row;
+  settingsStore().writeUserInt("StoredValues", "EQLinearView", s.linear ? 1 : 0);
+  return true;
+}
+
+}  // namespace tv

@@ -1,0 +1,13 @@
+// The Equaliser dialog: the curve over frequency in a point editor (linear or logarithmic axis),
+// the curve generators with their settings dialogs, the flat reset. On OK `args` holds the curve
+// and the generator row (EQPreset); the view is remembered in EQLinearView.
+#pragma once
+#include <windows.h>
+
+#include "effects/EffectCatalog.h"
+
+namespace tv {
+
+bool runEqualizerDialog(HWND parent, EffectArgs& args);
+
+}  // namespace tv

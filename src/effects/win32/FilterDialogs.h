@@ -1,0 +1,14 @@
+// The Compressor dialog (threshold, ratio list, limit; presets set all three) and the Distortion
+// dialog (the degree as decimal text, refused outside 0 … 1; the level in dB; presets set the
+// degree). On OK `args` holds the accepted values.
+#pragma once
+#include <windows.h>
+
+#include "effects/EffectCatalog.h"
+
+namespace tv {
+
+bool runCompressorDialog(HWND parent, const EffectEntry& entry, EffectArgs& args);
+bool runDistortionDialog(HWND parent, const EffectEntry& entry, EffectArgs& args);
+
+}  // namespace tv

@@ -1,0 +1,75 @@
+// The Distortion, Compressor and High-pass dialogs from the menus: presets fill the fields, a
+// degree outside 0 … 1 is refused with the dialog's message, OK applies and remembers the values.
+#include "EditorFixture.h"
+
+using namespace e2e;
+
+namespace {
+
+void choose(HWND dialog, int combo, int row) {
+  HWND c = GetDlgItem(dialog, combo);
+  SendMessageW(c, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(combo, CBN_SELCHANGE), reinterpret_cast<LPARAM>(c));
+}
+
+// OK on the dialog; the document is modified and the render done.
+void accept(HWND frame, HWND dialog) {
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(dialog));
+  ASSERT_EQ(waitQuery(frame, 7, 1, 30000), 1) << "the document is modified";
+  ASSERT_EQ(waitQuery(frame, 10, 0, 60000), 0) << "the render did not finish";
+}
+
+}  // namespace
+
+TEST_F(EditorTest, FilterDialogsWithPresetsRefusalsAndMemory) {
+  const std::wstring file = writeWav(L"filters.wav", 44100, 44100);
+  HWND frame = startEditor(L"\"" + file + L"\"");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(waitQuery(frame, 9, 44100), 44100);
+
+  command(frame, 4026);
+  HWND dialog = waitDialog(L"Distorsion");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(text(GetDlgItem(dialog, 101)), "0.5");
+  EXPECT_EQ(text(GetDlgItem(dialog, 102)), "-3");
+  EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 150), CB_GETCOUNT, 0, 0), 5);
+  for (const wchar_t* bad : {L"1.5", L"-0.1", L"abc"}) {
+    SendMessageW(GetDlgItem(dialog, 101), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(bad));
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+    HWND box = waitDialog(L"Valeur Invalide");
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(messageBoxText(box), "Le Délai doit être compris entre 0.0 et 1.0 millisecondes");
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(waitGone(box));
+    settle();
+    ASSERT_TRUE(IsWindow(dialog));
+  }
+  choose(dialog, 150, 2);  // "Lourd"
+  EXPECT_EQ(text(GetDlgItem(dialog, 101)), "0.6");
+  accept(frame, dialog);
+  EXPECT_EQ(readSetting(L"Distortion", L"Degree"), "0.6");
+  EXPECT_EQ(readSetting(L"Distortion", L"Level"), "-3");
+
+  command(frame, 4012);
+  dialog = waitDialog(L"Compresseur de Gamme d'Amplification");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 103), CB_GETCOUNT, 0, 0), 7);
+  choose(dialog, 150, 2);  // "Publicité TV / Radio": −6 dB, "2:1", 3 dB
+  EXPECT_EQ(text(GetDlgItem(dialog, 101)), "-6");
+  EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 103), CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(text(GetDlgItem(dialog, 102)), "3");
+  accept(frame, dialog);
+  EXPECT_EQ(readSetting(L"StoredValues", L"CompressorThreshold"), "-6");
+  EXPECT_EQ(readSetting(L"StoredValues", L"CompressorRatio"), "2");
+  EXPECT_EQ(readSetting(L"StoredValues", L"CompressorLimit"), "3");
+
+  command(frame, 4011);
+  dialog = waitDialog(L"Filtre Passe-Haut");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(text(GetDlgItem(dialog, 101)), "250");
+  choose(dialog, 150, 1);  // "Nettoyage Sonore Général"
+  EXPECT_EQ(text(GetDlgItem(dialog, 101)), "200");
+  accept(frame, dialog);
+  EXPECT_EQ(readSetting(L"StoredValues", L"LowCutFreq"), "200");
+}
