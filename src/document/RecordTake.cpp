@@ -30,6 +30,10 @@ bool applyRecordedTake(AudioDocument& doc, const Sound& take) {
 }
 
 void runRecordCommand(RecordCommandHost& host) {
+  if (!host.inputAvailable()) {
+    host.noInputDevice();
+    return;
+  }
   DocumentRef doc = host.activeDocument();
   if (!doc) {
     doc = host.newDocument();

@@ -23,6 +23,9 @@ enum RecordDialogResult : int { kRecordClosed = 0, kRecordDone = 1, kRecordNext 
 class RecordCommandHost {
  public:
   virtual ~RecordCommandHost() = default;
+  // False when the system has no input device at all: the command then only says so.
+  virtual bool inputAvailable() = 0;
+  virtual void noInputDevice() = 0;
   virtual DocumentRef activeDocument() = 0;
   // A new document through the new-file dialog, shown and activated; empty when cancelled.
   virtual DocumentRef newDocument() = 0;
@@ -35,7 +38,7 @@ class RecordCommandHost {
   virtual bool isOpen(const DocumentRef& doc) = 0;
 };
 
-// The Record command: the active document, or a new one (nothing happens when its dialog is
+// The Record command: without any input device only the message; otherwise the active document, or a new one (nothing happens when its dialog is
 // cancelled); playback stops; the dialog runs and its take goes in. After "Enregistrer Suivant"
 // the dialog runs again with the cursor at the end of the take just put in.
 void runRecordCommand(RecordCommandHost& host);

@@ -117,6 +117,11 @@ struct Host : RecordCommandHost {
   std::deque<Run> runs;
   std::vector<int32_t> cursorsSeen;
   bool closeDuringDialog = false;
+  bool haveInput = true;
+  int noInputMessages = 0;
+
+  bool inputAvailable() override { return haveInput; }
+  void noInputDevice() override { ++noInputMessages; }
 
   DocumentRef activeDocument() override { return active; }
   DocumentRef newDocument() override {
@@ -159,6 +164,21 @@ TEST_F(RecordTakeTest, WithNoDocumentANewOneIsMadeFirstAndCancellingDoesNothing)
   EXPECT_TRUE(canUndo(*h2.active));
   EXPECT_EQ(h2.changes, 1);
   h2.active.reset();
+}
+
+TEST_F(RecordTakeTest, WithoutAnyInputDeviceOnlyTheMessageAppears) {
+  Host host;
+  host.haveInput = false;
+  runRecordCommand(host);
+  EXPECT_EQ(host.noInputMessages, 1);
+  EXPECT_EQ(host.newDocuments, 0);
+  EXPECT_EQ(host.stops, 0);
+  EXPECT_TRUE(host.cursorsSeen.empty());
+  host.active = doc;
+  runRecordCommand(host);
+  EXPECT_EQ(host.noInputMessages, 2);
+  EXPECT_EQ(soundLength(doc->sound), 1000);
+  EXPECT_FALSE(canUndo(*doc));
 }
 
 TEST_F(RecordTakeTest, RecordNextGoesOnAfterEachTake) {

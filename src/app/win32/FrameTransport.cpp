@@ -53,7 +53,10 @@ bool MainFrame::transportCommand(int id, int code) {
       if (code == kButtonReleased) t.WindRelease(d);
       return true;
     }
-    case kButtonRecord: notYetAvailable(id); return true;
+    case kButtonRecord:
+      if (click) RecordCommand();
+      return true;
+    case kCmdRecord: RecordCommand(); return true;
     case kCmdPlay: if (haveDoc) t.Play(); return true;
     case kCmdPlaySlow:
     case kCmdPlayNormal:
