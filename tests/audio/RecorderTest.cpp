@@ -9,6 +9,10 @@
 #include <cmath>
 #include <thread>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 #include "FakeWaveIn.h"
 #include "audio/Recorder.h"
 #include "audio/RecordTakes.h"
@@ -79,6 +83,15 @@ int32_t lastAbove(const std::vector<int32_t>& s, int32_t above) {
   return -1;
 }
 
+// Runs what the input thread notified: queued natively, posted to a window on Windows.
+void deliver() {
+  deliverPendingNotifications();
+#ifdef _WIN32
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+#endif
+}
+
 constexpr int32_t kLoudEdge = 100000;  // far above the quiet pieces, far below the loud ones
 
 class RecorderTest : public ::testing::Test {
@@ -90,7 +103,7 @@ class RecorderTest : public ::testing::Test {
   }
   void TearDown() override {
     recorder.reset();
-    deliverPendingNotifications();
+    deliver();
   }
   SinkRef newSink(int channels = 1) {
     sink = new TakeSink(kRate, channels);
@@ -110,7 +123,7 @@ class RecorderTest : public ::testing::Test {
     EXPECT_TRUE(recorder->Start(target, threshold, pauseLimitMs));
     waitTaken(s);
     recorder->Stop();
-    deliverPendingNotifications();
+    deliver();
     return sink->samples;
   }
 
@@ -226,7 +239,7 @@ TEST_F(RecorderTest, AMaximumLengthStopsTheRecording) {
   fake->setSignal(s.pcm, 1);
   ASSERT_TRUE(recorder->Start(target, -127, 216000000));
   for (int i = 0; i < 5000 && recorder->active(); ++i) {
-    deliverPendingNotifications();
+    deliver();
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   EXPECT_FALSE(recorder->active());
@@ -259,7 +272,7 @@ TEST_F(RecorderTest, LevelsAndModesReachTheListener) {
   fake->setSignal(s.pcm, 2);
   ASSERT_TRUE(recorder->Start(target, -24, 5000));
   waitTaken(s);
-  deliverPendingNotifications();
+  deliver();
   ASSERT_FALSE(events.levels.empty());
   const auto& l = events.levels.back();
   ASSERT_EQ(l.size(), 3u);
@@ -348,7 +361,7 @@ class RecordTakesTest : public tvtest::StoreTest {
  protected:
   void TearDown() override {
     recorder.reset();
-    deliverPendingNotifications();
+    deliver();
     StoreTest::TearDown();
   }
   std::vector<int32_t> samples(const Sound& s) { return tvtest::samplesOf(s); }
