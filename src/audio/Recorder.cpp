@@ -78,7 +78,7 @@ bool Recorder::Start(SinkRef sink, int8_t threshold, int32_t pauseLimitMs) {
     sink_.reset();
     return false;
   }
-  if (listener_) listener_->OnRecordStarted(position_);
+  if (listener_) listener_->OnRecordStarted(takeStart_);
   return true;
 }
 

@@ -29,7 +29,7 @@ enum RecorderMode : int { kRecorderIdle = 0, kRecorderArmed = 1, kRecorderRecord
 class RecorderListener {
  public:
   virtual ~RecorderListener() = default;
-  // Recording started at `position` (sink frames).
+  // Recording started; the take begins at `position` (sink frames).
   virtual void OnRecordStarted(int32_t position) = 0;
   virtual void OnRecordStopped() = 0;
   // The sink's position and the mode (armed or recording) after a change or a buffer.

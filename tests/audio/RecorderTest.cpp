@@ -283,6 +283,38 @@ TEST_F(RecorderTest, LevelsAndModesReachTheListener) {
   recorder->Stop();
 }
 
+TEST_F(RecorderTest, FullScaleStereoNoiseGoesThroughTheDcBlockerAsItsModelSays) {
+  // Noise over the whole 16-bit range with runs of the extremes, plus a full-scale offset on the
+  // left channel, without automatic trim: every sample reaches the take, DC-blocked. The model is
+  // the blocker as a linear filter in double precision, y[n] = x[n] - x[n-1] + (1 - k/4096) y[n-1];
+  // the integer filter's rounding stays within 4096 / k of it.
+  Signal s;
+  s.channels = 2;
+  uint32_t seed = 12345;
+  for (int32_t f = 0; f < 2000 * kMs; ++f) {
+    seed = seed * 1664525u + 1013904223u;
+    int v = static_cast<int>(seed >> 16) - 32768;
+    if (f % 997 < 40) v = f % 2 ? 32767 : -32768;
+    s.pcm.push_back(static_cast<int16_t>(f < 1000 * kMs ? 32767 : v));  // left: offset, then noise
+    s.pcm.push_back(static_cast<int16_t>(f % 1000 < 30 ? -32768 : v / 3));
+  }
+  const auto take = record(s, -127, 216000000);
+  ASSERT_EQ(take.size(), s.pcm.size());
+  const double a = 1.0 - 25.0 / 4096;  // k = 25 at 8000 Hz
+  const double tolerance = 4096.0 / 25 + 2;
+  for (int c = 0; c < 2; ++c) {
+    double x1 = 0, y1 = 0, worst = 0;
+    for (size_t f = 0; f < take.size() / 2; ++f) {
+      const double x = s.pcm[f * 2 + c] * 16.0;
+      const double y = x - x1 + a * y1;
+      worst = std::max(worst, std::fabs(take[f * 2 + c] - y));
+      x1 = x;
+      y1 = y;
+    }
+    EXPECT_LT(worst, tolerance) << "channel " << c;
+  }
+}
+
 // ---- faults ----
 
 TEST_F(RecorderTest, AFailedDeviceIsReportedAndReleasesTheSink) {
