@@ -29,24 +29,26 @@ bool applyRecordedTake(AudioDocument& doc, const Sound& take) {
   return true;
 }
 
-void runRecordCommand(RecordCommandHost& host) {
+bool runRecordCommand(RecordCommandHost& host) {
   if (!host.inputAvailable()) {
     host.noInputDevice();
-    return;
+    return false;
   }
   DocumentRef doc = host.activeDocument();
   if (!doc) {
     doc = host.newDocument();
-    if (!doc) return;
+    if (!doc) return false;
   }
   host.stopPlayback();
+  bool any = false;
   for (;;) {
     Sound take(doc->sound.sampleRate, doc->sound.channels);
     const int result = host.runRecordDialog(doc, take);
-    if (!host.isOpen(doc)) return;
+    if (!host.isOpen(doc)) return any;
     const bool applied = applyRecordedTake(*doc, take);
+    any |= applied;
     if (applied) host.documentChanged(doc);
-    if (result != kRecordNext) return;
+    if (result != kRecordNext) return any;
     // The next take goes after this one.
     const int32_t next = applied ? doc->selectionEnd : doc->cursor;
     setSelection(*doc, next, next, next);

@@ -40,7 +40,8 @@ class RecordCommandHost {
 
 // The Record command: without any input device only the message; otherwise the active document, or a new one (nothing happens when its dialog is
 // cancelled); playback stops; the dialog runs and its take goes in. After "Enregistrer Suivant"
-// the dialog runs again with the cursor at the end of the take just put in.
-void runRecordCommand(RecordCommandHost& host);
+// the dialog runs again with the cursor at the end of the take just put in. True when a take went
+// in (F5 then plays it).
+bool runRecordCommand(RecordCommandHost& host);
 
 }  // namespace tv

@@ -151,14 +151,14 @@ struct Host : RecordCommandHost {
 TEST_F(RecordTakeTest, WithNoDocumentANewOneIsMadeFirstAndCancellingDoesNothing) {
   Host host;
   host.newCancelled = true;
-  runRecordCommand(host);
+  EXPECT_FALSE(runRecordCommand(host));
   EXPECT_EQ(host.newDocuments, 1);
   EXPECT_EQ(host.stops, 0);
   EXPECT_TRUE(host.cursorsSeen.empty());
 
   Host h2;
   h2.runs.push_back({kRecordDone, ramp(80, 1, 5)});
-  runRecordCommand(h2);
+  EXPECT_TRUE(runRecordCommand(h2));
   ASSERT_TRUE(h2.active);
   EXPECT_EQ(samplesOf(h2.active->sound), ramp(80, 1, 5));
   EXPECT_TRUE(canUndo(*h2.active));
@@ -203,7 +203,7 @@ TEST_F(RecordTakeTest, ADocumentClosedDuringTheDialogIsLeftAlone) {
   host.active = doc;
   host.closeDuringDialog = true;
   host.runs.push_back({kRecordDone, ramp(10, 1)});
-  runRecordCommand(host);
+  EXPECT_FALSE(runRecordCommand(host));
   EXPECT_EQ(soundLength(doc->sound), 1000);
   EXPECT_EQ(host.changes, 0);
 }

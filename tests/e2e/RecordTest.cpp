@@ -156,3 +156,27 @@ TEST_F(RecordEditorTest, AnInputThatCannotBeOpenedGivesTheMessageAndChangesNothi
   EXPECT_EQ(query(frame, kQueryModified), 0);
   EXPECT_NE(query(frame, kQueryMenuState, kCmdUndo) & MF_GRAYED, 0u) << "an undo step for nothing";
 }
+
+TEST_F(RecordEditorTest, F5RecordsEnterKeepsTheTakeAndItThenPlays) {
+  focus(frame);
+  tap(VK_F5);
+  HWND dialog = waitDialog(kRecordTitle);
+  ASSERT_NE(dialog, nullptr);
+  Sleep(1200);
+  InputFeed input(feed, feedSignal());
+  input.start();
+  Sleep(4000 + 1500);
+  ASSERT_TRUE(input.join());
+  focus(dialog);
+  tap(VK_RETURN);  // the dialog's Enter: done, whichever control has the focus
+  ASSERT_TRUE(waitGone(dialog));
+  const LRESULT take = query(frame, kQuerySelEnd) - query(frame, kQuerySelStart);
+  EXPECT_GT(take, kToneFrames);
+  EXPECT_EQ(query(frame, kQueryLength), kFrames - (kSelEnd - kSelStart) + take);
+  // The take plays: the cursor leaves its start and stays within it.
+  Sleep(1000);
+  const LRESULT cursor = query(frame, kQueryCursor);
+  EXPECT_GT(cursor, kSelStart);
+  EXPECT_LE(cursor, kSelStart + take);
+  sendCommand(frame, 3006);  // Stop
+}

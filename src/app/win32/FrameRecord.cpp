@@ -40,11 +40,13 @@ class FrameRecordHost final : public RecordCommandHost {
 
 }  // namespace
 
-void MainFrame::RecordCommand() {
+void MainFrame::RecordCommand(bool playAfter) {
   if (!hwnd || busy_) return;
   FrameRecordHost host(*this);
-  runRecordCommand(host);
+  const bool recorded = runRecordCommand(host);
   UpdateUserInterface(true);
+  // F5 plays what it recorded (the take is the selection now).
+  if (recorded && playAfter && transport_ && active()) transport_->Play();
 }
 
 bool MainFrame::IsDocumentOpen(const AudioDocument* doc) {

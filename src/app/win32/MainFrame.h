@@ -131,8 +131,9 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   Transport* transport() { return transport_.get(); }
   // After an effect changed the active document: plays it when "AutoPlaybackAfterEffects" is set.
   void AutoPlaybackAfterEffect();
-  // "Enregistrer" (3001, F5, button 118): the recording dialog into the active document.
-  void RecordCommand();
+  // "Enregistrer" (3001, F5, button 118): the recording dialog into the active document; from F5
+  // (`playAfter`) the take then plays.
+  void RecordCommand(bool playAfter = false);
   bool IsDocumentOpen(const AudioDocument* doc);
   // A command changed `doc`: its window, the undo menu and the rest of the interface.
   void DocumentChanged(const DocumentRef& doc);
