@@ -4,11 +4,14 @@
 #                               XDG_RUNTIME_DIR, PULSE_SERVER (Wine's audio driver finds it there)
 #                               and TV_SOUND_CAPTURE (the file that receives everything played)
 #   sound_server_stop           ends it and the capture reader (call it from the exit trap)
+#   sound_server_feed FILE      plays FILE into the input (what a recording program hears)
 #
 # The default output is a pipe sink paced by the system clock: what a program plays comes out of
 # its FIFO sample for sample, in real time, as 16-bit little-endian stereo at 44100 Hz (the server
 # resamples anything else), and a reader copies it into the capture file. The default input is
-# the monitor of a null sink, which `paplay -d tv_input` feeds.
+# the monitor of a null sink, which `paplay -d tv_input` feeds. Wine programs see that sink as an
+# output device named "tv_input" (exported as TV_SOUND_INPUT): a test under Wine plays a known
+# signal into it and records it back through the default input.
 sound_server_pid=""
 sound_reader_pid=""
 
@@ -28,7 +31,7 @@ sound_server_start() {
     --log-target=file:"$dir/pulseaudio.log" \
     -L "module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/pulse/native" \
     -L "module-pipe-sink sink_name=tv_output file=$fifo format=s16le rate=44100 channels=2 use_system_clock_for_timing=yes" \
-    -L "module-null-sink sink_name=tv_input" \
+    -L "module-null-sink sink_name=tv_input sink_properties=device.description=tv_input" \
     </dev/null >/dev/null 2>&1 &
   sound_server_pid=$!
   local ready=""
@@ -44,7 +47,12 @@ sound_server_start() {
   sound_reader_pid=$!
   pactl set-default-sink tv_output >/dev/null
   pactl set-default-source tv_input.monitor >/dev/null
+  export TV_SOUND_INPUT=tv_input
   echo "sound server: $PULSE_SERVER, capture in $TV_SOUND_CAPTURE"
+}
+
+sound_server_feed() {
+  paplay -d tv_input "$1"
 }
 
 sound_server_stop() {

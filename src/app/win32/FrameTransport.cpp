@@ -53,7 +53,10 @@ bool MainFrame::transportCommand(int id, int code) {
       if (code == kButtonReleased) t.WindRelease(d);
       return true;
     }
-    case kButtonRecord: notYetAvailable(id); return true;
+    case kButtonRecord:
+      if (click) RecordCommand();
+      return true;
+    case kCmdRecord: RecordCommand(GetKeyState(VK_F5) < 0); return true;  // F5 is the key that plays afterwards
     case kCmdPlay: if (haveDoc) t.Play(); return true;
     case kCmdPlaySlow:
     case kCmdPlayNormal:

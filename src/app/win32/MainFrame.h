@@ -149,6 +149,12 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   // The step every edit and effect ends with: the free-space check, the cursor, the redraw and the
   // automatic playback (the edit commands' finishEdit).
   void FinishEdit(AudioDocument& doc, int32_t position, int32_t preroll);
+  // "Enregistrer" (3001, F5, button 118): the recording dialog into the active document; from F5
+  // (`playAfter`) the take then plays.
+  void RecordCommand(bool playAfter = false);
+  bool IsDocumentOpen(const AudioDocument* doc);
+  // A command changed `doc`: its window, the undo menu and the rest of the interface.
+  void DocumentChanged(const DocumentRef& doc);
 
   // TransportHost
   DocumentRef activeDocument() override;

@@ -1,0 +1,64 @@
+// The Record command in the frame: the portable command logic over the frame's documents, the
+// new-file dialog and the modal recording dialog.
+#include <windows.h>
+
+#include "app/win32/MainFrame.h"
+#include "audio/WaveInDevice.h"
+#include "audio/win32/RecordDialog.h"
+#include "document/RecordTake.h"
+
+namespace tv {
+
+namespace {
+
+class FrameRecordHost final : public RecordCommandHost {
+ public:
+  explicit FrameRecordHost(MainFrame& frame) : frame_(frame) {}
+
+  bool inputAvailable() override { return !waveInDeviceNames().empty(); }
+  void noInputDevice() override { frame_.MessageBoxUtf8(kNoRecordDeviceMessage, "Trelvox", MB_OK | MB_ICONWARNING); }
+  DocumentRef activeDocument() override { return frame_.activeDocument(); }
+  DocumentRef newDocument() override {
+    const DocumentRef before = frame_.activeDocument();
+    frame_.NewDocument();
+    DocumentRef after = frame_.activeDocument();
+    return after.get() != before.get() ? after : DocumentRef();
+  }
+  void stopPlayback() override {
+    if (Transport* t = frame_.transport()) t->Stop();
+  }
+  int runRecordDialog(const DocumentRef& doc, Sound& take) override {
+    MainFrame::BusyScope busy(frame_);
+    return tv::runRecordDialog(frame_.hwnd, displayName(*doc), doc->sound.sampleRate, doc->sound.channels, take);
+  }
+  void documentChanged(const DocumentRef& doc) override { frame_.DocumentChanged(doc); }
+  bool isOpen(const DocumentRef& doc) override { return frame_.IsDocumentOpen(doc.get()); }
+
+ private:
+  MainFrame& frame_;
+};
+
+}  // namespace
+
+void MainFrame::RecordCommand(bool playAfter) {
+  if (!hwnd || busy_) return;
+  FrameRecordHost host(*this);
+  const bool recorded = runRecordCommand(host);
+  UpdateUserInterface(true);
+  // F5 plays what it recorded (the take is the selection now).
+  if (recorded && playAfter && transport_ && active()) transport_->Play();
+}
+
+bool MainFrame::IsDocumentOpen(const AudioDocument* doc) {
+  for (const DocEntry& e : docs_)
+    if (e.doc.get() == doc) return true;
+  return false;
+}
+
+void MainFrame::DocumentChanged(const DocumentRef& doc) {
+  for (DocEntry& e : docs_)
+    if (e.doc.get() == doc.get()) InvalidateRect(e.child, nullptr, TRUE);
+  UpdateUserInterface(false);
+}
+
+}  // namespace tv
