@@ -11,8 +11,6 @@ namespace {
 
 constexpr int32_t kRate = 44100, kFrames = 2 * kRate;
 constexpr int32_t kSelStart = kRate / 2, kSelEnd = kRate;
-constexpr int kQueryMenuState = 1, kQuerySelStart = 3, kQuerySelEnd = 4, kQueryCursor = 5, kQueryModified = 7,
-              kQueryLength = 9;
 constexpr int kCmdUndo = 2001, kCmdRecord = 3001, kCmdSelectTime = 2027;
 const wchar_t* const kRecordTitle = L"Contrôle d’Enregistrement";
 

@@ -41,9 +41,13 @@ class FrameRecordHost final : public RecordCommandHost {
 }  // namespace
 
 void MainFrame::RecordCommand(bool playAfter) {
-  if (!hwnd || busy_) return;
+  if (!hwnd || busy()) return;
   FrameRecordHost host(*this);
-  const bool recorded = runRecordCommand(host);
+  bool recorded;
+  {
+    BusyScope modal(*this);  // the recording dialog is modal: commands and hand-offs wait for it
+    recorded = runRecordCommand(host);
+  }
   UpdateUserInterface(true);
   // F5 plays what it recorded (the take is the selection now).
   if (recorded && playAfter && transport_ && active()) transport_->Play();
@@ -57,7 +61,7 @@ bool MainFrame::IsDocumentOpen(const AudioDocument* doc) {
 
 void MainFrame::DocumentChanged(const DocumentRef& doc) {
   for (DocEntry& e : docs_)
-    if (e.doc.get() == doc.get()) InvalidateRect(e.child, nullptr, TRUE);
+    if (e.doc.get() == doc.get()) showChild(e.child, true);
   UpdateUserInterface(false);
 }
 
