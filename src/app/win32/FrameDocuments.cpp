@@ -9,6 +9,7 @@
 #include "app/FrameModel.h"
 #include "app/Handoff.h"
 #include "app/win32/FrameControls.h"
+#include "app/win32/FrameEdits.h"
 #include "app/win32/MainFrame.h"
 #include "core/File.h"
 #include "core/Path.h"
@@ -17,6 +18,7 @@
 #include "core/win32/TaskProgress.h"
 #include "core/win32/WideText.h"
 #include "document/DocumentCreate.h"
+#include "document/EditCommands.h"
 #include "document/Time.h"
 #include "document/Undo.h"
 #include "document/win32/DocumentDialogs.h"
@@ -144,6 +146,8 @@ void MainFrame::OpenDocument(const std::string& path, bool activate) {
   if (docs_.size() == 1 && maximised) SendMessageW(mdiClient_, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child), 0);
   AddRecentFileFor(*doc);
   UpdateUserInterface(true);
+  // The load wrote the whole file into the working folder: warn while there is room left to act.
+  edits().checkWorkingSpace(lowSpaceMessage(*doc));
   // "PlayWhenOpen": Play once the new child is the active one.
   if (ReadUserBool(kSettingsSection, kPlayWhenOpen.key, kPlayWhenOpen.fallback))
     PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kCmdPlay, 0), 0);
