@@ -95,8 +95,10 @@ void printList(std::ostream& out) {
     if (!e.make) continue;
     out << e.cliName;
     const EffectArgs defaults = defaultArgs(e);
-    for (size_t i = 0; i < e.params.size(); ++i)
-      out << " " << e.params[i].key << "=" << defaults.values[i] << " (" << e.params[i].min << ".." << e.params[i].max << ")";
+    for (size_t i = 0; i < e.params.size(); ++i) {
+      const ParamSpec& p = e.params[i];
+      out << " " << p.key << "=" << paramText(p, defaults.values[i]) << " (" << paramText(p, p.min) << ".." << paramText(p, p.max) << ")";
+    }
     if (e.takesPoints) out << " Points=" << pointsText(defaults.points);
     out << " Start=0 End=<fin>";
     if (e.needsStereo) out << " [stéréo]";
@@ -199,11 +201,13 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
       return 2;
     }
     const ParamSpec& spec = entry->params[i];
-    if (!isInt || n < spec.min || n > spec.max) {
-      err << "Valeur hors limites pour " << key << " : \"" << value << "\" (de " << spec.min << " à " << spec.max << ").\n";
+    const std::optional<int32_t> v = parseParamText(spec, value);
+    if (!v || (spec.decimalScale == 0 && !isInt) || *v < spec.min || *v > spec.max) {
+      err << "Valeur hors limites pour " << key << " : \"" << value << "\" (de " << paramText(spec, spec.min) << " à "
+          << paramText(spec, spec.max) << ").\n";
       return 2;
     }
-    params.values[i] = static_cast<int32_t>(n);
+    params.values[i] = *v;
   }
   sanitize(*entry, params);
 

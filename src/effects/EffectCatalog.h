@@ -4,6 +4,7 @@
 // all go through this table, and through the one sanitize() below, so a value that reaches an
 // effect from the registry or a script is checked exactly as a dialog checks it.
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,11 +24,18 @@ struct ParamSpec {
   int32_t min, max;
   const char* tooHigh;  // the dialog's refusal above max (nullptr: the value is clamped)
   const char* tooLow;   // the dialog's refusal below min (nullptr: the value is clamped)
+  // Non-zero for values stored and typed as decimal text ("0.5" Hz): the integer holds the value
+  // times this scale (thousandths for the modulation frequencies).
+  int32_t decimalScale = 0;
 };
+
+// A preset value that leaves its parameter as it is.
+constexpr int32_t kPresetKeeps = INT32_MIN;
 
 struct PresetRow {
   const char* name;
-  int32_t value;
+  int32_t value;                  // the first parameter
+  std::vector<int32_t> more = {};  // the following parameters in order (kPresetKeeps: unchanged)
 };
 
 enum class Preroll : uint8_t { OneSecond, HalfSecond, None };
@@ -67,6 +75,15 @@ void sanitize(const EffectEntry& entry, EffectArgs& args);
 // The remembered values of the effect (absent or empty values give the defaults), sanitised.
 EffectArgs readRemembered(const EffectEntry& entry, ISettings& settings);
 void writeRemembered(const EffectEntry& entry, const EffectArgs& args, ISettings& settings);
+
+// `args` with preset row `row` (0-based, after the header row) applied.
+EffectArgs applyPreset(const EffectEntry& entry, size_t row, EffectArgs args);
+
+// A parameter as typed or stored: a whole number, or decimal text for decimal parameters (NaN,
+// infinities and anything unparsable are refused; huge values come back saturated).
+std::optional<int32_t> parseParamText(const ParamSpec& spec, const std::string& text);
+// The text a parameter is stored and shown as ("0.5" for 500 thousandths).
+std::string paramText(const ParamSpec& spec, int32_t value);
 
 // The preroll in frames at `rate`.
 int32_t prerollFrames(Preroll preroll, int32_t rate);

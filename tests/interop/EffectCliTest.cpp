@@ -108,6 +108,10 @@ TEST_F(EffectCliTest, EachFamilyEqualsTheEditorsRender) {
       {"noise", "dcoffset", "dcoffset", {}, 0, -1},
       {"noise", "pan StereoPan=30", "pan", {{30}, {}}, 0, -1},
       {"speech", "agc", "agc", {}, 0, -1},
+      {"speech", "echo EchoTime=400 EchoGain=60 Start=2000", "echo", {{400, 60}, {}}, 2000, -1},
+      {"noise", "reverb ReverbLevel=75 ReverbTime=500", "reverb", {{75, 500}, {}}, 0, -1},
+      {"noise", "flanger Mod=1.5 Depth=70 End=100000", "flanger", {{5, 1500, 70, 75}, {}}, 0, 100000},
+      {"speech", "chorus Time=65 Gain=80", "chorus", {{65, 500, 5, 80}, {}}, 0, -1},
   };
   for (const auto& c : cases) {
     const std::string in = std::string(c.file) == "noise" ? noise : speech;
@@ -156,7 +160,11 @@ TEST_F(EffectCliTest, RefusalsExitTwoAndLeaveNoFile) {
       {"reverse Start=10 End=5", "Plage invalide"},
       {"reverse End=999999999", "Plage invalide"},
       {"flange", "Effet inconnu"},
-      {"echo", "pas encore disponible"},
+      {"clickrepair", "pas encore disponible"},
+      {"echo EchoGain=100", "hors limites"},
+      {"flanger Mod=nan", "hors limites"},
+      {"chorus Mod=2.5", "hors limites"},
+      {"chorus Mod=1e308", "hors limites"},
       {"crossfade FadeInTimeMS=-5", "hors limites"},
   };
   for (const auto& c : cases) {
