@@ -29,11 +29,6 @@ inline int32_t splitDelay(double d, int32_t maxIndex, double* fraction) {
   return i;
 }
 
-inline void advance(double& phase, double step) {
-  phase += step;
-  if (phase >= kTwoPi) phase -= kTwoPi;
-}
-
 }  // namespace
 
 ModDelayShape modDelayShape(int32_t rate, int32_t timeMs, int32_t depthPercent) {
@@ -56,7 +51,9 @@ ModDelayFilter::ModDelayFilter(SourceRef in, int32_t timeMs, int32_t depthPercen
   depth_ = s.depthFrames;
   maxIndex_ = s.baseFrames + s.depthFrames;
   gain_ = std::clamp(gainPercent, 0, 100) * 0.01;
-  step_ = kTwoPi * safeModulationHz(hz) / std::max(sampleRate, 1);
+  const double step = kTwoPi * safeModulationHz(hz) / std::max(sampleRate, 1);
+  lfo_ = SineLfo(step);
+  moving_ = step != 0 && depth_ != 0;
   ring_.assign(static_cast<size_t>(maxIndex_ + 2) * channels, 0);
   peakBound = saturate32(int64_t{peakBound} * 2);
 }
@@ -67,15 +64,10 @@ void ModDelayFilter::read(int32_t* buffer, int32_t count) {
   const ptrdiff_t M = static_cast<ptrdiff_t>(ring_.size()), C = channels;
   int32_t* ring = ring_.data();
   ptrdiff_t w = static_cast<ptrdiff_t>(w_);
-  const bool moving = step_ != 0 && depth_ != 0;
   double f = 0;
   int32_t i = splitDelay(base_, maxIndex_, &f);
   for (int32_t n = 0; n < count; ++n) {
-    if (moving) {
-      const double s = std::sin(phase_);
-      advance(phase_, step_);
-      i = splitDelay(s * depth_ + base_, maxIndex_, &f);
-    }
+    if (moving_) i = splitDelay(lfo_.next() * depth_ + base_, maxIndex_, &f);
     int32_t* frame = buffer + static_cast<ptrdiff_t>(n) * C;
     for (ptrdiff_t c = 0; c < C; ++c) {
       ring[w] = frame[c];
@@ -92,7 +84,7 @@ void ModDelayFilter::read(int32_t* buffer, int32_t count) {
 
 void ModDelayFilter::seek(int32_t frame) {
   std::fill(ring_.begin(), ring_.end(), 0);
-  phase_ = 0;
+  lfo_.reset();
   input->seek(frame);
 }
 
@@ -106,8 +98,8 @@ ChorusFilter::ChorusFilter(SourceRef in, int32_t timeMs, int32_t depthPercent, i
   g1_ = std::clamp(gainPercent, 0, 100) * 0.01;
   g2_ = g1_ / 2;
   const double m = safeModulationHz(hz) / std::max(sampleRate, 1);
-  step1_ = 4.71238898038469 * m;
-  step2_ = 7.85398163397448279 * m;
+  lfo1_ = SineLfo(4.71238898038469 * m);
+  lfo2_ = SineLfo(7.85398163397448279 * m);
   ring_.assign(static_cast<size_t>(maxIndex_ + 2) * channels, 0);
   peakBound = saturate32(int64_t{peakBound} * 5 / 2);
 }
@@ -120,34 +112,36 @@ void ChorusFilter::read(int32_t* buffer, int32_t count) {
   int32_t* ring = ring_.data();
   ptrdiff_t w = static_cast<ptrdiff_t>(w_);
   // The value of the channel at slot `w`, `i` frames (+ f) ago.
-  auto tap = [&](ptrdiff_t slot, int32_t i, double f, double g, int32_t x) {
+  auto delayed = [&](ptrdiff_t slot, int32_t i, double f) {
     ptrdiff_t a = slot - 2 * static_cast<ptrdiff_t>(i);
     if (a < 0) a += M;
     ptrdiff_t b = a - 2;
     if (b < 0) b += M;
-    return mixDelayed(x, g, f, ring[a], ring[b]);
+    return (1.0 - f) * ring[a] + f * ring[b];
   };
+  const double g1 = g1_, g2 = g2_;
   for (int32_t n = 0; n < count; ++n) {
-    const double s1 = std::sin(phase1_), s2 = std::sin(phase2_);
-    advance(phase1_, step1_);
-    advance(phase2_, step2_);
+    const double s1 = lfo1_.next(), s2 = lfo2_.next();
     double f1, f2;
     const int32_t i1 = splitDelay(s1 * depth_ + base_, maxIndex_, &f1);
     const int32_t i2 = splitDelay(s2 * depth_ + base_, maxIndex_, &f2);
     int32_t* frame = buffer + 2 * static_cast<ptrdiff_t>(n);
-    ring[w] = frame[0];
-    frame[0] = tap(w, i2, f2, g2_, tap(w, i1, f1, g1_, frame[0]));
-    if (++w == M) w = 0;
-    ring[w] = frame[1];
-    frame[1] = tap(w, i2, f2, g1_, tap(w, i1, f1, g2_, frame[1]));
-    if (++w == M) w = 0;
+    const ptrdiff_t left = w, right = w + 1 == M ? 0 : w + 1;
+    ring[left] = frame[0];
+    ring[right] = frame[1];
+    const double l1 = delayed(left, i1, f1), l2 = delayed(left, i2, f2);
+    const double r1 = delayed(right, i1, f1), r2 = delayed(right, i2, f2);
+    frame[0] = saturate32(int64_t{frame[0]} + static_cast<int64_t>(g1 * l1) + static_cast<int64_t>(g2 * l2));
+    frame[1] = saturate32(int64_t{frame[1]} + static_cast<int64_t>(g2 * r1) + static_cast<int64_t>(g1 * r2));
+    w = right + 1 == M ? 0 : right + 1;
   }
   w_ = static_cast<size_t>(w);
 }
 
 void ChorusFilter::seek(int32_t frame) {
   std::fill(ring_.begin(), ring_.end(), 0);
-  phase1_ = phase2_ = 0;
+  lfo1_.reset();
+  lfo2_.reset();
   input->seek(frame);
 }
 

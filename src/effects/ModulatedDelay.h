@@ -15,6 +15,7 @@
 // is kept within 0 … D + F whatever the arithmetic gives. Seeking clears the line and restarts the
 // sines at phase 0, so a render is the same wherever it was sought from.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,42 @@ ModDelayShape modDelayShape(int32_t rate, int32_t timeMs, int32_t depthPercent);
 // A modulation frequency made safe: NaN and infinities give 0, the rest is clamped to 0 … 20 Hz.
 double safeModulationHz(double hz);
 
+// sin(φ) for φ = 0, ω, 2ω, … (wrapped at 2π): a rotation per step, reseeded from the exact sine
+// every 1024 steps so it never drifts (the line needs a sine per frame; the library's costs more
+// than the rest of the frame).
+class SineLfo {
+ public:
+  explicit SineLfo(double step = 0) : step_(step), cosStep_(std::cos(step)), sinStep_(std::sin(step)) { reset(); }
+  void reset() {
+    phase_ = 0;
+    seed();
+  }
+  // The sine at the current phase; the phase then advances by one step.
+  double next() {
+    const double s = sin_;
+    phase_ += step_;
+    if (phase_ >= kTwoPi) phase_ -= kTwoPi;
+    if (++count_ == 1024) {
+      seed();
+    } else {
+      const double c = cos_;
+      cos_ = c * cosStep_ - s * sinStep_;
+      sin_ = s * cosStep_ + c * sinStep_;
+    }
+    return s;
+  }
+
+ private:
+  static constexpr double kTwoPi = 6.283185307179586;
+  void seed() {
+    sin_ = std::sin(phase_);
+    cos_ = std::cos(phase_);
+    count_ = 0;
+  }
+  double step_, cosStep_, sinStep_, phase_ = 0, sin_ = 0, cos_ = 1;
+  int count_ = 0;
+};
+
 class ModDelayFilter final : public FilterSource {
  public:
   ModDelayFilter(SourceRef input, int32_t timeMs, int32_t depthPercent, int32_t gainPercent, double modulationHz);
@@ -40,7 +77,9 @@ class ModDelayFilter final : public FilterSource {
  private:
   std::vector<int32_t> ring_;
   size_t w_ = 0;
-  double base_, depth_, gain_, phase_ = 0, step_;
+  double base_, depth_, gain_;
+  SineLfo lfo_;
+  bool moving_;
   int32_t maxIndex_;
 };
 
@@ -54,7 +93,8 @@ class ChorusFilter final : public FilterSource {
  private:
   std::vector<int32_t> ring_;
   size_t w_ = 0;
-  double base_, depth_, g1_, g2_, phase1_ = 0, phase2_ = 0, step1_, step2_;
+  double base_, depth_, g1_, g2_;
+  SineLfo lfo1_, lfo2_;
   int32_t maxIndex_;
 };
 
