@@ -1,9 +1,17 @@
 // Sample-rate conversion by a polyphase Kaiser-windowed sinc filter.
 //
 // The output frame n sits at input time n × M / L; it is the dot product of the taps around that
-// input index with the coefficient row of the sub-phase (n × M) mod L. L ≤ 255 phases; the exact
-// ratio is used whenever it fits, so common conversions (44100 ↔ 48000, 8000 → 44100) keep their
-// pitch exactly. Coefficients are integers and the products are summed in 64 bits.
+// input index with the coefficient row of the sub-phase (n × M) mod L. The ratio M / L is the
+// exact ratio of the two rates whenever its phase count fits the table (every pair of the usual
+// rates from 8000 to 192000 Hz does), so conversions keep their pitch exactly.
+//
+// The filter is designed from what the conversion must keep and remove: flat (within far less than
+// 0.01 dB) up to 0.9 × the lower Nyquist frequency and at least 125 dB down from that Nyquist
+// frequency on, so nothing folds back into the audible band; the tap count follows from that
+// transition band (about 165 taps for 44.1 ↔ 48 kHz). Coefficients and sums are in double
+// precision: 64-bit integer products would need 24-bit coefficients whose rounding alone costs
+// more than the 120 dB the conversion keeps, and a double multiply-add runs two frames of stereo
+// per instruction where an integer one does a single value.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -14,21 +22,24 @@
 namespace tv {
 
 struct ResampleTable {
-  static constexpr int kTaps = 127;             // taps per phase
-  static constexpr int kHalf = kTaps / 2;       // taps before the centre
-  static constexpr int kScaleBits = 24;         // coefficient scale
+  static constexpr int32_t kMaxPhases = 4096;  // L (the table is L × taps doubles)
+  static constexpr double kStopBandDb = 125;
 
   int32_t phases = 1;  // L
   int32_t step = 1;    // M
-  double cutoff = 0;   // fraction of the input's Nyquist frequency
-  std::vector<int32_t> coefficients;  // phases × kTaps
+  int32_t taps = 1;    // per phase, odd
+  int32_t half = 0;    // taps before the centre
+  double cutoff = 0;   // centre of the transition, as a fraction of the input's Nyquist frequency
+  std::vector<double> coefficients;  // phases × taps, each row summing to 1
 
-  // firstStage: the first of two stages of a large reduction (a lower cut-off leaves room for the second).
+  // firstStage: the first of two stages of a large reduction: it only has to keep what the second
+  // stage keeps and must not fold anything onto it, so its band is much wider.
   static ResampleTable design(int32_t fromRate, int32_t toRate, bool firstStage);
-  const int32_t* row(int32_t phase) const { return coefficients.data() + static_cast<size_t>(phase) * kTaps; }
+  const double* row(int32_t phase) const { return coefficients.data() + static_cast<size_t>(phase) * taps; }
 };
 
-// Chooses L and M for converting `fromRate` to `toRate` (M / L ≈ fromRate / toRate).
+// Chooses L and M for converting `fromRate` to `toRate`: the exact ratio toRate / fromRate in
+// lowest terms when L ≤ kMaxPhases, else the closest fraction with such an L.
 void chooseRatio(int32_t fromRate, int32_t toRate, int32_t* phases, int32_t* step);
 
 class Resampler final : public FilterSource {
@@ -50,8 +61,9 @@ class Resampler final : public FilterSource {
   void produceAny(int32_t* out, int32_t count);
 
   ResampleTable table_;
-  static constexpr int32_t kRingFrames = 32768 + ResampleTable::kTaps;
-  std::vector<int32_t> ring_;
+  int64_t ringFrames_ = 0;
+  std::vector<double> ring_;
+  std::vector<int32_t> scratch_;
   int64_t ringStart_ = 0;  // input index of ring_[0]
   int64_t ringFill_ = 0;   // frames held
   int64_t index_ = 0;      // input index of the next output frame's centre tap
