@@ -15,6 +15,7 @@
 #include "effects/ModulatedDelay.h"
 #include "effects/RecursiveDelay.h"
 #include "effects/ReverseEffect.h"
+#include "effects/SpeedPitchEffects.h"
 #include "effects/StereoPanEffect.h"
 #include "effects/StoredValues.h"
 
@@ -156,11 +157,19 @@ std::vector<EffectEntry> buildCatalog() {
         {"Faible - Délai Court", 40, {kPresetKeeps, 5, 50}}, {"Faible - Délai Long", 65, {kPresetKeeps, 5, 50}}},
        [](const EffectArgs& a) { return make<ChorusEffect>(a.values[0], a.values[2], a.values[3], hz(a.values[1])); }});
 
-  soon("speed", 4014, {laterStored("StoredValues", "SpSpeedPitch")});
-  soon("tempo", 4015, {laterStored("StoredValues", "ConstPitchSpeed")});
-  soon("pitch", 4016, {laterStored("StoredValues", "ConstSpeedPitch")});
-  soon("rate", 0, {laterStored("StoredValues", "ConvertSampleRate")});
-  soon("channels", 0, {laterStored("StoredValues", "ConvertChannel")});
+
+  // ---- speed, pitch, rate and channels ----
+  add({"speed", 4014, {bounded("StoredValues", "SpSpeedPitch", 1, 300, kSpeedTooHigh)}, false, false, true,
+       Preroll::HalfSecond, {}, [](const EffectArgs& a) { return make<SpeedPitchEffect>(SpeedMode::SpeedAndPitch, a.values[0]); }});
+  add({"tempo", 4015, {bounded("StoredValues", "ConstPitchSpeed", 1, 300, kSpeedTooHigh)}, false, false, true,
+       Preroll::HalfSecond, {}, [](const EffectArgs& a) { return make<SpeedPitchEffect>(SpeedMode::Speed, a.values[0]); }});
+  add({"pitch", 4016, {bounded("StoredValues", "ConstSpeedPitch", 1, 300, kSpeedTooHigh)}, false, false, true,
+       Preroll::HalfSecond, {}, [](const EffectArgs& a) { return make<SpeedPitchEffect>(SpeedMode::Pitch, a.values[0]); }});
+  // Whole-file conversions: the editor reaches them through "Fichier->Convertir …", not as effects.
+  add({"rate", 0, {stored("StoredValues", "ConvertSampleRate", 1000, 768000)}, false, false, false, Preroll::None, {},
+       [](const EffectArgs& a) { return make<FormatEffect>(a.values[0], 0); }});
+  add({"channels", 0, {stored("StoredValues", "ConvertChannel", 1, 2)}, false, false, false, Preroll::None, {},
+       [](const EffectArgs& a) { return make<FormatEffect>(0, a.values[0]); }});
   return t;
 }
 
