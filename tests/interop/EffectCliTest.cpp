@@ -2,6 +2,8 @@
 // into blocks, rendered, saved), and against sox where sox has the same effect.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstdlib>
 
 #include "core/File.h"
@@ -112,6 +114,9 @@ TEST_F(EffectCliTest, EachFamilyEqualsTheEditorsRender) {
       {"noise", "reverb ReverbLevel=75 ReverbTime=500", "reverb", {{75, 500}, {}}, 0, -1},
       {"noise", "flanger Mod=1.5 Depth=70 End=100000", "flanger", {{5, 1500, 70, 75}, {}}, 0, 100000},
       {"speech", "chorus Time=65 Gain=80", "chorus", {{65, 500, 5, 80}, {}}, 0, -1},
+      {"speech", "tempo ConstPitchSpeed=150 Start=20000 End=200000", "tempo", {{150}, {}}, 20000, 200000},
+      {"speech", "pitch ConstSpeedPitch=200", "pitch", {{200}, {}}, 0, -1},
+      {"noise", "speed SpSpeedPitch=75 Start=1000", "speed", {{75}, {}}, 1000, -1},
   };
   for (const auto& c : cases) {
     const std::string in = std::string(c.file) == "noise" ? noise : speech;
@@ -165,6 +170,10 @@ TEST_F(EffectCliTest, RefusalsExitTwoAndLeaveNoFile) {
       {"flanger Mod=nan", "hors limites"},
       {"chorus Mod=2.5", "hors limites"},
       {"chorus Mod=1e308", "hors limites"},
+      {"tempo ConstPitchSpeed=301", "hors limites"},
+      {"speed SpSpeedPitch=0", "hors limites"},
+      {"rate ConvertSampleRate=0", "hors limites"},
+      {"channels ConvertChannel=3", "hors limites"},
       {"crossfade FadeInTimeMS=-5", "hors limites"},
   };
   for (const auto& c : cases) {
@@ -179,4 +188,35 @@ TEST_F(EffectCliTest, RefusalsExitTwoAndLeaveNoFile) {
   EXPECT_NE(r.err.find("stéréo"), std::string::npos);
   r = cli(dir.file("missing.wav") + " " + out + " reverse");
   EXPECT_EQ(r.code, 2);
+}
+
+TEST_F(EffectCliTest, RateAndChannelsAgreeWithSox) {
+  // Speech kept below 3 kHz, inside the pass band of every conversion below, so the two differ only
+  // by what each filter leaves in its pass band.
+  const std::string speech = dir.file("band.wav");
+  ASSERT_EQ(tvtest::runCommand("sox -D " + speechFile() + " -b 24 " + speech + " sinc -a 120 -3000 2>/dev/null"), 0);
+  const std::string ours = dir.file("ours.wav"), theirs = dir.file("sox.wav");
+  for (int32_t rate : {48000, 22050, 8000}) {
+    CliRun r = cli(speech + " " + ours + " rate ConvertSampleRate=" + std::to_string(rate) + " --format pcm24");
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(tvtest::runCommand("sox -D " + speech + " -b 24 " + theirs + " rate -v " + std::to_string(rate)), 0);
+    int channels = 0;
+    const auto a = samples(ours, &channels), b = samples(theirs);
+    ASSERT_EQ(channels, 2);
+    EXPECT_NEAR(double(a.size()), double(b.size()), 2.0) << rate;
+    // Speech sits well inside both pass bands: the two conversions agree to far below 16 bits.
+    double signal = 0, error = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+      signal += double(b[i]) * b[i];
+      error += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+    }
+    EXPECT_GT(10 * std::log10(signal / error), 90.0) << rate;
+  }
+  CliRun r = cli(speech + " " + ours + " channels ConvertChannel=1 --format pcm24");
+  ASSERT_EQ(r.code, 0) << r.err;
+  int channels = 0;
+  const auto mono = samples(ours, &channels), stereo = samples(speech);
+  EXPECT_EQ(channels, 1);
+  ASSERT_EQ(mono.size() * 2, stereo.size());
+  for (size_t i = 0; i < mono.size(); ++i) ASSERT_EQ(mono[i], stereo[2 * i]);  // the left channel
 }
