@@ -29,82 +29,78 @@ double besselI0(double x) {
   return sum;
 }
 
-// Two doubles at once: one stereo frame, or two neighbouring mono taps. Plain scalar code on
-// targets without vector registers.
-typedef double Pair __attribute__((vector_size(16)));
+// Four floats at once: two stereo taps, or four mono ones. Plain scalar code on targets without
+// vector registers.
+typedef float Quad __attribute__((vector_size(16)));
 
-inline Pair loadPair(const double* p) {
-  Pair v;
+inline Quad loadQuad(const float* p) {
+  Quad v;
   std::memcpy(&v, p, sizeof v);
   return v;
 }
 
-// The dot products of one output frame: taps × interleaved frames, in plain vectors (two doubles).
-void dotStereo(const double* c, const double* x, int32_t T, double* out) {
-  Pair a0 = {0, 0}, a1 = {0, 0}, a2 = {0, 0}, a3 = {0, 0};
-  int32_t k = 0;
-  for (; k + 4 <= T; k += 4) {  // four independent sums keep the adder busy
-    a0 += c[k] * loadPair(x + 2 * k);
-    a1 += c[k + 1] * loadPair(x + 2 * k + 2);
-    a2 += c[k + 2] * loadPair(x + 2 * k + 4);
-    a3 += c[k + 3] * loadPair(x + 2 * k + 6);
+// The dot products of one output frame over rows padded to a multiple of 8 taps. Eight partial
+// sums per channel, added in double at the end.
+void dotStereo(const float* c, const float* x, int32_t T, double* out) {
+  Quad a0 = {0, 0, 0, 0}, a1 = a0, a2 = a0, a3 = a0;
+  for (int32_t k = 0; k < T; k += 8) {  // c holds each coefficient twice: (c0, c0, c1, c1) …
+    a0 += loadQuad(c + 2 * k) * loadQuad(x + 2 * k);
+    a1 += loadQuad(c + 2 * k + 4) * loadQuad(x + 2 * k + 4);
+    a2 += loadQuad(c + 2 * k + 8) * loadQuad(x + 2 * k + 8);
+    a3 += loadQuad(c + 2 * k + 12) * loadQuad(x + 2 * k + 12);
   }
-  for (; k < T; ++k) a0 += c[k] * loadPair(x + 2 * k);
-  const Pair s = (a0 + a1) + (a2 + a3);
-  out[0] = s[0];
-  out[1] = s[1];
+  out[0] = (double(a0[0]) + a0[2] + a1[0] + a1[2]) + (double(a2[0]) + a2[2] + a3[0] + a3[2]);
+  out[1] = (double(a0[1]) + a0[3] + a1[1] + a1[3]) + (double(a2[1]) + a2[3] + a3[1] + a3[3]);
 }
 
-void dotMono(const double* c, const double* x, int32_t T, double* out) {
-  Pair a0 = {0, 0}, a1 = {0, 0}, a2 = {0, 0}, a3 = {0, 0};
-  int32_t k = 0;
-  for (; k + 8 <= T; k += 8) {
-    a0 += loadPair(c + k) * loadPair(x + k);
-    a1 += loadPair(c + k + 2) * loadPair(x + k + 2);
-    a2 += loadPair(c + k + 4) * loadPair(x + k + 4);
-    a3 += loadPair(c + k + 6) * loadPair(x + k + 6);
+void dotMono(const float* c, const float* x, int32_t T, double* out) {
+  Quad a0 = {0, 0, 0, 0}, a1 = a0;
+  for (int32_t k = 0; k < T; k += 8) {
+    a0 += loadQuad(c + k) * loadQuad(x + k);
+    a1 += loadQuad(c + k + 4) * loadQuad(x + k + 4);
   }
-  const Pair s = (a0 + a1) + (a2 + a3);
-  double sum = s[0] + s[1];
-  for (; k < T; ++k) sum += c[k] * x[k];
-  out[0] = sum;
+  out[0] = (double(a0[0]) + a0[1] + a0[2] + a0[3]) + (double(a1[0]) + a1[1] + a1[2] + a1[3]);
 }
 
 #if defined(__x86_64__) || defined(__i386__)
-// The same with four doubles and fused multiply-adds, where the processor has them (chosen at run
+// The same with eight floats and fused multiply-adds, where the processor has them (chosen at run
 // time, so the program still runs on processors without).
-__attribute__((target("avx2,fma"))) void dotStereoAvx(const double* c, const double* x, int32_t T, double* out) {
-  __m256d a0 = _mm256_setzero_pd(), a1 = _mm256_setzero_pd(), a2 = _mm256_setzero_pd(), a3 = _mm256_setzero_pd();
-  int32_t k = 0;
-  // (c0, c0, c1, c1) against (L0, R0, L1, R1): two taps per step, four steps in flight.
-#define TV_TAP_PAIR(at) _mm256_permute_pd(_mm256_broadcast_pd(reinterpret_cast<const __m128d*>(c + (at))), 0xC)
-  for (; k + 8 <= T; k += 8) {
-    a0 = _mm256_fmadd_pd(TV_TAP_PAIR(k), _mm256_loadu_pd(x + 2 * k), a0);
-    a1 = _mm256_fmadd_pd(TV_TAP_PAIR(k + 2), _mm256_loadu_pd(x + 2 * k + 4), a1);
-    a2 = _mm256_fmadd_pd(TV_TAP_PAIR(k + 4), _mm256_loadu_pd(x + 2 * k + 8), a2);
-    a3 = _mm256_fmadd_pd(TV_TAP_PAIR(k + 6), _mm256_loadu_pd(x + 2 * k + 12), a3);
-  }
-#undef TV_TAP_PAIR
-  const __m256d s = _mm256_add_pd(_mm256_add_pd(a0, a1), _mm256_add_pd(a2, a3));
-  __m128d lr = _mm_add_pd(_mm256_castpd256_pd128(s), _mm256_extractf128_pd(s, 1));
-  for (; k < T; ++k) lr = _mm_add_pd(lr, _mm_mul_pd(_mm_set1_pd(c[k]), _mm_loadu_pd(x + 2 * k)));
-  _mm_storeu_pd(out, lr);
+__attribute__((target("avx2,fma"))) inline double laneSum(__m256 a, int first) {
+  alignas(32) float v[8];
+  _mm256_store_ps(v, a);
+  return double(v[first]) + v[first + 2] + v[first + 4] + v[first + 6];
 }
 
-__attribute__((target("avx2,fma"))) void dotMonoAvx(const double* c, const double* x, int32_t T, double* out) {
-  __m256d a0 = _mm256_setzero_pd(), a1 = _mm256_setzero_pd(), a2 = _mm256_setzero_pd(), a3 = _mm256_setzero_pd();
+__attribute__((target("avx2,fma"))) void dotStereoAvx(const float* c, const float* x, int32_t T, double* out) {
+  // Four sums in flight, so the multiply-adds follow each other without waiting.
+  __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps(), a2 = _mm256_setzero_ps(), a3 = _mm256_setzero_ps();
   int32_t k = 0;
   for (; k + 16 <= T; k += 16) {
-    a0 = _mm256_fmadd_pd(_mm256_loadu_pd(c + k), _mm256_loadu_pd(x + k), a0);
-    a1 = _mm256_fmadd_pd(_mm256_loadu_pd(c + k + 4), _mm256_loadu_pd(x + k + 4), a1);
-    a2 = _mm256_fmadd_pd(_mm256_loadu_pd(c + k + 8), _mm256_loadu_pd(x + k + 8), a2);
-    a3 = _mm256_fmadd_pd(_mm256_loadu_pd(c + k + 12), _mm256_loadu_pd(x + k + 12), a3);
+    a0 = _mm256_fmadd_ps(_mm256_loadu_ps(c + 2 * k), _mm256_loadu_ps(x + 2 * k), a0);
+    a1 = _mm256_fmadd_ps(_mm256_loadu_ps(c + 2 * k + 8), _mm256_loadu_ps(x + 2 * k + 8), a1);
+    a2 = _mm256_fmadd_ps(_mm256_loadu_ps(c + 2 * k + 16), _mm256_loadu_ps(x + 2 * k + 16), a2);
+    a3 = _mm256_fmadd_ps(_mm256_loadu_ps(c + 2 * k + 24), _mm256_loadu_ps(x + 2 * k + 24), a3);
   }
-  const __m256d s = _mm256_add_pd(_mm256_add_pd(a0, a1), _mm256_add_pd(a2, a3));
-  const __m128d h = _mm_add_pd(_mm256_castpd256_pd128(s), _mm256_extractf128_pd(s, 1));
-  double sum = _mm_cvtsd_f64(_mm_add_sd(h, _mm_unpackhi_pd(h, h)));
-  for (; k < T; ++k) sum += c[k] * x[k];
-  out[0] = sum;
+  if (k < T) {
+    a0 = _mm256_fmadd_ps(_mm256_loadu_ps(c + 2 * k), _mm256_loadu_ps(x + 2 * k), a0);
+    a1 = _mm256_fmadd_ps(_mm256_loadu_ps(c + 2 * k + 8), _mm256_loadu_ps(x + 2 * k + 8), a1);
+  }
+  out[0] = (laneSum(a0, 0) + laneSum(a1, 0)) + (laneSum(a2, 0) + laneSum(a3, 0));
+  out[1] = (laneSum(a0, 1) + laneSum(a1, 1)) + (laneSum(a2, 1) + laneSum(a3, 1));
+}
+
+__attribute__((target("avx2,fma"))) void dotMonoAvx(const float* c, const float* x, int32_t T, double* out) {
+  __m256 a0 = _mm256_setzero_ps(), a1 = _mm256_setzero_ps(), a2 = _mm256_setzero_ps(), a3 = _mm256_setzero_ps();
+  int32_t k = 0;
+  for (; k + 32 <= T; k += 32) {
+    a0 = _mm256_fmadd_ps(_mm256_loadu_ps(c + k), _mm256_loadu_ps(x + k), a0);
+    a1 = _mm256_fmadd_ps(_mm256_loadu_ps(c + k + 8), _mm256_loadu_ps(x + k + 8), a1);
+    a2 = _mm256_fmadd_ps(_mm256_loadu_ps(c + k + 16), _mm256_loadu_ps(x + k + 16), a2);
+    a3 = _mm256_fmadd_ps(_mm256_loadu_ps(c + k + 24), _mm256_loadu_ps(x + k + 24), a3);
+  }
+  for (; k < T; k += 8) a0 = _mm256_fmadd_ps(_mm256_loadu_ps(c + k), _mm256_loadu_ps(x + k), a0);
+  out[0] = (laneSum(a0, 0) + laneSum(a0, 1) + laneSum(a1, 0) + laneSum(a1, 1)) +
+           (laneSum(a2, 0) + laneSum(a2, 1) + laneSum(a3, 0) + laneSum(a3, 1));
 }
 
 bool haveAvx2Fma() {
@@ -113,7 +109,7 @@ bool haveAvx2Fma() {
 }
 #endif
 
-using DotFunction = void (*)(const double*, const double*, int32_t, double*);
+using DotFunction = void (*)(const float*, const float*, int32_t, double*);
 
 DotFunction dotFor(int channels) {
 #if defined(__x86_64__) || defined(__i386__)
@@ -194,6 +190,15 @@ ResampleTable ResampleTable::design(int32_t a, int32_t b, bool firstStage) {
     // modulate the signal by the phase pattern).
     for (int32_t k = 0; k < taps; ++k) out[k] /= sum;
   }
+  t.stride = (taps + 7) / 8 * 8;
+  t.single.assign(static_cast<size_t>(t.phases) * t.stride, 0.0f);
+  t.paired.assign(static_cast<size_t>(t.phases) * t.stride * 2, 0.0f);
+  for (int32_t j = 0; j < t.phases; ++j)
+    for (int32_t k = 0; k < taps; ++k) {
+      const float v = static_cast<float>(t.row(j)[k]);
+      t.single[static_cast<size_t>(j) * t.stride + k] = v;
+      t.paired[(static_cast<size_t>(j) * t.stride + k) * 2] = t.paired[(static_cast<size_t>(j) * t.stride + k) * 2 + 1] = v;
+    }
   return t;
 }
 
@@ -205,8 +210,8 @@ Resampler::Resampler(SourceRef wrapped, int32_t rate, bool firstStage) : FilterS
   table_ = ResampleTable::design(sampleRate, rate, firstStage);
   sampleRate = rate;
   if (peakBound <= 0x100000) peakBound *= 2;  // a sinc overshoots a little around steps
-  ringFrames_ = 32768 + table_.taps;
-  ring_.assign(static_cast<size_t>(ringFrames_) * channels, 0.0);
+  ringFrames_ = 32768 + table_.stride;
+  ring_.assign(static_cast<size_t>(ringFrames_) * channels, 0.0f);
   // Start where the wrapped source stands, in output frames.
   int64_t in = input->position();
   position_ = saturate32(in >= 0 ? (in * table_.phases + table_.step - 1) / table_.step
@@ -243,16 +248,16 @@ void Resampler::refill(int64_t neededEnd) {
   const int64_t keepFrom = index_ - table_.half;
   int64_t drop = std::clamp<int64_t>(keepFrom - ringStart_, 0, ringFill_);
   if (drop > 0) {
-    std::memmove(ring_.data(), ring_.data() + drop * ch, sizeof(double) * static_cast<size_t>((ringFill_ - drop) * ch));
+    std::memmove(ring_.data(), ring_.data() + drop * ch, sizeof(float) * static_cast<size_t>((ringFill_ - drop) * ch));
     ringStart_ += drop;
     ringFill_ -= drop;
   }
   int64_t space = ringFrames_ - ringFill_;
-  double* dst = ring_.data() + ringFill_ * ch;
+  float* dst = ring_.data() + ringFill_ * ch;
   int64_t next = ringStart_ + ringFill_;
   if (next < 0) {  // lead-in before the first input frame
     int64_t z = std::min<int64_t>(-next, space);
-    std::fill(dst, dst + z * ch, 0.0);
+    std::fill(dst, dst + z * ch, 0.0f);
     dst += z * ch;
     space -= z;
     ringFill_ += z;
@@ -260,7 +265,7 @@ void Resampler::refill(int64_t neededEnd) {
   if (space > 0) {
     scratch_.resize(static_cast<size_t>(space * ch));
     input->read(scratch_.data(), static_cast<int32_t>(space));
-    for (size_t i = 0; i < scratch_.size(); ++i) dst[i] = scratch_[i];
+    for (size_t i = 0; i < scratch_.size(); ++i) dst[i] = static_cast<float>(scratch_[i]);
     ringFill_ += space;
   }
 }
@@ -268,14 +273,16 @@ void Resampler::refill(int64_t neededEnd) {
 template <int Ch>
 void Resampler::produce(int32_t* out, int32_t count) {
   static_assert(Ch == 1 || Ch == 2);
-  const int32_t T = table_.taps, H = table_.half;
+  // The padded taps read up to `stride` frames from the first one; their coefficients are 0.
+  const int32_t T = table_.stride, H = table_.half;
   const DotFunction dot = dotFor(Ch);
   const int32_t L = table_.phases, wholeStep = table_.step / L, fractionStep = table_.step % L;
   double y[2];
   for (int32_t n = 0; n < count; ++n) {
-    if (index_ + H + 1 > ringStart_ + ringFill_) refill(index_ + H + 1);
-    dot(table_.row(subPhase_), ring_.data() + (index_ - H - ringStart_) * Ch, T, y);
-    for (int c = 0; c < Ch; ++c) out[n * Ch + c] = roundOut(y[c]);
+    if (index_ - H + T > ringStart_ + ringFill_) refill(index_ - H + T);
+    const float* c = Ch == 2 ? table_.pairedRow(subPhase_) : table_.singleRow(subPhase_);
+    dot(c, ring_.data() + (index_ - H - ringStart_) * Ch, T, y);
+    for (int c2 = 0; c2 < Ch; ++c2) out[n * Ch + c2] = roundOut(y[c2]);
     index_ += wholeStep;
     subPhase_ += fractionStep;
     if (subPhase_ >= L) {
@@ -290,9 +297,9 @@ void Resampler::produceAny(int32_t* out, int32_t count) {
   const int chs = channels;
   std::vector<double> acc(chs);
   for (int32_t n = 0; n < count; ++n) {
-    if (index_ + H + 1 > ringStart_ + ringFill_) refill(index_ + H + 1);
+    if (index_ - H + T > ringStart_ + ringFill_) refill(index_ - H + T);
     const double* c = table_.row(subPhase_);
-    const double* x = ring_.data() + (index_ - H - ringStart_) * chs;
+    const float* x = ring_.data() + (index_ - H - ringStart_) * chs;
     std::fill(acc.begin(), acc.end(), 0.0);
     for (int32_t k = 0; k < T; ++k)
       for (int ch = 0; ch < chs; ++ch) acc[ch] += c[k] * x[k * chs + ch];

@@ -8,10 +8,12 @@
 // The filter is designed from what the conversion must keep and remove: flat (within far less than
 // 0.01 dB) up to 0.9 × the lower Nyquist frequency and at least 125 dB down from that Nyquist
 // frequency on, so nothing folds back into the audible band; the tap count follows from that
-// transition band (about 165 taps for 44.1 ↔ 48 kHz). Coefficients and sums are in double
-// precision: 64-bit integer products would need 24-bit coefficients whose rounding alone costs
-// more than the 120 dB the conversion keeps, and a double multiply-add runs two frames of stereo
-// per instruction where an integer one does a single value.
+// transition band (about 165 taps for 44.1 ↔ 48 kHz). The filter is designed in double precision
+// and run in single precision with many partial sums (32 lanes, added in double at the end), which
+// keeps rounding near −140 dB: 64-bit integer products would need 24-bit coefficients whose
+// rounding alone costs about as much as the 120 dB the conversion must keep, and a single-precision
+// multiply-add handles four stereo taps per instruction (eight with AVX2) where an integer one
+// handles one value.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -31,11 +33,17 @@ struct ResampleTable {
   int32_t half = 0;    // taps before the centre
   double cutoff = 0;   // centre of the transition, as a fraction of the input's Nyquist frequency
   std::vector<double> coefficients;  // phases × taps, each row summing to 1
+  // What the inner loop reads: the rows in single precision, padded with zeros to a multiple of
+  // 8 taps, and each coefficient twice in a row for stereo frames.
+  int32_t stride = 0;
+  std::vector<float> single, paired;
 
   // firstStage: the first of two stages of a large reduction: it only has to keep what the second
   // stage keeps and must not fold anything onto it, so its band is much wider.
   static ResampleTable design(int32_t fromRate, int32_t toRate, bool firstStage);
   const double* row(int32_t phase) const { return coefficients.data() + static_cast<size_t>(phase) * taps; }
+  const float* singleRow(int32_t phase) const { return single.data() + static_cast<size_t>(phase) * stride; }
+  const float* pairedRow(int32_t phase) const { return paired.data() + static_cast<size_t>(phase) * 2 * stride; }
 };
 
 // Chooses L and M for converting `fromRate` to `toRate`: the exact ratio toRate / fromRate in
@@ -62,7 +70,7 @@ class Resampler final : public FilterSource {
 
   ResampleTable table_;
   int64_t ringFrames_ = 0;
-  std::vector<double> ring_;
+  std::vector<float> ring_;
   std::vector<int32_t> scratch_;
   int64_t ringStart_ = 0;  // input index of ring_[0]
   int64_t ringFill_ = 0;   // frames held
