@@ -54,6 +54,8 @@ class CrossFadeFilter final : public FilterSource {
     }
   }
   int32_t position() override { return position_; }
+  // The stream is meaningful up to the end of the joined stretch.
+  int32_t length() override { return saturate32(l_.P + l_.H); }
   void seek(int32_t frame) override { position_ = frame; }
 
  private:

@@ -36,7 +36,9 @@ class EffectCliTest : public tvtest::StoreTest {
   CliRun cli(const std::string& args) {
     const char* exe = std::getenv("TV_CLI");
     const std::string e = dir.file("stderr.txt");
-    const int code = tvtest::runCommand(std::string(exe ? exe : "trelvox-cli") + " effect " + args + " 2>" + e);
+    // A working folder of its own: the effect streams from file to file and must never create it.
+    const int code = tvtest::runCommand("TRELVOX_WORKDIR=" + dir.file("cli-work") + " " + std::string(exe ? exe : "trelvox-cli") +
+                                        " effect " + args + " 2>" + e);
     auto err = tvtest::readFileBytes(e);
     return {code, std::string(err.begin(), err.end())};
   }
@@ -130,6 +132,7 @@ TEST_F(EffectCliTest, EachFamilyEqualsTheEditorsRender) {
     EXPECT_TRUE(ours == want) << c.cliArgs;
     EXPECT_FALSE(ours == samples(in)) << c.cliArgs << " changed nothing";
   }
+  EXPECT_FALSE(fileExists(dir.file("cli-work"))) << "no block store for a single effect";
 }
 
 TEST_F(EffectCliTest, ReverseIsSoxReverseAndDcOffsetLeavesNoMean) {

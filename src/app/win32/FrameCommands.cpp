@@ -142,7 +142,7 @@ void MainFrame::OnCommand(int id, int code) {
       return;
     case kCmdAbout: ShowSplash(true); return;
     default:
-      notYetAvailable(id);
+      if (!RunEffectCommand(id)) notYetAvailable(id);
       return;
   }
   // Selection commands land here: show the new selection.

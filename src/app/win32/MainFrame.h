@@ -120,6 +120,8 @@ class MainFrame : public WindowObject, public CommandLineTarget {
   };
   // Runs `job` inside the progress dialog as the frame's current task.
   int RunTask(const std::string& title, const std::function<int(IProgress&)>& job);
+  // An effect command of the menu (false when `id` is not one).
+  bool RunEffectCommand(int id);
 
  private:
   friend class BusyScope;

@@ -1,0 +1,258 @@
+#include "effects/win32/EffectDialogs.h"
+
+#include <windowsx.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "core/win32/WideText.h"
+#include "effects/win32/EffectDialogIds.h"
+
+namespace tv {
+
+namespace {
+
+struct DialogState {
+  const EffectEntry& entry;
+  EffectArgs& args;
+  EffectPreview& preview;
+  bool filling = true;  // the values set at start are not user edits
+};
+
+// ---- the point editor control ("LPointGraph"): draws the list and feeds the PointGraph model ----
+
+struct GraphState {
+  EnvelopePoints* points = nullptr;
+  PointGraph* model = nullptr;
+};
+
+void reportPointer(HWND graph, int x, int y) {
+  auto* g = reinterpret_cast<GraphState*>(GetWindowLongPtrW(graph, GWLP_USERDATA));
+  if (!g || !g->model) return;
+  wchar_t text[64];
+  swprintf(text, 64, L"Position %d, Niveau %d %%", g->model->positionAt(x) * 100 / 255, g->model->levelAt(y) * 100 / 128);
+  SetDlgItemTextW(GetParent(graph), TV_FX_GRAPH_TEXT, text);
+}
+
+void paintGraph(HWND h, HDC dc) {
+  auto* g = reinterpret_cast<GraphState*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+  RECT rc;
+  GetClientRect(h, &rc);
+  const int width = std::min<int>(rc.right, 2048), height = rc.bottom;
+  if (!IsWindowEnabled(h) || !g || !g->points) {
+    FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    return;
+  }
+  HBRUSH back = CreateSolidBrush(RGB(64, 64, 64));
+  FillRect(dc, &rc, back);
+  DeleteObject(back);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, RGB(255, 255, 255));
+  RECT caption = rc;
+  caption.right -= 4;
+  DrawTextW(dc, L"Enveloppe", -1, &caption, DT_RIGHT | DT_TOP | DT_SINGLELINE);
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 0));
+  HBRUSH dot = CreateSolidBrush(RGB(255, 255, 0));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  const EnvelopePoints& pts = *g->points;
+  for (size_t i = 0; i < pts.size(); ++i) {
+    const int x = pts[i].position * width >> 8, y = (255 - pts[i].level) * height >> 8;
+    if (i == 0) MoveToEx(dc, x, y, nullptr);
+    else LineTo(dc, x, y);
+    RECT square = {x - 4, y - 4, x + 4, y + 4};
+    FillRect(dc, &square, dot);
+  }
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+  DeleteObject(dot);
+}
+
+LRESULT CALLBACK graphProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* g = reinterpret_cast<GraphState*>(GetWindowLongPtrW(h, GWLP_USERDATA));
+  const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+  switch (message) {
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(h, &ps);
+      paintGraph(h, dc);
+      EndPaint(h, &ps);
+      return 0;
+    }
+    case WM_LBUTTONDOWN:
+      if (g && g->model && g->model->leftDown(x, y)) {
+        SetCapture(h);
+        InvalidateRect(h, nullptr, TRUE);
+      }
+      return 0;
+    case WM_MOUSEMOVE:
+      if (g && g->model) {
+        g->model->mouseMove(x, y);
+        if (g->model->dragging() >= 0) InvalidateRect(h, nullptr, TRUE);
+        reportPointer(h, x, y);
+      }
+      return 0;
+    case WM_LBUTTONUP:
+      if (g && g->model && g->model->leftUp()) ReleaseCapture();
+      return 0;
+    case WM_RBUTTONDOWN:
+      if (g && g->model && g->model->rightDown(x, y)) InvalidateRect(h, nullptr, TRUE);
+      return 0;
+    default:
+      return DefWindowProcW(h, message, wParam, lParam);
+  }
+}
+
+void registerGraphClass() {
+  static bool done = false;
+  if (done) return;
+  WNDCLASSW wc = {};
+  wc.lpfnWndProc = graphProc;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, IDC_CROSS);
+  wc.lpszClassName = L"LPointGraph";
+  done = RegisterClassW(&wc) != 0;
+}
+
+// ---- the dialog procedure shared by every effect dialog ----
+
+// Effect dialogs refuse a value with an information box titled "Valeur Invalide", give the field
+// the focus back and stay open.
+void refuseEffectValue(HWND dialog, int item, const std::string& reason) {
+  MessageBoxW(dialog, wide(reason).c_str(), L"Valeur Invalide", MB_OK | MB_ICONINFORMATION);
+  SetFocus(GetDlgItem(dialog, item));
+}
+
+int32_t fieldValue(HWND dialog, int item) {
+  // Read as a signed integer, as typed ("" and text that is not a number read as 0).
+  const std::string text = windowText(GetDlgItem(dialog, item));
+  const long long v = std::strtoll(text.c_str(), nullptr, 10);
+  return static_cast<int32_t>(std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, v)));
+}
+
+// The values in the dialog's controls.
+EffectArgs typedArgs(HWND dialog, const DialogState& state) {
+  EffectArgs typed = state.args;
+  for (size_t i = 0; i < state.entry.params.size(); ++i) typed.values[i] = fieldValue(dialog, TV_FX_VALUE_FIRST + static_cast<int>(i));
+  return typed;
+}
+
+void showPreviewState(HWND dialog, const DialogState& state) {
+  HWND button = GetDlgItem(dialog, TV_FX_PREVIEW);
+  EnableWindow(button, state.preview.enabled());
+  SetWindowTextW(button, wide(state.preview.label()).c_str());
+}
+
+INT_PTR CALLBACK effectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* state = reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG: {
+      state = reinterpret_cast<DialogState*>(lParam);
+      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      const EffectEntry& e = state->entry;
+      for (size_t i = 0; i < e.params.size(); ++i)
+        SetDlgItemTextW(dialog, TV_FX_VALUE_FIRST + static_cast<int>(i), std::to_wstring(state->args.values[i]).c_str());
+      if (HWND combo = GetDlgItem(dialog, TV_FX_PRESETS)) {
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(kPresetHeader).c_str()));
+        for (const PresetRow& row : e.presets)
+          SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(row.name).c_str()));
+        SendMessageW(combo, CB_SETCURSEL, 0, 0);
+      }
+      if (HWND graph = GetDlgItem(dialog, TV_FX_GRAPH)) {
+        RECT rc;
+        GetClientRect(graph, &rc);
+        auto* g = new GraphState{&state->args.points, new PointGraph(state->args.points, rc.right, rc.bottom)};
+        SetWindowLongPtrW(graph, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(g));
+      }
+      showPreviewState(dialog, *state);
+      state->filling = false;
+      return TRUE;
+    }
+    case WM_DESTROY:
+      if (HWND graph = GetDlgItem(dialog, TV_FX_GRAPH)) {
+        auto* g = reinterpret_cast<GraphState*>(GetWindowLongPtrW(graph, GWLP_USERDATA));
+        SetWindowLongPtrW(graph, GWLP_USERDATA, 0);
+        if (g) {
+          delete g->model;
+          delete g;
+        }
+      }
+      return FALSE;
+    case WM_COMMAND: {
+      if (!state) break;
+      const int id = LOWORD(wParam);
+      if (id == TV_FX_PRESETS && HIWORD(wParam) == CBN_SELCHANGE) {
+        const LRESULT row = SendMessageW(GetDlgItem(dialog, TV_FX_PRESETS), CB_GETCURSEL, 0, 0);
+        if (row >= 1 && static_cast<size_t>(row) <= state->entry.presets.size())  // row 0: no action
+          SetDlgItemTextW(dialog, TV_FX_VALUE_FIRST, std::to_wstring(state->entry.presets[static_cast<size_t>(row) - 1].value).c_str());
+        return TRUE;
+      }
+      if (id >= TV_FX_VALUE_FIRST && id < TV_FX_VALUE_FIRST + static_cast<int>(state->entry.params.size()) &&
+          HIWORD(wParam) == EN_CHANGE && !state->filling) {
+        state->preview.valuesChanged(typedArgs(dialog, *state));
+        showPreviewState(dialog, *state);
+        return TRUE;
+      }
+      if (id == TV_FX_PREVIEW && HIWORD(wParam) == BN_CLICKED) {
+        state->preview.press(typedArgs(dialog, *state));
+        showPreviewState(dialog, *state);
+        return TRUE;
+      }
+      if (id == IDOK) {
+        EffectArgs typed = typedArgs(dialog, *state);
+        if (auto refusal = validate(state->entry, typed)) {
+          // The first refused field gets the focus back.
+          int item = TV_FX_VALUE_FIRST;
+          for (size_t i = 0; i < state->entry.params.size(); ++i) {
+            EffectArgs one = state->args;
+            one.values[i] = typed.values[i];
+            if (validate(state->entry, one)) {
+              item = TV_FX_VALUE_FIRST + static_cast<int>(i);
+              break;
+            }
+          }
+          refuseEffectValue(dialog, item, *refusal);
+          return TRUE;
+        }
+        state->args = typed;
+        EndDialog(dialog, IDOK);
+        return TRUE;
+      }
+      if (id == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      break;
+    }
+    default:
+      break;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+const wchar_t* effectDialogTemplate(const EffectEntry& entry) {
+  const std::string name = entry.cliName;
+  if (name == "amplify") return L"LAmplifyDlg";
+  if (name == "normalize") return L"LNormalizeDlg";
+  if (name == "pan") return L"LStereoPanDlg";
+  if (name == "crossfade") return L"LCrossFadeDlg";
+  if (name == "envelope") return L"LEnvelopeDlg";
+  return nullptr;
+}
+
+bool runEffectDialog(HWND parent, const EffectEntry& entry, EffectArgs& args, const Sound& previewCopy,
+                     IPreviewPlayer* player) {
+  const wchar_t* templ = effectDialogTemplate(entry);
+  if (!templ) return true;  // nothing to ask
+  registerGraphClass();
+  EffectArgs working = args;
+  EffectPreview preview(entry, previewCopy, player, settingsStore());  // stops its playback when it goes
+  DialogState state{entry, working, preview};
+  const INT_PTR r = DialogBoxParamW(GetModuleHandleW(nullptr), templ, parent, effectProc, reinterpret_cast<LPARAM>(&state));
+  if (r != IDOK) return false;
+  args = working;
+  return true;
+}
+
+}  // namespace tv

@@ -1,0 +1,20 @@
+// The effect dialogs: the fields of the catalog entry's parameters, the preset list, the preview
+// button (disabled until a player exists) and, for the Envelope, the point editor.
+#pragma once
+#include <windows.h>
+
+#include "effects/EffectCatalog.h"
+#include "effects/EffectPreview.h"
+
+namespace tv {
+
+// The dialog's resource name for an effect with a dialog, or nullptr.
+const wchar_t* effectDialogTemplate(const EffectEntry& entry);
+
+// Shows the effect's modal dialog over `args`; on OK `args` holds the accepted values (refused
+// values keep the dialog open with a "Valeur Invalide" box). False when cancelled. The preview
+// button plays `previewCopy` through `player` (null: the button stays disabled).
+bool runEffectDialog(HWND parent, const EffectEntry& entry, EffectArgs& args, const Sound& previewCopy,
+                     IPreviewPlayer* player);
+
+}  // namespace tv

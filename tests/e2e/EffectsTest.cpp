@@ -1,0 +1,188 @@
+// Effects from the menu: the Amplify dialog with its presets, a refused value, OK, undo, and the
+// value remembered in the registry for the next time.
+#include <cstdlib>
+
+#include "EditorFixture.h"
+
+using namespace e2e;
+
+namespace {
+
+// Stereo 16-bit noise up to the 16-bit ceiling on both sides (the most negative sample is left to
+// the unit tests: saving limits it, which would hide what undo restored).
+std::wstring writeNoiseWav(const std::wstring& name, int32_t frames, std::vector<int16_t>* samples) {
+  std::string b;
+  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
+  auto u16 = [&](uint16_t v) { b.push_back(static_cast<char>(v)); b.push_back(static_cast<char>(v >> 8)); };
+  const uint32_t data = static_cast<uint32_t>(frames) * 4;
+  b += "RIFF"; u32(36 + data); b += "WAVEfmt "; u32(16); u16(1); u16(2); u32(44100);
+  u32(44100 * 4); u16(4); u16(16); b += "data"; u32(data);
+  uint32_t seed = 12345;
+  samples->clear();
+  for (int32_t i = 0; i < frames * 2; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    int16_t v = static_cast<int16_t>(seed >> 16);
+    if (v == -32768 || i == 10) v = -32767;
+    if (i == 11) v = 32767;
+    samples->push_back(v);
+    u16(static_cast<uint16_t>(v));
+  }
+  const std::wstring path = scratchFolder() + L"\\" + name;
+  writeFile(path, b);
+  return path;
+}
+
+// The 16-bit samples of a WAV file the editor saved (the data chunk, wherever it is).
+std::vector<int16_t> wavSamples(const std::wstring& path) {
+  const std::string b = readFile(path);
+  std::vector<int16_t> out;
+  const size_t data = b.find("data");
+  if (data == std::string::npos || data + 8 > b.size()) return out;
+  for (size_t i = data + 8; i + 1 < b.size(); i += 2)
+    out.push_back(static_cast<int16_t>(static_cast<uint8_t>(b[i]) | (static_cast<uint8_t>(b[i + 1]) << 8)));
+  return out;
+}
+
+void setField(HWND dialog, int item, const wchar_t* value) { SendMessageW(GetDlgItem(dialog, item), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value)); }
+
+void choosePreset(HWND dialog, int row) {
+  HWND combo = GetDlgItem(dialog, 150);
+  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(150, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+}
+
+// Saves the active document in place and waits until it reads as saved.
+void saveAndSettle(HWND frame) {
+  sendCommand(frame, 1004);
+  EXPECT_EQ(waitQuery(frame, 7, 0), 0) << "the save did not finish";
+  settle(300);
+}
+
+}  // namespace
+
+TEST_F(EditorTest, AmplifyFromTheMenuWithPresetRefusalUndoAndMemory) {
+  std::vector<int16_t> original;
+  const std::wstring file = writeNoiseWav(L"amplify.wav", 30000, &original);
+  HWND frame = startEditor(L"\"" + file + L"\"");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(waitQuery(frame, 9, 30000), 30000);
+
+  command(frame, 4001);
+  HWND dialog = waitDialog(L"Amplifier");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(text(GetDlgItem(dialog, 101)), "100");  // nothing remembered yet: the default
+  HWND combo = GetDlgItem(dialog, 150);
+  EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 5);
+  EXPECT_EQ(text(GetDlgItem(dialog, 140)), "Précédent");
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 140)));  // no player in this build
+  choosePreset(dialog, 3);  // "Doubler le Volume"
+  EXPECT_EQ(text(GetDlgItem(dialog, 101)), "200");
+  choosePreset(dialog, 0);  // the header row does nothing
+  EXPECT_EQ(text(GetDlgItem(dialog, 101)), "200");
+
+  // A refused value: the box, then the dialog is still there.
+  setField(dialog, 101, L"401");
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  HWND box = waitDialog(L"Valeur Invalide");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(messageBoxText(box), "L'amplification doit être inférieure à 400%. Veuillez réessayer.");
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(box));
+  settle();
+  ASSERT_TRUE(IsWindow(dialog));
+  EXPECT_EQ(query(frame, 7), 0) << "nothing applied yet";
+
+  choosePreset(dialog, 2);  // "Réduire de Moitié"
+  EXPECT_EQ(text(GetDlgItem(dialog, 101)), "50");
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(dialog));
+  ASSERT_EQ(waitQuery(frame, 7, 1), 1) << "the document is modified";
+  EXPECT_EQ(query(frame, 9), 30000);
+  EXPECT_EQ(readSetting(L"StoredValues", L"AmplifyGain"), "50");
+
+  saveAndSettle(frame);
+  const auto halved = wavSamples(file);
+  ASSERT_EQ(halved.size(), original.size());
+  size_t changed = 0;
+  for (size_t i = 0; i < original.size(); ++i) {
+    const double want = original[i] * 0.5;  // within the reader's 9-bit gain (255/512)
+    ASSERT_LE(std::abs(halved[i] - want), std::abs(original[i]) / 256.0 + 1.0) << i;
+    changed += halved[i] != original[i];
+  }
+  EXPECT_GT(changed, original.size() * 9 / 10);
+
+  // Annuler gives back every sample.
+  command(frame, 2001);
+  settle();
+  saveAndSettle(frame);
+  EXPECT_EQ(wavSamples(file), original);
+
+  // Next time the dialog shows the remembered value; Annuler changes nothing.
+  command(frame, 4001);
+  dialog = waitDialog(L"Amplifier");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(text(GetDlgItem(dialog, 101)), "50");
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(waitGone(dialog));
+  settle();
+  EXPECT_EQ(readSetting(L"StoredValues", L"AmplifyGain"), "50");
+}
+
+TEST_F(EditorTest, EnvelopeDialogEditsPointsAndKeepsThemInEnvelopeDat) {
+  const std::wstring dat = appDataFolder() + L"\\envelope.dat";
+  DeleteFileW(dat.c_str());
+  std::vector<int16_t> original;
+  const std::wstring file = writeNoiseWav(L"envelope.wav", 25600, &original);
+  HWND frame = startEditor(L"\"" + file + L"\"");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(waitQuery(frame, 9, 25600), 25600);
+
+  command(frame, 4008);
+  HWND dialog = waitDialog(L"Enveloppe");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(readFile(dat), std::string("\x02\x00\x80\xff\x80", 5)) << "the default list is written at once";
+  HWND graph = GetDlgItem(dialog, 120);
+  ASSERT_NE(graph, nullptr);
+  RECT rc;
+  GetClientRect(graph, &rc);
+  // A click in the middle, a quarter up from the bottom: a new point (128, 63) between the two.
+  const LPARAM at = MAKELPARAM(rc.right / 2, rc.bottom * 3 / 4);
+  PostMessageW(graph, WM_LBUTTONDOWN, MK_LBUTTON, at);
+  PostMessageW(graph, WM_LBUTTONUP, 0, at);
+  settle();
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(dialog));
+  ASSERT_EQ(waitQuery(frame, 7, 1), 1);
+  const std::string stored = readFile(dat);
+  ASSERT_EQ(stored.size(), 7u);
+  EXPECT_EQ(stored[0], 3);
+  EXPECT_EQ(static_cast<uint8_t>(stored[3]), 128);
+  EXPECT_EQ(static_cast<uint8_t>(stored[4]), 63);
+
+  saveAndSettle(frame);
+  const auto shaped = wavSamples(file);
+  ASSERT_EQ(shaped.size(), original.size());
+  // Halfway the gain is the new point's, 63/128; at the start unity.
+  const size_t mid = 2 * ((25600 / 255) * 128 + (25600 % 255) * 128 / 255);
+  for (size_t i = mid; i < mid + 20; ++i) EXPECT_NEAR(shaped[i], original[i] * 63.0 / 128.0, 2.0 + std::abs(original[i]) / 200.0) << i;
+  for (size_t i = 0; i < 20; ++i) EXPECT_NEAR(shaped[i], original[i], 2.0 + std::abs(original[i]) / 200.0) << i;
+}
+
+TEST_F(EditorTest, CrossFadeDialogShowsItsThreeTimesAndRemembersThem) {
+  std::vector<int16_t> original;
+  const std::wstring file = writeNoiseWav(L"crossfade.wav", 30000, &original);
+  HWND frame = startEditor(L"\"" + file + L"\"");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(waitQuery(frame, 9, 30000), 30000);
+  command(frame, 4021);
+  HWND dialog = waitDialog(L"Fondu Enchaîné");
+  ASSERT_NE(dialog, nullptr);
+  for (int item : {101, 102, 103}) EXPECT_EQ(text(GetDlgItem(dialog, item)), "300") << item;
+  setField(dialog, 102, L"100");
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(dialog));
+  // No selection: the whole sound. 300 ms of gap and fade-in at 44.1 kHz leave 13230 frames.
+  EXPECT_EQ(waitQuery(frame, 9, 13230), 13230);
+  EXPECT_EQ(readSetting(L"CrossFade", L"FadeOutTimeMS"), "100");
+  EXPECT_EQ(readSetting(L"CrossFade", L"GapTimeMS"), "300");
+}
