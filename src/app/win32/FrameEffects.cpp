@@ -2,9 +2,11 @@
 // (active document, registry, message boxes, progress dialog, effect dialogs).
 #include <windows.h>
 
+#include "app/CommandTable.h"
 #include "app/win32/MainFrame.h"
 #include "document/Undo.h"
 #include "effects/EffectCommand.h"
+#include "effects/FormatConversion.h"
 #include "effects/win32/EffectDialogs.h"
 #include "settings/Settings.h"
 #include "store/FreeSpace.h"
@@ -70,6 +72,28 @@ class FrameEffectHost : public IEffectHost {
 }  // namespace
 
 bool MainFrame::RunEffectCommand(int id) {
+  if (id == kCmdConvertRate || id == kCmdMono || id == kCmdStereo) {
+    DocEntry* e = active();
+    if (!e) return true;
+    const HWND child = e->child;
+    FrameEffectHost host(*this, e->doc, child);
+    int32_t rate = e->doc->sound.sampleRate;
+    int channels = e->doc->sound.channels;
+    if (id == kCmdConvertRate) {
+      rate = ReadUserInt("StoredValues", "ConvertSampleRate", rate);
+      {
+        BusyScope busy(*this);
+        if (!runConvertRateDialog(hwnd, rate)) return true;
+      }
+      WriteUserInt("StoredValues", "ConvertSampleRate", rate);
+    } else {
+      channels = id == kCmdMono ? 1 : 2;
+    }
+    runConvertCommand(host, rate, channels);
+    if (findByChild(child)) InvalidateRect(child, nullptr, TRUE);
+    UpdateUserInterface(true);
+    return true;
+  }
   const EffectEntry* entry = findEffectByCommand(id);
   if (!entry) return false;
   DocEntry* e = active();
