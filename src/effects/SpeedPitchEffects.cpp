@@ -53,6 +53,18 @@ std::optional<std::string> checkSpeedPercent(int32_t percent) {
   return std::nullopt;
 }
 
+std::optional<SpeedMode> speedModeOf(const std::string& cliName) {
+  if (cliName == "speed") return SpeedMode::SpeedAndPitch;
+  if (cliName == "tempo") return SpeedMode::Speed;
+  if (cliName == "pitch") return SpeedMode::Pitch;
+  return std::nullopt;
+}
+
+std::optional<std::string> previewRefusal(const std::string& cliName, const std::vector<int32_t>& values) {
+  if (!speedModeOf(cliName) || values.empty()) return std::nullopt;
+  return checkSpeedPercent(values[0]);
+}
+
 SpeedPitchEffect::SpeedPitchEffect(SpeedMode mode, int32_t percent)
     : mode_(mode), factor_(std::max(percent, 10) * 0.01) {}
 

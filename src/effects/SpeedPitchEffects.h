@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "effects/RangeEffect.h"
 
@@ -59,6 +60,11 @@ SpeedDialogText speedDialogText(SpeedMode mode);
 constexpr const char* kSpeedTooHigh = "Le Taux de Variation de la Vitesse doit être inférieur à 300.";
 // The refusal for a percentage (above 300, or 0 and below), shown for OK and for the preview alike.
 std::optional<std::string> checkSpeedPercent(int32_t percent);
+// The mode of the effect named `cliName` when it is one of the three ("speed", "tempo", "pitch").
+std::optional<SpeedMode> speedModeOf(const std::string& cliName);
+// What the preview button of a dialog refuses before playing: the speed dialog's check for the
+// three speed and pitch commands (the others preview whatever the fields hold, sanitised).
+std::optional<std::string> previewRefusal(const std::string& cliName, const std::vector<int32_t>& values);
 
 class SpeedPitchEffect final : public RangeEffect {
  public:

@@ -88,6 +88,11 @@ TEST(SpeedDialog, SharedChecksTextsAndSanitising) {
   EXPECT_STREQ(speedDialogText(SpeedMode::SpeedAndPitch).label, "Ajustement de Vitesse/Hauteur Tonale (%)");
   EXPECT_STREQ(speedDialogText(SpeedMode::Speed).title, "Modification de Vitesse");
   EXPECT_STREQ(speedDialogText(SpeedMode::Pitch).label, "Ajustement de Hauteur Tonale (%)");
+  // The preview button refuses the same values with the same message; other effects preview.
+  EXPECT_EQ(previewRefusal("tempo", {301}).value_or(""), kSpeedTooHigh);
+  EXPECT_EQ(previewRefusal("pitch", {0}).value_or(""), kSpeedTooHigh);
+  EXPECT_FALSE(previewRefusal("speed", {300}));
+  EXPECT_FALSE(previewRefusal("echo", {5000, 100}));
   for (auto [name, key, mode] : {std::tuple{"speed", "SpSpeedPitch", SpeedMode::SpeedAndPitch},
                                  std::tuple{"tempo", "ConstPitchSpeed", SpeedMode::Speed},
                                  std::tuple{"pitch", "ConstSpeedPitch", SpeedMode::Pitch}}) {

@@ -150,13 +150,7 @@ void showValues(HWND dialog, const EffectEntry& e, const EffectArgs& args) {
 }
 
 // The three speed and pitch commands share one template; the title and label are the command's.
-std::optional<SpeedMode> speedModeOf(const EffectEntry& e) {
-  const std::string name = e.cliName;
-  if (name == "speed") return SpeedMode::SpeedAndPitch;
-  if (name == "tempo") return SpeedMode::Speed;
-  if (name == "pitch") return SpeedMode::Pitch;
-  return std::nullopt;
-}
+std::optional<SpeedMode> speedModeOf(const EffectEntry& e) { return tv::speedModeOf(std::string(e.cliName)); }
 
 void showPreviewState(HWND dialog, const DialogState& state) {
   HWND button = GetDlgItem(dialog, TV_FX_PREVIEW);
@@ -226,7 +220,14 @@ INT_PTR CALLBACK effectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         return TRUE;
       }
       if (id == TV_FX_PREVIEW && HIWORD(wParam) == BN_CLICKED) {
-        state->preview.press(typedArgs(dialog, *state));
+        const EffectArgs typed = typedArgs(dialog, *state);
+        if (!state->preview.playing()) {
+          if (auto refusal = previewRefusal(state->entry.cliName, typed.values)) {
+            refuseEffectValue(dialog, TV_FX_VALUE_FIRST, *refusal);
+            return TRUE;
+          }
+        }
+        state->preview.press(typed);
         showPreviewState(dialog, *state);
         return TRUE;
       }
