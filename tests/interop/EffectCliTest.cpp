@@ -2,6 +2,7 @@
 // into blocks, rendered, saved), and against sox where sox has the same effect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <cstdlib>
@@ -222,4 +223,79 @@ TEST_F(EffectCliTest, RateAndChannelsAgreeWithSox) {
   EXPECT_EQ(channels, 1);
   ASSERT_EQ(mono.size() * 2, stereo.size());
   for (size_t i = 0; i < mono.size(); ++i) ASSERT_EQ(mono[i], stereo[2 * i]);  // the left channel
+}
+
+namespace {
+
+// The period of the strongest repetition between 2 and 20 ms (autocorrelation over the middle half
+// of channel 0), in frames, refined by a parabola through the peak.
+double periodFrames(const std::vector<int32_t>& v, int channels, int32_t rate) {
+  const size_t frames = v.size() / channels, a = frames / 4, b = 3 * frames / 4;
+  std::vector<double> r(static_cast<size_t>(rate / 50) + 2, 0.0);
+  const size_t first = static_cast<size_t>(rate / 500);
+  for (size_t lag = first; lag < r.size(); ++lag) {
+    double s = 0;
+    for (size_t i = a; i < b; ++i) s += double(v[i * channels]) * v[(i + lag) * channels];
+    r[lag] = s;
+  }
+  // The first local maximum within 10 % of the largest (not a multiple of the period).
+  const double most = *std::max_element(r.begin() + static_cast<ptrdiff_t>(first), r.end());
+  for (size_t lag = first + 1; lag + 1 < r.size(); ++lag)
+    if (r[lag] >= 0.9 * most && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1]) {
+      const double d = r[lag - 1] - 2 * r[lag] + r[lag + 1];
+      return lag + (d != 0 ? 0.5 * (r[lag - 1] - r[lag + 1]) / d : 0.0);
+    }
+  return 0;
+}
+
+double rmsOf(const std::vector<int32_t>& v) {
+  double s = 0;
+  for (int32_t x : v) s += double(x) * x;
+  return std::sqrt(s / double(std::max<size_t>(v.size(), 1)));
+}
+
+}  // namespace
+
+TEST_F(EffectCliTest, TempoAndPitchAgreeWithSoxOnLengthPitchAndLevel) {
+  // A voiced sound with a clear period (a 150 Hz pulse train through a resonance) and speech.
+  const std::string voiced = dir.file("voiced.wav");
+  ASSERT_EQ(tvtest::runCommand("sox -D -n -r 44100 -c 2 -b 16 " + voiced +
+                               " synth 3 square 150 lowpass 1500 gain -n -6 2>/dev/null"),
+            0);
+  const std::string speech = speechFile();
+  const std::string ours = dir.file("ours.wav"), theirs = dir.file("sox.wav");
+  const struct {
+    const char* ourArgs;
+    const char* soxArgs;
+    double pitch;  // expected ratio of the periods (input / output)
+  } cases[] = {
+      {"tempo ConstPitchSpeed=50", "tempo 0.5", 1.0},
+      {"tempo ConstPitchSpeed=150", "tempo 1.5", 1.0},
+      {"pitch ConstSpeedPitch=200", "pitch 1200", 2.0},
+      {"pitch ConstSpeedPitch=75", "pitch -498.04", 0.75},
+  };
+  for (const std::string& in : {voiced, speech}) {
+    const auto original = samples(in);
+    const double inPeriod = periodFrames(original, 2, 44100);
+    for (const auto& c : cases) {
+      CliRun r = cli(in + " " + ours + " " + c.ourArgs);
+      ASSERT_EQ(r.code, 0) << r.err;
+      ASSERT_EQ(tvtest::runCommand("sox -D " + in + " " + theirs + " " + c.soxArgs + " 2>/dev/null"), 0);
+      const auto a = samples(ours), b = samples(theirs);
+      // Lengths within one synthesis hop (256 frames at 44.1 kHz) of sox's.
+      EXPECT_NEAR(double(a.size() / 2), double(b.size() / 2), 256.0) << c.ourArgs;
+      // Levels within 1 dB on the steady sound. On speech the long frames (93 ms) overlap sixteen
+      // times and a gliding voice adds up a little less than in phase: up to 2 dB below sox's.
+      const double db = 20 * std::log10(rmsOf(a) / rmsOf(b));
+      if (in == voiced) {
+        EXPECT_NEAR(db, 0.0, 1.0) << c.ourArgs;
+      } else {
+        EXPECT_NEAR(db, -0.5, 1.5) << c.ourArgs;
+      }
+      if (in == voiced) {  // the period moves by the pitch factor, as sox's does, within 1 %
+        EXPECT_NEAR(inPeriod / periodFrames(a, 2, 44100), c.pitch, c.pitch * 0.01) << c.ourArgs;
+        EXPECT_NEAR(inPeriod / periodFrames(b, 2, 44100), c.pitch, c.pitch * 0.01) << c.ourArgs << " (sox)";
+      }
+    }
+  }
 }
