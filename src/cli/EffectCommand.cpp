@@ -202,7 +202,7 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
     }
     const ParamSpec& spec = entry->params[i];
     const std::optional<int32_t> v = parseParamText(spec, value);
-    if (!v || (spec.decimalScale == 0 && !isInt) || *v < spec.min || *v > spec.max) {
+    if (!v || (spec.textScale == 0 && !isInt) || *v < spec.min || *v > spec.max) {
       err << "Valeur hors limites pour " << key << " : \"" << value << "\" (de " << paramText(spec, spec.min) << " à "
           << paramText(spec, spec.max) << ").\n";
       return 2;

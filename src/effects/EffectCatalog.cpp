@@ -47,7 +47,7 @@ ParamSpec millihertz(const char* section, const char* key, int32_t maxHz, const 
   const StoredValue* v = findStoredValue(section, key);
   const double def = v && v->textDefault ? std::strtod(v->textDefault, nullptr) : 0.0;
   ParamSpec p{section, key, static_cast<int32_t>(std::lround(def * 1000)), 0, maxHz * 1000, message, message};
-  p.decimalScale = 1000;
+  p.textScale = 1000;
   return p;
 }
 
@@ -223,7 +223,7 @@ EffectArgs readRemembered(const EffectEntry& entry, ISettings& settings) {
   EffectArgs a = defaultArgs(entry);
   for (size_t i = 0; i < entry.params.size(); ++i) {
     const ParamSpec& p = entry.params[i];
-    if (p.decimalScale == 0) {
+    if (p.textScale == 0) {
       a.values[i] = settings.readUserInt(p.section, p.key, p.defaultValue);
     } else {  // text such as "0.5"; unreadable text ("nan", "abc") gives the default
       a.values[i] = parseParamText(p, settings.readUserString(p.section, p.key, "")).value_or(p.defaultValue);
@@ -252,21 +252,28 @@ std::optional<int32_t> parseParamText(const ParamSpec& spec, const std::string& 
   if (text.empty()) return std::nullopt;
   char* end = nullptr;
   errno = 0;
-  if (spec.decimalScale == 0) {
+  if (spec.textScale == 0) {
     const long long v = std::strtoll(text.c_str(), &end, 10);
     if (*end != '\0') return std::nullopt;
     return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
   }
+  return parseScaledText(text, spec.textScale);
+}
+
+std::optional<int32_t> parseScaledText(const std::string& text, int32_t scale) {
+  if (text.empty() || scale <= 0) return std::nullopt;
+  char* end = nullptr;
   const double v = std::strtod(text.c_str(), &end);
   if (*end != '\0' || !std::isfinite(v)) return std::nullopt;
-  const double limit = double{INT32_MAX} / spec.decimalScale;
-  return static_cast<int32_t>(std::round(std::clamp(v, -limit, limit) * spec.decimalScale));
+  const double scaled = std::round(v * scale);
+  if (!(scaled >= INT32_MIN && scaled <= INT32_MAX)) return std::nullopt;
+  return static_cast<int32_t>(scaled);
 }
 
 std::string paramText(const ParamSpec& spec, int32_t value) {
-  if (spec.decimalScale == 0) return std::to_string(value);
+  if (spec.textScale == 0) return std::to_string(value);
   char text[32];
-  std::snprintf(text, sizeof text, "%.6g", static_cast<double>(value) / spec.decimalScale);
+  std::snprintf(text, sizeof text, "%.6g", static_cast<double>(value) / spec.textScale);
   return text;
 }
 

@@ -24,9 +24,8 @@ struct ParamSpec {
   int32_t min, max;
   const char* tooHigh;  // the dialog's refusal above max (nullptr: the value is clamped)
   const char* tooLow;   // the dialog's refusal below min (nullptr: the value is clamped)
-  // Non-zero for values stored and typed as decimal text ("0.5" Hz): the integer holds the value
-  // times this scale (thousandths for the modulation frequencies).
-  int32_t decimalScale = 0;
+  // Values stored as decimal text ("0.5"): held here as value × textScale (0: a plain integer).
+  int32_t textScale = 0;
 };
 
 // A preset value that leaves its parameter as it is.
@@ -79,8 +78,11 @@ void writeRemembered(const EffectEntry& entry, const EffectArgs& args, ISettings
 // `args` with preset row `row` (0-based, after the header row) applied.
 EffectArgs applyPreset(const EffectEntry& entry, size_t row, EffectArgs args);
 
-// A parameter as typed or stored: a whole number, or decimal text for decimal parameters (NaN,
-// infinities and anything unparsable are refused; huge values come back saturated).
+// A decimal text value as held for a ParamSpec with textScale (value × scale, rounded); nothing when
+// the text is not a finite number or falls outside int32.
+std::optional<int32_t> parseScaledText(const std::string& text, int32_t scale);
+// A parameter as typed or stored: a whole number (saturated to int32), or decimal text for
+// parameters with a textScale (parseScaledText); nothing for anything else.
 std::optional<int32_t> parseParamText(const ParamSpec& spec, const std::string& text);
 // The text a parameter is stored and shown as ("0.5" for 500 thousandths).
 std::string paramText(const ParamSpec& spec, int32_t value);

@@ -228,11 +228,11 @@ TEST(ModulatedDelay, UnusableModulationTextsAreMadeSafe) {
     ChorusEffect ch(100, 30, 100, hz);
     ASSERT_EQ(run(ch, 44100, 2, in).size(), in.size());
   }
-  // Remembered texts go through the same parsing: unusable text gives the default, huge values
-  // the largest accepted one.
+  // Remembered texts go through the same parsing: unusable text (not a finite number, or beyond
+  // what the scaled value can hold) gives the default, the rest is clamped to the range.
   const EffectEntry* flanger = findEffect("flanger");
   ASSERT_NE(flanger, nullptr);
-  for (auto [text, want] : {std::pair{"nan", 500}, std::pair{"inf", 500}, std::pair{"abc", 500}, std::pair{"1e308", 5000},
+  for (auto [text, want] : {std::pair{"nan", 500}, std::pair{"inf", 500}, std::pair{"abc", 500}, std::pair{"1e308", 500}, std::pair{"1e6", 5000},
                             std::pair{"-2", 0}, std::pair{"2.25", 2250}, std::pair{"", 500}}) {
     MemorySettings settings;
     if (*text) settings.writeUserString("Flanger", "Mod", text);
