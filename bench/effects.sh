@@ -43,6 +43,17 @@ cases=(
   "noisegate|noisegate NoiseGateLevel=-30|compand 0.01,0.1 -90,-90,-45,-90,-40,-40 0 -90 0.033"
   "noisered|noisereduction NoiseSample=$work/noise-8s.wav|noisered $work/noise.prof 0.21"
   "vocalred|vocalreduction|remix 1,2i 1,2i"
+  "echo|echo EchoTime=800 EchoGain=50|echo 1 1 800 0.5"
+  "reverb|reverb ReverbLevel=100 ReverbTime=50|reverb 50"
+  "phaser|phaser|phaser 0.9 0.9 5 0.5 0.5 -t"
+  "flanger|flanger|flanger 5 5 0 75 0.5"
+  "chorus|chorus|chorus 1 1 40 0.7 0.5 2 -s"
+  "speed|speed SpSpeedPitch=150|speed 1.5"
+  "tempo|tempo ConstPitchSpeed=150|tempo 1.5"
+  "pitch|pitch ConstSpeedPitch=150|pitch 702"
+  "rate48k|rate ConvertSampleRate=48000|rate -h 48000"
+  "rate22k|rate ConvertSampleRate=22050|rate -h 22050"
+  "channels|channels ConvertChannel=1|remix 1"
 )
 
 tmp="$work/time.txt"
@@ -83,3 +94,25 @@ if command -v ffmpeg >/dev/null; then
 fi
 rm -f "$work/out-ours.wav" "$work/out-sox.wav"
 echo "(input: $len frames, stereo 44.1 kHz 16-bit; $runs runs each, alternating)"
+
+# Resampler quality: SINAD of a 997 Hz sine at -1 dBFS converted 44.1 -> 48 and 48 -> 44.1 kHz, both
+# written as 32-bit float, against the exact sine (sox's own synth at the target rate).
+sinad() {  # converted reference -> dB
+  sox -D -m -v 1 "$1" -v -1 "$2" -n stats 2>&1 | awk '/RMS lev dB/ { e = $4 } END { printf "%s", e }'
+}
+echo
+printf '%-14s %12s %12s\n' conversion "ours (dB)" "sox -h (dB)"
+for pair in "44100 48000" "48000 44100"; do
+  read -r a b <<<"$pair"
+  sox -D -n -r "$a" -c 1 -e float -b 32 "$work/sine-in.wav" synth 2 sine 997 gain -1
+  sox -D -n -r "$b" -c 1 -e float -b 32 "$work/sine-ref.wav" synth 2 sine 997 gain -1
+  "$cli" effect "$work/sine-in.wav" "$work/sine-ours.wav" rate ConvertSampleRate="$b" --format float32 >/dev/null 2>&1
+  sox -D "$work/sine-in.wav" -e float -b 32 "$work/sine-sox.wav" rate -h "$b"
+  # Only the middle second counts: both references start from phase 0 at their own rates.
+  for f in ours sox ref; do sox -D "$work/sine-$f.wav" "$work/mid-$f.wav" trim 0.5 1; done
+  signal="$(sox "$work/mid-ref.wav" -n stats 2>&1 | awk '/RMS lev dB/ { print $4 }')"
+  o="$(sinad "$work/mid-ours.wav" "$work/mid-ref.wav")" s="$(sinad "$work/mid-sox.wav" "$work/mid-ref.wav")"
+  printf '%-14s %12.1f %12.1f\n' "$a->$b" "$(awk -v a="$signal" -v b="$o" 'BEGIN { print a - b }')" \
+    "$(awk -v a="$signal" -v b="$s" 'BEGIN { print a - b }')"
+done
+rm -f "$work"/sine-*.wav "$work"/mid-*.wav

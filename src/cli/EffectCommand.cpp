@@ -121,11 +121,7 @@ void printList(std::ostream& out) {
     const EffectArgs defaults = defaultArgs(e);
     for (size_t i = 0; i < e.params.size(); ++i) {
       const ParamSpec& p = e.params[i];
-      if (p.textScale > 0)
-        out << " " << p.key << "=" << double(defaults.values[i]) / p.textScale << " (" << double(p.min) / p.textScale << ".."
-            << double(p.max) / p.textScale << ")";
-      else
-        out << " " << p.key << "=" << defaults.values[i] << " (" << p.min << ".." << p.max << ")";
+      out << " " << p.key << "=" << paramText(p, defaults.values[i]) << " (" << paramText(p, p.min) << ".." << paramText(p, p.max) << ")";
     }
     if (e.takesPoints) out << " Points=" << pointsText(defaults.points);
     out << " Start=0 End=<fin>";
@@ -236,21 +232,13 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
       return 2;
     }
     const ParamSpec& spec = entry->params[i];
-    if (spec.textScale > 0) {
-      const auto v = parseScaledText(value, spec.textScale);
-      if (!v || *v < spec.min || *v > spec.max) {
-        err << "Valeur hors limites pour " << key << " : \"" << value << "\" (de " << double(spec.min) / spec.textScale << " à "
-            << double(spec.max) / spec.textScale << ").\n";
-        return 2;
-      }
-      params.values[i] = *v;
-      continue;
-    }
-    if (!isInt || n < spec.min || n > spec.max) {
-      err << "Valeur hors limites pour " << key << " : \"" << value << "\" (de " << spec.min << " à " << spec.max << ").\n";
+    const std::optional<int32_t> v = parseParamText(spec, value);
+    if (!v || (spec.textScale == 0 && !isInt) || *v < spec.min || *v > spec.max) {
+      err << "Valeur hors limites pour " << key << " : \"" << value << "\" (de " << paramText(spec, spec.min) << " à "
+          << paramText(spec, spec.max) << ").\n";
       return 2;
     }
-    params.values[i] = static_cast<int32_t>(n);
+    params.values[i] = *v;
   }
   sanitize(*entry, params);
   if (!pointsGiven && entry->pointsFromPreset) entry->pointsFromPreset(params);

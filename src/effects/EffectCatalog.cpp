@@ -1,6 +1,7 @@
 #include "effects/EffectCatalog.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -12,7 +13,10 @@
 #include "effects/DcOffsetEffect.h"
 #include "effects/EnvelopeEffect.h"
 #include "effects/FilterCatalog.h"
+#include "effects/ModulatedDelay.h"
+#include "effects/RecursiveDelay.h"
 #include "effects/ReverseEffect.h"
+#include "effects/SpeedPitchEffects.h"
 #include "effects/StereoPanEffect.h"
 #include "effects/StoredValues.h"
 
@@ -33,6 +37,24 @@ ParamSpec stored(const char* section, const char* key, int32_t min, int32_t max,
   const StoredValue* v = findStoredValue(section, key);
   return {section, key, v ? v->defaultValue : 0, min, max, tooHigh, tooLow};
 }
+
+// A parameter refused with one message on either side of its range.
+ParamSpec bounded(const char* section, const char* key, int32_t min, int32_t max, const char* message) {
+  return stored(section, key, min, max, message, message);
+}
+
+// A frequency remembered as decimal text, held in thousandths.
+ParamSpec millihertz(const char* section, const char* key, int32_t maxHz, const char* message) {
+  const StoredValue* v = findStoredValue(section, key);
+  const double def = v && v->textDefault ? std::strtod(v->textDefault, nullptr) : 0.0;
+  ParamSpec p{section, key, static_cast<int32_t>(std::lround(def * 1000)), 0, maxHz * 1000, message, message};
+  p.textScale = 1000;
+  return p;
+}
+
+double hz(int32_t thousandths) { return thousandths / 1000.0; }
+
+constexpr const char* kModGainMessage = "Le taux d'accroissement doit être compris entre 0 et 100.";
 
 // Parameters of effects still to come: names and defaults are fixed, ranges are theirs to set.
 ParamSpec later(const char* section, const char* key, int32_t def = 0) { return {section, key, def, -kAny, kAny, nullptr, nullptr}; }
@@ -97,19 +119,60 @@ std::vector<EffectEntry> buildCatalog() {
   soon("noisereduction", 4010, {laterStored("StoredValues", "SSNoiseThreshold")});
   soon("vocalreduction", 0, {});
   soon("clickrepair", 7009, {laterStored("Settings", "ClickSensitivity"), laterStored("Settings", "MaxClickLength")});
-  soon("echo", 4004, {laterStored("StoredValues", "EchoTime"), laterStored("StoredValues", "EchoGain")});
-  soon("reverb", 4005, {laterStored("StoredValues", "ReverbTime"), laterStored("StoredValues", "ReverbLevel")});
-  soon("phaser", 4024, {laterStored("Phaser", "Time"), laterStored("Phaser", "Gain")});
-  soon("flanger", 4023, {laterStored("Flanger", "Time"), laterStored("Flanger", "Depth"), laterStored("Flanger", "Gain"),
-                         later("Flanger", "Mod")});
-  soon("chorus", 4022, {laterStored("Chorus", "Time"), laterStored("Chorus", "Depth"), laterStored("Chorus", "Gain"),
-                        later("Chorus", "Mod")});
+
+  // ---- delay and modulation effects (parameters in the order the dialogs check them) ----
+  add({"echo", 4004,
+       {bounded("StoredValues", "EchoTime", 10, 3000,
+                "La durée de l'écho doit être comprise entre 10 et 3000ms. Veuillez réessayer."),
+        bounded("StoredValues", "EchoGain", 0, 99, "L'Amplification de l'Echo doit être inférieur à 100%. Veuillez réessayer.")},
+       false, false, true, Preroll::HalfSecond,
+       {{"Séjour", 50, {10}}, {"Cave", 400, {40}}, {"Grand Canyon", 750, {75}}},
+       [](const EffectArgs& a) { return make<EchoEffect>(a.values[0], a.values[1]); }});
+  add({"reverb", 4005,
+       {bounded("StoredValues", "ReverbLevel", 0, 100, "Le niveau de réverbération doit être inférieur à 100. Veuillez réessayer."),
+        bounded("StoredValues", "ReverbTime", 50, 1000,
+                "La durée de réverbération doit être comprise entre 50 et 1000. Veuillez réessayer.")},
+       false, false, true, Preroll::OneSecond,
+       {{"Séjour", 25, {50}}, {"Salle de Bain", 50, {250}}, {"Auditorium", 75, {500}}, {"Hangar", 100, {1000}}},
+       [](const EffectArgs& a) { return make<ReverbEffect>(a.values[1], a.values[0]); }});
+  add({"phaser", 4024,
+       {bounded("Phaser", "Time", 0, 10, "Le Délai doit être compris entre 0 et 10 millisecondes"),
+        bounded("Phaser", "Gain", 0, 100, kModGainMessage)},
+       false, false, true, Preroll::HalfSecond, {{"Fort", 3, {100}}, {"Moyen", 5, {50}}, {"Faible", 7, {50}}},
+       [](const EffectArgs& a) { return make<PhaserEffect>(a.values[0], a.values[1]); }});
+  add({"flanger", 4023,
+       {bounded("Flanger", "Time", 0, 10, "Le Délai doit être compris entre 0 et 10 millisecondes"),
+        millihertz("Flanger", "Mod", 5, "La modulation (du délai) doit être comprise entre 0 et 5Hz."),
+        bounded("Flanger", "Depth", 0, 100, "Le taux de profondeur doit être compris entre 0 et 100."),
+        bounded("Flanger", "Gain", 0, 100, kModGainMessage)},
+       false, false, true, Preroll::HalfSecond,
+       {{"Fort", 5, {500, 70, 100}}, {"Moyen", 5, {500, 70, 90}}, {"Faible", 5, {500, 70, 50}}},
+       [](const EffectArgs& a) { return make<FlangerEffect>(a.values[0], a.values[2], a.values[3], hz(a.values[1])); }});
+  add({"chorus", 4022,
+       {bounded("Chorus", "Time", 10, 100, "Le Délai doit être compris entre 10 et 100 millisecondes"),
+        millihertz("Chorus", "Mod", 2, "La modulation (du délai) doit être comprise entre 0 et 2Hz."),
+        bounded("Chorus", "Depth", 0, 30, "Le taux de profondeur doit être compris entre 0 et 30."),
+        bounded("Chorus", "Gain", 0, 100, kModGainMessage)},
+       false, false, true, Preroll::HalfSecond,
+       {{"Fort - Délai Court", 40, {kPresetKeeps, 5, 80}}, {"Fort - Délai Long", 65, {kPresetKeeps, 5, 80}},
+        {"Faible - Délai Court", 40, {kPresetKeeps, 5, 50}}, {"Faible - Délai Long", 65, {kPresetKeeps, 5, 50}}},
+       [](const EffectArgs& a) { return make<ChorusEffect>(a.values[0], a.values[2], a.values[3], hz(a.values[1])); }});
+
+
   addFilterEffects(t);
-  soon("speed", 4014, {laterStored("StoredValues", "SpSpeedPitch")});
-  soon("tempo", 4015, {laterStored("StoredValues", "ConstPitchSpeed")});
-  soon("pitch", 4016, {laterStored("StoredValues", "ConstSpeedPitch")});
-  soon("rate", 0, {laterStored("StoredValues", "ConvertSampleRate")});
-  soon("channels", 0, {laterStored("StoredValues", "ConvertChannel")});
+
+  // ---- speed, pitch, rate and channels ----
+  add({"speed", 4014, {bounded("StoredValues", "SpSpeedPitch", 1, 300, kSpeedTooHigh)}, false, false, true,
+       Preroll::HalfSecond, {}, [](const EffectArgs& a) { return make<SpeedPitchEffect>(SpeedMode::SpeedAndPitch, a.values[0]); }});
+  add({"tempo", 4015, {bounded("StoredValues", "ConstPitchSpeed", 1, 300, kSpeedTooHigh)}, false, false, true,
+       Preroll::HalfSecond, {}, [](const EffectArgs& a) { return make<SpeedPitchEffect>(SpeedMode::Speed, a.values[0]); }});
+  add({"pitch", 4016, {bounded("StoredValues", "ConstSpeedPitch", 1, 300, kSpeedTooHigh)}, false, false, true,
+       Preroll::HalfSecond, {}, [](const EffectArgs& a) { return make<SpeedPitchEffect>(SpeedMode::Pitch, a.values[0]); }});
+  // Whole-file conversions: the editor reaches them through "Fichier->Convertir …", not as effects.
+  add({"rate", 0, {stored("StoredValues", "ConvertSampleRate", 1000, 768000)}, false, false, false, Preroll::None, {},
+       [](const EffectArgs& a) { return make<FormatEffect>(a.values[0], 0); }});
+  add({"channels", 0, {stored("StoredValues", "ConvertChannel", 1, 2)}, false, false, false, Preroll::None, {},
+       [](const EffectArgs& a) { return make<FormatEffect>(0, a.values[0]); }});
   return t;
 }
 
@@ -163,11 +226,10 @@ EffectArgs readRemembered(const EffectEntry& entry, ISettings& settings) {
   EffectArgs a = defaultArgs(entry);
   for (size_t i = 0; i < entry.params.size(); ++i) {
     const ParamSpec& p = entry.params[i];
-    if (p.textScale > 0) {
-      const auto v = parseScaledText(settings.readUserString(p.section, p.key, ""), p.textScale);
-      a.values[i] = v ? *v : p.defaultValue;
-    } else {
+    if (p.textScale == 0) {
       a.values[i] = settings.readUserInt(p.section, p.key, p.defaultValue);
+    } else {  // text such as "0.5"; unreadable text ("nan", "abc") gives the default
+      a.values[i] = parseParamText(p, settings.readUserString(p.section, p.key, "")).value_or(p.defaultValue);
     }
   }
   sanitize(entry, a);
@@ -175,16 +237,30 @@ EffectArgs readRemembered(const EffectEntry& entry, ISettings& settings) {
 }
 
 void writeRemembered(const EffectEntry& entry, const EffectArgs& args, ISettings& settings) {
-  for (size_t i = 0; i < entry.params.size() && i < args.values.size(); ++i) {
-    const ParamSpec& p = entry.params[i];
-    if (p.textScale > 0) {
-      char text[32];
-      std::snprintf(text, sizeof text, "%g", static_cast<double>(args.values[i]) / p.textScale);
-      settings.writeUserString(p.section, p.key, text);
-    } else {
-      settings.writeUserInt(p.section, p.key, args.values[i]);
-    }
+  for (size_t i = 0; i < entry.params.size() && i < args.values.size(); ++i)
+    settings.writeUserString(entry.params[i].section, entry.params[i].key, paramText(entry.params[i], args.values[i]));
+}
+
+EffectArgs applyPreset(const EffectEntry& entry, size_t row, EffectArgs args) {
+  if (row >= entry.presets.size() || entry.params.empty()) return args;
+  args.values.resize(entry.params.size());
+  const PresetRow& p = entry.presets[row];
+  args.values[0] = p.value;
+  for (size_t i = 0; i < p.more.size() && i + 1 < args.values.size(); ++i)
+    if (p.more[i] != kPresetKeeps) args.values[i + 1] = p.more[i];
+  return args;
+}
+
+std::optional<int32_t> parseParamText(const ParamSpec& spec, const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  char* end = nullptr;
+  errno = 0;
+  if (spec.textScale == 0) {
+    const long long v = std::strtoll(text.c_str(), &end, 10);
+    if (*end != '\0') return std::nullopt;
+    return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
   }
+  return parseScaledText(text, spec.textScale);
 }
 
 std::optional<int32_t> parseScaledText(const std::string& text, int32_t scale) {
@@ -195,6 +271,13 @@ std::optional<int32_t> parseScaledText(const std::string& text, int32_t scale) {
   const double scaled = std::round(v * scale);
   if (!(scaled >= INT32_MIN && scaled <= INT32_MAX)) return std::nullopt;
   return static_cast<int32_t>(scaled);
+}
+
+std::string paramText(const ParamSpec& spec, int32_t value) {
+  if (spec.textScale == 0) return std::to_string(value);
+  char text[32];
+  std::snprintf(text, sizeof text, "%.6g", static_cast<double>(value) / spec.textScale);
+  return text;
 }
 
 int32_t prerollFrames(Preroll preroll, int32_t rate) {

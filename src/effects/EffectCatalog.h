@@ -4,6 +4,7 @@
 // all go through this table, and through the one sanitize() below, so a value that reaches an
 // effect from the registry or a script is checked exactly as a dialog checks it.
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -27,9 +28,13 @@ struct ParamSpec {
   int32_t textScale = 0;
 };
 
+// A preset value that leaves its parameter as it is.
+constexpr int32_t kPresetKeeps = INT32_MIN;
+
 struct PresetRow {
   const char* name;
-  int32_t value;
+  int32_t value;                  // the first parameter
+  std::vector<int32_t> more = {};  // the following parameters in order (kPresetKeeps: unchanged)
 };
 
 enum class Preroll : uint8_t { OneSecond, HalfSecond, None };
@@ -79,9 +84,17 @@ void sanitize(const EffectEntry& entry, EffectArgs& args);
 EffectArgs readRemembered(const EffectEntry& entry, ISettings& settings);
 void writeRemembered(const EffectEntry& entry, const EffectArgs& args, ISettings& settings);
 
+// `args` with preset row `row` (0-based, after the header row) applied.
+EffectArgs applyPreset(const EffectEntry& entry, size_t row, EffectArgs args);
+
 // A decimal text value as held for a ParamSpec with textScale (value × scale, rounded); nothing when
 // the text is not a finite number or falls outside int32.
 std::optional<int32_t> parseScaledText(const std::string& text, int32_t scale);
+// A parameter as typed or stored: a whole number (saturated to int32), or decimal text for
+// parameters with a textScale (parseScaledText); nothing for anything else.
+std::optional<int32_t> parseParamText(const ParamSpec& spec, const std::string& text);
+// The text a parameter is stored and shown as ("0.5" for 500 thousandths).
+std::string paramText(const ParamSpec& spec, int32_t value);
 
 // The preroll in frames at `rate`.
 int32_t prerollFrames(Preroll preroll, int32_t rate);

@@ -120,17 +120,21 @@ TEST(Resampler, StagesRatiosAndDegenerateInput) {
   chooseRatio(44100, 48000, &l, &m);
   EXPECT_EQ(l, 160);
   EXPECT_EQ(m, 147);
-  chooseRatio(8000, 44100, &l, &m);  // 441/80 needs more than 255 phases: the closest small ratio
-  EXPECT_NEAR(double(m) / l, 8000.0 / 44100, 8000.0 / 44100 * 1e-4);
+  chooseRatio(8000, 44100, &l, &m);  // 441/80: exact
+  EXPECT_EQ(l, 441);
+  EXPECT_EQ(m, 80);
+  chooseRatio(44100, 44101 * 3, &l, &m);  // a prime ratio beyond the table: the closest fraction
+  EXPECT_LE(l, ResampleTable::kMaxPhases);
+  EXPECT_NEAR(double(m) / l, 1 / 3.0 * 44100 / 44101, 1e-5);
   chooseRatio(192000, 8000, &l, &m);
   EXPECT_EQ(l, 1);
   EXPECT_EQ(m, 24);
   // Every phase passes DC at unity.
   ResampleTable t = ResampleTable::design(44100, 48000, false);
   for (int32_t j = 0; j < t.phases; ++j) {
-    int64_t sum = 0;
-    for (int k = 0; k < ResampleTable::kTaps; ++k) sum += t.row(j)[k];
-    ASSERT_EQ(sum, int64_t{1} << ResampleTable::kScaleBits);
+    double sum = 0;
+    for (int k = 0; k < t.taps; ++k) sum += t.row(j)[k];
+    ASSERT_NEAR(sum, 1.0, 1e-12);
   }
 
   Resampler bad(makeSource<VectorSource>(8000, 1, std::vector<int32_t>(10)), 0);

@@ -2,6 +2,9 @@
 // into blocks, rendered, saved), and against sox where sox has the same effect.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include <cstdlib>
 
 #include "core/File.h"
@@ -110,6 +113,13 @@ TEST_F(EffectCliTest, EachFamilyEqualsTheEditorsRender) {
       {"noise", "dcoffset", "dcoffset", {}, 0, -1},
       {"noise", "pan StereoPan=30", "pan", {{30}, {}}, 0, -1},
       {"speech", "agc", "agc", {}, 0, -1},
+      {"speech", "echo EchoTime=400 EchoGain=60 Start=2000", "echo", {{400, 60}, {}}, 2000, -1},
+      {"noise", "reverb ReverbLevel=75 ReverbTime=500", "reverb", {{75, 500}, {}}, 0, -1},
+      {"noise", "flanger Mod=1.5 Depth=70 End=100000", "flanger", {{5, 1500, 70, 75}, {}}, 0, 100000},
+      {"speech", "chorus Time=65 Gain=80", "chorus", {{65, 500, 5, 80}, {}}, 0, -1},
+      {"speech", "tempo ConstPitchSpeed=150 Start=20000 End=200000", "tempo", {{150}, {}}, 20000, 200000},
+      {"speech", "pitch ConstSpeedPitch=200", "pitch", {{200}, {}}, 0, -1},
+      {"noise", "speed SpSpeedPitch=75 Start=1000", "speed", {{75}, {}}, 1000, -1},
   };
   for (const auto& c : cases) {
     const std::string in = std::string(c.file) == "noise" ? noise : speech;
@@ -159,7 +169,15 @@ TEST_F(EffectCliTest, RefusalsExitTwoAndLeaveNoFile) {
       {"reverse Start=10 End=5", "Plage invalide"},
       {"reverse End=999999999", "Plage invalide"},
       {"flange", "Effet inconnu"},
-      {"echo", "pas encore disponible"},
+      {"clickrepair", "pas encore disponible"},
+      {"echo EchoGain=100", "hors limites"},
+      {"flanger Mod=nan", "hors limites"},
+      {"chorus Mod=2.5", "hors limites"},
+      {"chorus Mod=1e308", "hors limites"},
+      {"tempo ConstPitchSpeed=301", "hors limites"},
+      {"speed SpSpeedPitch=0", "hors limites"},
+      {"rate ConvertSampleRate=0", "hors limites"},
+      {"channels ConvertChannel=3", "hors limites"},
       {"crossfade FadeInTimeMS=-5", "hors limites"},
   };
   for (const auto& c : cases) {
@@ -174,4 +192,110 @@ TEST_F(EffectCliTest, RefusalsExitTwoAndLeaveNoFile) {
   EXPECT_NE(r.err.find("stéréo"), std::string::npos);
   r = cli(dir.file("missing.wav") + " " + out + " reverse");
   EXPECT_EQ(r.code, 2);
+}
+
+TEST_F(EffectCliTest, RateAndChannelsAgreeWithSox) {
+  // Speech kept below 3 kHz, inside the pass band of every conversion below, so the two differ only
+  // by what each filter leaves in its pass band.
+  const std::string speech = dir.file("band.wav");
+  ASSERT_EQ(tvtest::runCommand("sox -D " + speechFile() + " -b 24 " + speech + " sinc -a 120 -3000 2>/dev/null"), 0);
+  const std::string ours = dir.file("ours.wav"), theirs = dir.file("sox.wav");
+  for (int32_t rate : {48000, 22050, 8000}) {
+    CliRun r = cli(speech + " " + ours + " rate ConvertSampleRate=" + std::to_string(rate) + " --format pcm24");
+    ASSERT_EQ(r.code, 0) << r.err;
+    ASSERT_EQ(tvtest::runCommand("sox -D " + speech + " -b 24 " + theirs + " rate -v " + std::to_string(rate)), 0);
+    int channels = 0;
+    const auto a = samples(ours, &channels), b = samples(theirs);
+    ASSERT_EQ(channels, 2);
+    EXPECT_NEAR(double(a.size()), double(b.size()), 2.0) << rate;
+    // Speech sits well inside both pass bands: the two conversions agree to far below 16 bits.
+    double signal = 0, error = 0;
+    for (size_t i = 0; i < std::min(a.size(), b.size()); ++i) {
+      signal += double(b[i]) * b[i];
+      error += (double(a[i]) - b[i]) * (double(a[i]) - b[i]);
+    }
+    EXPECT_GT(10 * std::log10(signal / error), 90.0) << rate;
+  }
+  CliRun r = cli(speech + " " + ours + " channels ConvertChannel=1 --format pcm24");
+  ASSERT_EQ(r.code, 0) << r.err;
+  int channels = 0;
+  const auto mono = samples(ours, &channels), stereo = samples(speech);
+  EXPECT_EQ(channels, 1);
+  ASSERT_EQ(mono.size() * 2, stereo.size());
+  for (size_t i = 0; i < mono.size(); ++i) ASSERT_EQ(mono[i], stereo[2 * i]);  // the left channel
+}
+
+namespace {
+
+// The period of the strongest repetition between 2 and 20 ms (autocorrelation over the middle half
+// of channel 0), in frames, refined by a parabola through the peak.
+double periodFrames(const std::vector<int32_t>& v, int channels, int32_t rate) {
+  const size_t frames = v.size() / channels, a = frames / 4, b = 3 * frames / 4;
+  std::vector<double> r(static_cast<size_t>(rate / 50) + 2, 0.0);
+  const size_t first = static_cast<size_t>(rate / 500);
+  for (size_t lag = first; lag < r.size(); ++lag) {
+    double s = 0;
+    for (size_t i = a; i < b; ++i) s += double(v[i * channels]) * v[(i + lag) * channels];
+    r[lag] = s;
+  }
+  // The first local maximum within 10 % of the largest (not a multiple of the period).
+  const double most = *std::max_element(r.begin() + static_cast<ptrdiff_t>(first), r.end());
+  for (size_t lag = first + 1; lag + 1 < r.size(); ++lag)
+    if (r[lag] >= 0.9 * most && r[lag] >= r[lag - 1] && r[lag] >= r[lag + 1]) {
+      const double d = r[lag - 1] - 2 * r[lag] + r[lag + 1];
+      return lag + (d != 0 ? 0.5 * (r[lag - 1] - r[lag + 1]) / d : 0.0);
+    }
+  return 0;
+}
+
+double rmsOf(const std::vector<int32_t>& v) {
+  double s = 0;
+  for (int32_t x : v) s += double(x) * x;
+  return std::sqrt(s / double(std::max<size_t>(v.size(), 1)));
+}
+
+}  // namespace
+
+TEST_F(EffectCliTest, TempoAndPitchAgreeWithSoxOnLengthPitchAndLevel) {
+  // A voiced sound with a clear period (a 150 Hz pulse train through a resonance) and speech.
+  const std::string voiced = dir.file("voiced.wav");
+  ASSERT_EQ(tvtest::runCommand("sox -D -n -r 44100 -c 2 -b 16 " + voiced +
+                               " synth 3 square 150 lowpass 1500 gain -n -6 2>/dev/null"),
+            0);
+  const std::string speech = speechFile();
+  const std::string ours = dir.file("ours.wav"), theirs = dir.file("sox.wav");
+  const struct {
+    const char* ourArgs;
+    const char* soxArgs;
+    double pitch;  // expected ratio of the periods (input / output)
+  } cases[] = {
+      {"tempo ConstPitchSpeed=50", "tempo 0.5", 1.0},
+      {"tempo ConstPitchSpeed=150", "tempo 1.5", 1.0},
+      {"pitch ConstSpeedPitch=200", "pitch 1200", 2.0},
+      {"pitch ConstSpeedPitch=75", "pitch -498.04", 0.75},
+  };
+  for (const std::string& in : {voiced, speech}) {
+    const auto original = samples(in);
+    const double inPeriod = periodFrames(original, 2, 44100);
+    for (const auto& c : cases) {
+      CliRun r = cli(in + " " + ours + " " + c.ourArgs);
+      ASSERT_EQ(r.code, 0) << r.err;
+      ASSERT_EQ(tvtest::runCommand("sox -D " + in + " " + theirs + " " + c.soxArgs + " 2>/dev/null"), 0);
+      const auto a = samples(ours), b = samples(theirs);
+      // Lengths within one synthesis hop (256 frames at 44.1 kHz) of sox's.
+      EXPECT_NEAR(double(a.size() / 2), double(b.size() / 2), 256.0) << c.ourArgs;
+      // Levels within 1 dB on the steady sound. On speech the long frames (93 ms) overlap sixteen
+      // times and a gliding voice adds up a little less than in phase: up to 2 dB below sox's.
+      const double db = 20 * std::log10(rmsOf(a) / rmsOf(b));
+      if (in == voiced) {
+        EXPECT_NEAR(db, 0.0, 1.0) << c.ourArgs;
+      } else {
+        EXPECT_NEAR(db, -0.5, 1.5) << c.ourArgs;
+      }
+      if (in == voiced) {  // the period moves by the pitch factor, as sox's does, within 1 %
+        EXPECT_NEAR(inPeriod / periodFrames(a, 2, 44100), c.pitch, c.pitch * 0.01) << c.ourArgs;
+        EXPECT_NEAR(inPeriod / periodFrames(b, 2, 44100), c.pitch, c.pitch * 0.01) << c.ourArgs << " (sox)";
+      }
+    }
+  }
 }

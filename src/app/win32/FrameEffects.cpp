@@ -11,6 +11,7 @@
 #include "effects/ClickRepairEffect.h"
 #include "effects/EffectCommand.h"
 #include "effects/NoiseReduction.h"
+#include "effects/FormatConversion.h"
 #include "effects/win32/EffectDialogs.h"
 #include "settings/Settings.h"
 #include "store/FreeSpace.h"
@@ -73,6 +74,28 @@ class FrameEffectHost : public IEffectHost {
 bool MainFrame::RunEffectCommand(int id) {
   if (id == kCmdNoiseSampleReduction) return RunNoiseSampleReduction();
   if (id == kCmdManualClickRepair) return RunManualClickRepair();
+  if (id == kCmdConvertRate || id == kCmdMono || id == kCmdStereo) {
+    DocEntry* e = active();
+    if (!e) return true;
+    const HWND child = e->child;
+    FrameEffectHost host(*this, e->doc, child);
+    int32_t rate = e->doc->sound.sampleRate;
+    int channels = e->doc->sound.channels;
+    if (id == kCmdConvertRate) {
+      rate = ReadUserInt("StoredValues", "ConvertSampleRate", rate);
+      {
+        BusyScope busy(*this);
+        if (!runConvertRateDialog(hwnd, rate)) return true;
+      }
+      WriteUserInt("StoredValues", "ConvertSampleRate", rate);
+    } else {
+      channels = id == kCmdMono ? 1 : 2;
+    }
+    runConvertCommand(host, rate, channels);
+    if (findByChild(child)) showChild(child, true);
+    UpdateUserInterface(true);
+    return true;
+  }
   const EffectEntry* entry = findEffectByCommand(id);
   if (!entry) return false;
   DocEntry* e = active();
@@ -101,7 +124,7 @@ bool MainFrame::RunNoiseSampleReduction() {
   const HWND child = e->child;
   FrameEffectHost host(*this, e->doc, child);
   runEffectCommand(host, entry);
-  if (findByChild(child)) InvalidateRect(child, nullptr, TRUE);
+  if (findByChild(child)) showChild(child, true);
   UpdateUserInterface(true);
   return true;
 }
@@ -126,7 +149,7 @@ bool MainFrame::RunManualClickRepair() {
   const HWND child = e->child;
   FrameEffectHost host(*this, e->doc, child);
   runEffectCommand(host, entry);
-  if (findByChild(child)) InvalidateRect(child, nullptr, TRUE);
+  if (findByChild(child)) showChild(child, true);
   UpdateUserInterface(true);
   return true;
 }

@@ -3,9 +3,12 @@
 #include <windowsx.h>
 
 #include <cstdlib>
+#include <iterator>
+#include <optional>
 #include <string>
 
 #include "core/win32/WideText.h"
+#include "effects/SpeedPitchEffects.h"
 #include "effects/win32/EffectDialogIds.h"
 #include "effects/win32/EqualizerDialog.h"
 #include "effects/win32/FilterDialogs.h"
@@ -125,9 +128,13 @@ void refuseEffectValue(HWND dialog, int item, const std::string& reason) {
   SetFocus(GetDlgItem(dialog, item));
 }
 
-int32_t fieldValue(HWND dialog, int item) {
-  // Read as a signed integer, as typed ("" and text that is not a number read as 0).
+int32_t fieldValue(HWND dialog, int item, const ParamSpec& spec) {
   const std::string text = windowText(GetDlgItem(dialog, item));
+  if (spec.textScale != 0) {
+    // Decimal text ("0.5"); text that is no finite number is out of every range, so refused.
+    return parseParamText(spec, text).value_or(INT32_MAX);
+  }
+  // Read as a signed integer, as typed ("" and text that is not a number read as 0).
   const long long v = std::strtoll(text.c_str(), nullptr, 10);
   return static_cast<int32_t>(std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, v)));
 }
@@ -135,9 +142,18 @@ int32_t fieldValue(HWND dialog, int item) {
 // The values in the dialog's controls.
 EffectArgs typedArgs(HWND dialog, const DialogState& state) {
   EffectArgs typed = state.args;
-  for (size_t i = 0; i < state.entry.params.size(); ++i) typed.values[i] = fieldValue(dialog, TV_FX_VALUE_FIRST + static_cast<int>(i));
+  for (size_t i = 0; i < state.entry.params.size(); ++i)
+    typed.values[i] = fieldValue(dialog, TV_FX_VALUE_FIRST + static_cast<int>(i), state.entry.params[i]);
   return typed;
 }
+
+void showValues(HWND dialog, const EffectEntry& e, const EffectArgs& args) {
+  for (size_t i = 0; i < e.params.size() && i < args.values.size(); ++i)
+    SetDlgItemTextW(dialog, TV_FX_VALUE_FIRST + static_cast<int>(i), wide(paramText(e.params[i], args.values[i])).c_str());
+}
+
+// The three speed and pitch commands share one template; the title and label are the command's.
+std::optional<SpeedMode> speedModeOf(const EffectEntry& e) { return tv::speedModeOf(std::string(e.cliName)); }
 
 void showPreviewState(HWND dialog, const DialogState& state) {
   HWND button = GetDlgItem(dialog, TV_FX_PREVIEW);
@@ -152,8 +168,12 @@ INT_PTR CALLBACK effectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       state = reinterpret_cast<DialogState*>(lParam);
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
       const EffectEntry& e = state->entry;
-      for (size_t i = 0; i < e.params.size(); ++i)
-        SetDlgItemTextW(dialog, TV_FX_VALUE_FIRST + static_cast<int>(i), std::to_wstring(state->args.values[i]).c_str());
+      showValues(dialog, e, state->args);
+      if (const auto mode = speedModeOf(e)) {
+        const SpeedDialogText t = speedDialogText(*mode);
+        SetWindowTextW(dialog, wide(t.title).c_str());
+        SetDlgItemTextW(dialog, TV_FX_LABEL, wide(t.label).c_str());
+      }
       if (HWND combo = GetDlgItem(dialog, TV_FX_PRESETS)) {
         SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(kPresetHeader).c_str()));
         for (const PresetRow& row : e.presets)
@@ -185,8 +205,15 @@ INT_PTR CALLBACK effectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       const int id = LOWORD(wParam);
       if (id == TV_FX_PRESETS && HIWORD(wParam) == CBN_SELCHANGE) {
         const LRESULT row = SendMessageW(GetDlgItem(dialog, TV_FX_PRESETS), CB_GETCURSEL, 0, 0);
-        if (row >= 1 && static_cast<size_t>(row) <= state->entry.presets.size())  // row 0: no action
-          SetDlgItemTextW(dialog, TV_FX_VALUE_FIRST, std::to_wstring(state->entry.presets[static_cast<size_t>(row) - 1].value).c_str());
+        if (row >= 1 && static_cast<size_t>(row) <= state->entry.presets.size()) {  // row 0: no action
+          // Every value the row gives; the others stay as typed.
+          const EffectArgs typed = typedArgs(dialog, *state);
+          const EffectArgs chosen = applyPreset(state->entry, static_cast<size_t>(row) - 1, typed);
+          for (size_t i = 0; i < chosen.values.size(); ++i)
+            if (chosen.values[i] != typed.values[i] || i == 0)
+              SetDlgItemTextW(dialog, TV_FX_VALUE_FIRST + static_cast<int>(i),
+                              wide(paramText(state->entry.params[i], chosen.values[i])).c_str());
+        }
         return TRUE;
       }
       if (id >= TV_FX_VALUE_FIRST && id < TV_FX_VALUE_FIRST + static_cast<int>(state->entry.params.size()) &&
@@ -196,7 +223,14 @@ INT_PTR CALLBACK effectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         return TRUE;
       }
       if (id == TV_FX_PREVIEW && HIWORD(wParam) == BN_CLICKED) {
-        state->preview.press(typedArgs(dialog, *state));
+        const EffectArgs typed = typedArgs(dialog, *state);
+        if (!state->preview.playing()) {
+          if (auto refusal = previewRefusal(state->entry.cliName, typed.values)) {
+            refuseEffectValue(dialog, TV_FX_VALUE_FIRST, *refusal);
+            return TRUE;
+          }
+        }
+        state->preview.press(typed);
         showPreviewState(dialog, *state);
         return TRUE;
       }
@@ -243,7 +277,61 @@ const wchar_t* effectDialogTemplate(const EffectEntry& entry) {
   if (name == "envelope") return L"LEnvelopeDlg";
   if (name == "highpass") return L"LHighPassDlg";
   if (name == "noisegate") return L"LNoiseGateDlg";
+  if (name == "echo") return L"LEchoDlg";
+  if (name == "reverb") return L"LReverbDlg";
+  if (name == "phaser") return L"LPhaserDlg";
+  if (name == "flanger") return L"LFlangerDlg";
+  if (name == "chorus") return L"LChorusDlg";
+  if (speedModeOf(entry)) return L"LSpeedDlg";
   return nullptr;
+}
+
+namespace {
+
+constexpr int32_t kConvertRates[] = {6000, 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 88200, 96000, 176400, 192000};
+
+INT_PTR CALLBACK convertRateProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* rate = reinterpret_cast<int32_t*>(GetWindowLongPtrW(dialog, DWLP_USER));
+  switch (message) {
+    case WM_INITDIALOG: {
+      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      rate = reinterpret_cast<int32_t*>(lParam);
+      HWND combo = GetDlgItem(dialog, TV_CONVERT_RATE);
+      int selected = 8;  // 44100 unless the remembered rate is in the list
+      for (size_t i = 0; i < std::size(kConvertRates); ++i) {
+        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_wstring(kConvertRates[i]).c_str()));
+        if (kConvertRates[i] == *rate) selected = static_cast<int>(i);
+      }
+      SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+      return TRUE;
+    }
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK) {
+        const LRESULT row = SendMessageW(GetDlgItem(dialog, TV_CONVERT_RATE), CB_GETCURSEL, 0, 0);
+        if (row >= 0 && static_cast<size_t>(row) < std::size(kConvertRates)) *rate = kConvertRates[row];
+        EndDialog(dialog, IDOK);
+        return TRUE;
+      }
+      if (LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, IDCANCEL);
+        return TRUE;
+      }
+      break;
+    default:
+      break;
+  }
+  return FALSE;
+}
+
+}  // namespace
+
+bool runConvertRateDialog(HWND parent, int32_t& rate) {
+  int32_t chosen = rate;
+  if (DialogBoxParamW(GetModuleHandleW(nullptr), L"LConvertRateDlg", parent, convertRateProc,
+                      reinterpret_cast<LPARAM>(&chosen)) != IDOK)
+    return false;
+  rate = chosen;
+  return true;
 }
 
 bool runEffectDialog(HWND parent, const EffectEntry& entry, EffectArgs& args, const Sound& previewCopy,

@@ -17,4 +17,8 @@ const wchar_t* effectDialogTemplate(const EffectEntry& entry);
 bool runEffectDialog(HWND parent, const EffectEntry& entry, EffectArgs& args, const Sound& previewCopy,
                      IPreviewPlayer* player);
 
+// "Convertir le Taux d'Echantillonnage": a list of the usual rates, `rate` preselected when it is
+// one of them. False when cancelled; on OK `rate` is the chosen rate.
+bool runConvertRateDialog(HWND parent, int32_t& rate);
+
 }  // namespace tv

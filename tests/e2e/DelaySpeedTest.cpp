@@ -1,0 +1,199 @@
+// Echo with a preset, speed and pitch, and conversion of rate and channels from the menus: each
+// result measured in the saved file, then undone.
+#include <cmath>
+#include <cstdlib>
+
+#include "EditorFixture.h"
+
+using namespace e2e;
+
+namespace {
+
+// Stereo 16-bit noise at ±8000 (room for the echo without reaching the limiter).
+std::wstring writeQuietNoise(const std::wstring& name, int32_t frames, std::vector<int16_t>* samples) {
+  std::string b;
+  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
+  auto u16 = [&](uint16_t v) { b.push_back(static_cast<char>(v)); b.push_back(static_cast<char>(v >> 8)); };
+  const uint32_t data = static_cast<uint32_t>(frames) * 4;
+  b += "RIFF"; u32(36 + data); b += "WAVEfmt "; u32(16); u16(1); u16(2); u32(44100);
+  u32(44100 * 4); u16(4); u16(16); b += "data"; u32(data);
+  uint32_t seed = 777;
+  samples->clear();
+  for (int32_t i = 0; i < frames * 2; ++i) {
+    seed = seed * 1103515245u + 12345u;
+    const int16_t v = static_cast<int16_t>(static_cast<int32_t>((seed >> 16) % 16001) - 8000);
+    samples->push_back(v);
+    u16(static_cast<uint16_t>(v));
+  }
+  const std::wstring path = scratchFolder() + L"\\" + name;
+  writeFile(path, b);
+  return path;
+}
+
+struct Wav {
+  int channels = 0;
+  int32_t rate = 0;
+  std::vector<int16_t> samples;
+};
+
+// The format and 16-bit samples of a WAV file the editor saved.
+Wav readWav(const std::wstring& path) {
+  const std::string b = readFile(path);
+  Wav w;
+  auto u16 = [&](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8)); };
+  const size_t fmt = b.find("fmt "), data = b.find("data");
+  if (fmt == std::string::npos || data == std::string::npos || fmt + 16 > b.size()) return w;
+  w.channels = static_cast<int>(u16(fmt + 10));
+  w.rate = static_cast<int32_t>(u16(fmt + 12) | (u16(fmt + 14) << 16));
+  for (size_t i = data + 8; i + 1 < b.size(); i += 2) w.samples.push_back(static_cast<int16_t>(u16(i)));
+  return w;
+}
+
+void setField(HWND dialog, int item, const wchar_t* value) { SendMessageW(GetDlgItem(dialog, item), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value)); }
+
+void chooseRow(HWND dialog, int item, int row) {
+  HWND combo = GetDlgItem(dialog, item);
+  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(item, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+}
+
+void saveAndSettle(HWND frame) {
+  sendCommand(frame, 1004);
+  EXPECT_EQ(waitQuery(frame, 7, 0), 0) << "the save did not finish";
+  settle(300);
+}
+
+void undoAndCheck(HWND frame, const std::wstring& file, const std::vector<int16_t>& original) {
+  command(frame, 2001);
+  settle();
+  saveAndSettle(frame);
+  const Wav back = readWav(file);
+  EXPECT_EQ(back.rate, 44100);
+  EXPECT_EQ(back.channels, 2);
+  EXPECT_TRUE(back.samples == original) << "undo did not give the original back";
+}
+
+}  // namespace
+
+TEST_F(EditorTest, EchoWithAPresetFromTheMenuThenUndo) {
+  std::vector<int16_t> original;
+  const std::wstring file = writeQuietNoise(L"echo.wav", 30000, &original);
+  HWND frame = startEditor(L"\"" + file + L"\"");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(waitQuery(frame, 9, 30000), 30000);
+
+  command(frame, 4004);
+  HWND dialog = waitDialog(L"Echo");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(text(GetDlgItem(dialog, 101)), "800");
+  EXPECT_EQ(text(GetDlgItem(dialog, 102)), "50");
+  EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 150), CB_GETCOUNT, 0, 0), 4);
+  chooseRow(dialog, 150, 2);  // "Cave": 400 ms, 40 %
+  EXPECT_EQ(text(GetDlgItem(dialog, 101)), "400");
+  EXPECT_EQ(text(GetDlgItem(dialog, 102)), "40");
+  // A gain of 100 is refused with the dialog's message and the dialog stays.
+  setField(dialog, 102, L"100");
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  HWND box = waitDialog(L"Valeur Invalide");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(messageBoxText(box), "L'Amplification de l'Echo doit être inférieur à 100%. Veuillez réessayer.");
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(box));
+  settle();
+  ASSERT_TRUE(IsWindow(dialog));
+  setField(dialog, 102, L"40");
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(dialog));
+  ASSERT_EQ(waitQuery(frame, 7, 1), 1);
+  EXPECT_EQ(query(frame, 9), 30000);
+  EXPECT_EQ(readSetting(L"StoredValues", L"EchoTime"), "400");
+  EXPECT_EQ(readSetting(L"StoredValues", L"EchoGain"), "40");
+
+  saveAndSettle(frame);
+  const Wav echoed = readWav(file);
+  ASSERT_EQ(echoed.samples.size(), original.size());
+  // 400 ms = 17640 frames; the repeat comes back at 204/512 of the output.
+  const size_t D = 2 * 17640;
+  for (size_t i = 0; i < original.size(); ++i) {
+    const double want = i < D ? original[i] : original[i] + echoed.samples[i - D] * 204.0 / 512.0;
+    ASSERT_NEAR(echoed.samples[i], want, 1.5) << i;
+  }
+  undoAndCheck(frame, file, original);
+}
+
+TEST_F(EditorTest, SpeedFromItsDialogThenUndo) {
+  std::vector<int16_t> original;
+  const std::wstring file = writeQuietNoise(L"speed.wav", 30000, &original);
+  HWND frame = startEditor(L"\"" + file + L"\"");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(waitQuery(frame, 9, 30000), 30000);
+
+  command(frame, 4014);
+  HWND dialog = waitDialog(L"Modification de Vitesse et de Hauteur Tonale");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(text(GetDlgItem(dialog, 160)), "Ajustement de Vitesse/Hauteur Tonale (%)");
+  EXPECT_EQ(text(GetDlgItem(dialog, 101)), "100");
+  setField(dialog, 101, L"301");
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  HWND box = waitDialog(L"Valeur Invalide");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(messageBoxText(box), "Le Taux de Variation de la Vitesse doit être inférieur à 300.");
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(box));
+  settle();
+  setField(dialog, 101, L"150");
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(dialog));
+  // 1.5 times faster: 30000 frames become 20000.
+  EXPECT_EQ(waitQuery(frame, 9, 20000), 20000);
+  EXPECT_EQ(readSetting(L"StoredValues", L"SpSpeedPitch"), "150");
+  saveAndSettle(frame);
+  const Wav faster = readWav(file);
+  EXPECT_EQ(faster.rate, 44100);
+  EXPECT_EQ(faster.samples.size(), 2u * 20000);
+  undoAndCheck(frame, file, original);
+
+  // The other two commands share the dialog with their own title and label.
+  command(frame, 4016);
+  dialog = waitDialog(L"Modification de Hauteur Tonale");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(text(GetDlgItem(dialog, 160)), "Ajustement de Hauteur Tonale (%)");
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(waitGone(dialog));
+}
+
+TEST_F(EditorTest, ConversionTo22050HzMonoThroughTheFileMenuThenUndo) {
+  std::vector<int16_t> original;
+  const std::wstring file = writeQuietNoise(L"convert.wav", 30000, &original);
+  HWND frame = startEditor(L"\"" + file + L"\"");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(waitQuery(frame, 9, 30000), 30000);
+
+  command(frame, 1006);
+  HWND dialog = waitDialog(L"Convertir le Taux d'Echantillonnage");
+  ASSERT_NE(dialog, nullptr);
+  HWND combo = GetDlgItem(dialog, 170);
+  const LRESULT row = SendMessageW(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(L"22050"));
+  ASSERT_GE(row, 0);
+  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(dialog));
+  EXPECT_EQ(waitQuery(frame, 9, 15000), 15000);
+  EXPECT_EQ(readSetting(L"StoredValues", L"ConvertSampleRate"), "22050");
+  sendCommand(frame, 1007);  // Convertir les Canaux -> Mono
+  settle();
+  saveAndSettle(frame);
+  const Wav converted = readWav(file);
+  EXPECT_EQ(converted.rate, 22050);
+  EXPECT_EQ(converted.channels, 1);
+  ASSERT_EQ(converted.samples.size(), 15000u);
+  // Halving the rate of noise keeps its lower half: the level drops by about 3 dB, never more than 4.
+  double in = 0, out = 0;
+  for (size_t i = 0; i < original.size(); i += 2) in += double(original[i]) * original[i];
+  for (int16_t s : converted.samples) out += double(s) * s;
+  EXPECT_NEAR(10 * std::log10((out / 15000) / (in / 30000)), -3.0, 1.0);
+
+  command(frame, 2001);  // back to stereo
+  settle();
+  undoAndCheck(frame, file, original);  // back to 44.1 kHz
+}
