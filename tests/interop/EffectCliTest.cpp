@@ -169,7 +169,6 @@ TEST_F(EffectCliTest, RefusalsExitTwoAndLeaveNoFile) {
       {"reverse Start=10 End=5", "Plage invalide"},
       {"reverse End=999999999", "Plage invalide"},
       {"flange", "Effet inconnu"},
-      {"clickrepair", "pas encore disponible"},
       {"echo EchoGain=100", "hors limites"},
       {"flanger Mod=nan", "hors limites"},
       {"chorus Mod=2.5", "hors limites"},
