@@ -354,8 +354,9 @@ void writeSetting(const std::wstring& section, const std::wstring& value, const 
 void clearSettings() {
   SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Holvane\\Trelvox");
   DeleteFileW((appDataFolder() + L"\\keys.dat").c_str());
-  // Scenarios do not play what they open unless they ask for it.
+  // Scenarios do not play what they open, edit or process unless they ask for it.
   writeSetting(L"Settings", L"PlayWhenOpen", L"0");
+  writeSetting(L"Settings", L"AutoPlaybackAfterEffects", L"0");
 }
 
 void screenshot(const std::wstring& name) {
