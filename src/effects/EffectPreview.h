@@ -3,6 +3,7 @@
 // button is disabled without a player or with an empty selection copy.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "effects/EffectCatalog.h"
@@ -18,6 +19,9 @@ class IPreviewPlayer {
   // Plays `stream` on the output device `device` (the "SoundOutDevice" setting); false if it cannot.
   virtual bool play(SourceRef stream, int32_t device) = 0;
   virtual void stop() = 0;
+  // `handler` runs on the interface thread when a stream ends by itself (not after stop()); an
+  // empty handler stops the calls.
+  virtual void onFinished(std::function<void()> handler) { (void)handler; }
 };
 
 class EffectPreview {

@@ -354,7 +354,8 @@ void writeSetting(const std::wstring& section, const std::wstring& value, const 
 void clearSettings() {
   SHDeleteKeyW(HKEY_CURRENT_USER, L"Software\\Holvane\\Trelvox");
   DeleteFileW((appDataFolder() + L"\\keys.dat").c_str());
-  // Scenarios do not play what they open, edit or process unless they ask for it.
+  // Scenarios do not play what they open or what an edit made unless they ask for it: with a sound
+  // device, playback moves the cursor and winding commands seek in it instead.
   writeSetting(L"Settings", L"PlayWhenOpen", L"0");
   writeSetting(L"Settings", L"AutoPlaybackAfterEffects", L"0");
 }

@@ -1,9 +1,13 @@
-// The edit commands in the running editor: a typed selection, Couper, a cursor move, Coller,
-// Annuler, Rétablir and Save As leave the expected file; Copier hands wave data to another
+// The edit commands in the running editor: a typed selection or one dragged with the mouse,
+// Couper, a cursor move (a command or a click), Coller, Annuler, Rétablir and Save As leave the
+// expected file; Copier hands wave data to another
 // process through the system clipboard; wave data another process put there pastes.
+#include <cmath>
 #include <cstring>
+#include <random>
 
 #include "EditorFixture.h"
+#include "WaveViewInput.h"
 
 using namespace e2e;
 
@@ -61,6 +65,31 @@ void saveAs(HWND frame, const std::wstring& path) {
   settle(500);
 }
 
+// A mono 16-bit WAV of `frames` frames of noise at `rate` (full scale both ways, no repeating
+// pattern, so a splice off by any count of samples shows); `pcm` receives its samples.
+std::wstring writeNoiseWav(const std::wstring& name, int32_t rate, int32_t frames, std::vector<int16_t>& pcm) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> d(-32767, 32767);
+  pcm.clear();
+  for (int32_t i = 0; i < frames; ++i) pcm.push_back(static_cast<int16_t>(i % 509 == 1 ? 32767 : i % 503 == 2 ? -32767 : d(rng)));
+  std::string b;
+  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
+  auto u16 = [&](uint16_t v) { b.push_back(static_cast<char>(v)); b.push_back(static_cast<char>(v >> 8)); };
+  const uint32_t data = static_cast<uint32_t>(frames) * 2;
+  b += "RIFF"; u32(36 + data); b += "WAVEfmt "; u32(16); u16(1); u16(1); u32(static_cast<uint32_t>(rate));
+  u32(static_cast<uint32_t>(rate) * 2); u16(2); u16(16); b += "data"; u32(data);
+  for (int16_t v : pcm) u16(static_cast<uint16_t>(v));
+  const std::wstring path = scratchFolder() + L"\\" + name;
+  writeFile(path, b);
+  return path;
+}
+
+std::vector<int16_t> samplesOf(const std::string& data) {
+  std::vector<int16_t> out(data.size() / 2);
+  std::memcpy(out.data(), data.data(), out.size() * 2);
+  return out;
+}
+
 bool menuEnabled(HWND frame, int id) { return (query(frame, kQueryMenuState, id) & (MF_GRAYED | MF_DISABLED)) == 0; }
 
 }  // namespace
@@ -103,6 +132,69 @@ TEST_F(EditorTest, CutMovePasteUndoRedoAndSaveAs) {
   EXPECT_EQ(data.size(), 16000u);
   EXPECT_TRUE(data == fixtureSamples(0, 2000) + fixtureSamples(4000, 8000) + fixtureSamples(2000, 4000))
       << "the cut range moved to the end";
+}
+
+TEST_F(EditorTest, MouseSelectionCutClickPasteUndoRedoAndSaveAs) {
+  constexpr int32_t kRate = 8000, kFrames = 16000;  // two seconds
+  std::vector<int16_t> pcm;
+  const std::wstring source = writeNoiseWav(L"mouse-source.wav", kRate, kFrames, pcm);
+  HWND frame = startEditor(L"\"" + source + L"\"");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(waitQuery(frame, kQueryLength, kFrames), kFrames);
+  DocumentView view = openDocumentView(frame);
+  ASSERT_NE(view.main, nullptr);
+  const int W = columns(view.main);
+  ASSERT_GT(W, 200);
+  RECT rc;
+  GetClientRect(view.main, &rc);
+  const double seconds = static_cast<double>(kFrames) / kRate, column = seconds / W;
+  auto xOf = [&](double at) { return 1 + static_cast<int>(std::lround(at / seconds * W)); };
+
+  // Drag across the main view from 0.5 s to 1.25 s: the panel's displays and the document agree.
+  drag(view.main, xOf(0.5), xOf(1.25), rc.bottom / 2);
+  const LRESULT a = query(frame, kQuerySelStart), b = query(frame, kQuerySelEnd);
+  EXPECT_NEAR(a / double(kRate), 0.5, column + 0.01);
+  EXPECT_NEAR(b / double(kRate), 1.25, column + 0.01);
+  ASSERT_LT(a, b);
+  EXPECT_NEAR(displayedSeconds(frame, 106), a / double(kRate), 0.0101);
+  EXPECT_NEAR(displayedSeconds(frame, 107), b / double(kRate), 0.0101);
+
+  sendCommand(frame, kCut);
+  EXPECT_EQ(query(frame, kQueryLength), kFrames - (b - a));
+  settle(500);  // the views redraw the shorter sound
+
+  // A click near the left edge puts the cursor there, well before the cut.
+  click(view.main, 1 + W / 10, rc.bottom / 2);
+  const LRESULT c = query(frame, kQueryCursor);
+  EXPECT_EQ(query(frame, kQuerySelStart), query(frame, kQuerySelEnd)) << "a click selects nothing";
+  EXPECT_GT(c, 0);
+  ASSERT_LT(c, a - kRate / 10);
+  EXPECT_NEAR(displayedSeconds(frame, 109), c / double(kRate), 0.0101);
+
+  sendCommand(frame, kPaste);
+  EXPECT_EQ(query(frame, kQueryLength), kFrames);
+  EXPECT_EQ(query(frame, kQuerySelStart), c);
+  // The pasted length is selected as whole milliseconds: up to 7 frames short at 8000 Hz.
+  const LRESULT shortBy = c + (b - a) - query(frame, kQuerySelEnd);
+  EXPECT_GE(shortBy, 0);
+  EXPECT_LT(shortBy, kRate / 1000);
+  sendCommand(frame, kUndo);
+  EXPECT_EQ(query(frame, kQueryLength), kFrames - (b - a));
+  sendCommand(frame, kRedo);
+  EXPECT_EQ(query(frame, kQueryLength), kFrames);
+
+  const std::wstring out = scratchFolder() + L"\\mouse-result.wav";
+  DeleteFileW(out.c_str());
+  saveAs(frame, out);
+  EXPECT_EQ(query(frame, kQueryModified), 0);
+  // The input up to the click, the cut range, the rest of what was before it, what followed it.
+  std::vector<int16_t> want(pcm.begin(), pcm.begin() + c);
+  want.insert(want.end(), pcm.begin() + a, pcm.begin() + b);
+  want.insert(want.end(), pcm.begin() + c, pcm.begin() + a);
+  want.insert(want.end(), pcm.begin() + b, pcm.end());
+  const std::vector<int16_t> got = samplesOf(dataChunk(readFile(out)));
+  ASSERT_EQ(got.size(), want.size());
+  for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "sample " << i;
 }
 
 TEST_F(EditorTest, CopyRendersWaveDataForAnotherProcess) {

@@ -74,7 +74,7 @@ TEST_F(EditorTest, AmplifyFromTheMenuWithPresetRefusalUndoAndMemory) {
   HWND combo = GetDlgItem(dialog, 150);
   EXPECT_EQ(SendMessageW(combo, CB_GETCOUNT, 0, 0), 5);
   EXPECT_EQ(text(GetDlgItem(dialog, 140)), "Précédent");
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 140)));  // no player in this build
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, 140)));  // the whole document is there to preview
   choosePreset(dialog, 3);  // "Doubler le Volume"
   EXPECT_EQ(text(GetDlgItem(dialog, 101)), "200");
   choosePreset(dialog, 0);  // the header row does nothing

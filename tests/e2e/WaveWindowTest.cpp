@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EditorFixture.h"
+#include "WaveViewInput.h"
 
 using namespace e2e;
 
@@ -135,99 +136,13 @@ std::pair<int, int> bodySpan(const Picture& p, int y) {
   return ::testing::AssertionSuccess();
 }
 
-// A mouse event at client point (x, y) of `h`, in absolute screen coordinates: button events
-// carry the position too, so they never act where an earlier move had not yet arrived.
-INPUT mouseAt(HWND h, int x, int y, DWORD flags) {
-  POINT pt = {x, y};
-  ClientToScreen(h, &pt);
-  INPUT in = {};
-  in.type = INPUT_MOUSE;
-  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
-  in.mi.dx = (pt.x * 65536 + sw / 2) / sw;
-  in.mi.dy = (pt.y * 65536 + sh / 2) / sh;
-  in.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-  return in;
-}
-
-void send(std::vector<INPUT> inputs) {
-  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
-  Sleep(80);
-}
-
-INPUT key(WORD vk, bool up) {
-  INPUT in = {};
-  in.type = INPUT_KEYBOARD;
-  in.ki.wVk = vk;
-  in.ki.wScan = static_cast<WORD>(MapVirtualKeyW(vk, 0));
-  in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-  return in;
-}
-
-void drag(HWND view, int x0, int x1, int y) {
-  send({mouseAt(view, x0, y, 0)});
-  send({mouseAt(view, x0, y, MOUSEEVENTF_LEFTDOWN)});
-  for (int i = 1; i <= 4; ++i) send({mouseAt(view, x0 + (x1 - x0) * i / 4, y, 0)});
-  send({mouseAt(view, x1, y, MOUSEEVENTF_LEFTUP)});
-  settle();
-}
-
-void click(HWND view, int x, int y, bool shift = false) {
-  send({mouseAt(view, x, y, 0)});
-  if (shift) {
-    send({key(VK_SHIFT, false)});
-    send({mouseAt(view, x, y, MOUSEEVENTF_LEFTDOWN), mouseAt(view, x, y, MOUSEEVENTF_LEFTUP)});
-    send({key(VK_SHIFT, true)});
-  } else {
-    send({mouseAt(view, x, y, MOUSEEVENTF_LEFTDOWN), mouseAt(view, x, y, MOUSEEVENTF_LEFTUP)});
-  }
-  settle();
-}
-
-// "h:mm:ss.hh" of a time display, in seconds.
-double displayedSeconds(HWND frame, int id) {
-  const std::string t = text(GetDlgItem(frame, id));
-  int h = 0, m = 0, s = 0, c = 0;
-  if (std::sscanf(t.c_str(), "%d:%d:%d.%d", &h, &m, &s, &c) != 4) return -1;
-  return h * 3600 + m * 60 + s + c / 100.0;
-}
-
-struct Editor {
-  HWND frame, child, overview, main;
-};
-
-Editor openShape(HWND frame) {
-  Editor e{frame, nullptr, nullptr, nullptr};
-  for (int i = 0; i < 100 && !e.child; ++i) {
-    e.child = FindWindowExW(mdiClient(frame), nullptr, L"LDocumentWindow", nullptr);
-    if (!e.child) Sleep(100);
-  }
-  if (!e.child) return e;
-  // Filling the client area rather than maximising keeps the frame's title "Trelvox", by which the
-  // fixture finds the editor to close it.
-  RECT rc;
-  GetClientRect(mdiClient(frame), &rc);
-  MoveWindow(e.child, 0, 0, rc.right, rc.bottom, TRUE);
-  e.overview = GetDlgItem(e.child, 80);
-  e.main = GetDlgItem(e.child, 81);
-  focus(frame);
-  settle(800);  // the views' workers draw
-  return e;
-}
-
-// Columns of a view: client width − 2.
-int columns(HWND view) {
-  RECT rc;
-  GetClientRect(view, &rc);
-  return rc.right - 2;
-}
-
 }  // namespace
 
 TEST_F(EditorTest, TheWaveWindowShowsSelectsZoomsAndScrolls) {
   const std::wstring path = writeShape(L"shape.wav");
   HWND frame = startEditor(L"\"" + path + L"\"");
   ASSERT_NE(frame, nullptr);
-  Editor e = openShape(frame);
+  DocumentView e = openDocumentView(frame);
   ASSERT_NE(e.child, nullptr);
   ASSERT_NE(e.main, nullptr);
   ASSERT_NE(e.overview, nullptr);
@@ -326,7 +241,7 @@ TEST_F(EditorTest, AnHourLongDocumentShowsItsWholeWaveformAtOnce) {
   ASSERT_NE(frame, nullptr);
   ASSERT_EQ(waitQuery(frame, 6, 1, 120000), 1);  // loaded
   const DWORD loaded = GetTickCount();
-  Editor e = openShape(frame);
+  DocumentView e = openDocumentView(frame);
   ASSERT_NE(e.main, nullptr);
   const int W = columns(e.main);
   bool shown = false;
@@ -344,7 +259,7 @@ TEST_F(EditorTest, DisplayButtonsShowChannelsAndZoomVertically) {
   const std::wstring path = writeStereo(L"stereo.wav");
   HWND frame = startEditor(L"\"" + path + L"\"");
   ASSERT_NE(frame, nullptr);
-  Editor e = openShape(frame);
+  DocumentView e = openDocumentView(frame);
   ASSERT_NE(e.main, nullptr);
   const int W = columns(e.main);
   auto press = [&](int id) {

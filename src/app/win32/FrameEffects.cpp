@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 
 #include "app/CommandTable.h"
 #include "app/win32/MainFrame.h"
+#include "audio/Player.h"
 #include "document/Undo.h"
 #include "effects/ClickRepairEffect.h"
 #include "effects/EffectCommand.h"
@@ -36,6 +38,55 @@ class FramePrompts : public IPrompts {
   MainFrame& f_;
 };
 
+// The dialogs' preview over the frame's player. While a preview plays, the player reports to this
+// adapter instead of the transport: its positions belong to the effect's stream, not to a document,
+// and must not move any document's cursor. The transport gets the player back when the preview stops.
+class FramePreviewPlayer final : public IPreviewPlayer, public PlayerListener {
+ public:
+  explicit FramePreviewPlayer(Transport& transport) : transport_(transport) {}
+  ~FramePreviewPlayer() override { stop(); }
+
+  bool play(SourceRef stream, int32_t device) override {
+    stop();
+    // The document's playback stops first, and the transport forgets it.
+    if (const DocumentRef& doc = transport_.playingDocument()) transport_.ForgetDocument(doc.get());
+    else transport_.Stop();
+    Player& player = transport_.player();
+    player.setListener(this, nullptr);
+    playing_ = true;
+    if (player.Start(std::move(stream), device)) return true;
+    release();
+    return false;
+  }
+  void stop() override {
+    if (!playing_) return;
+    playing_ = false;  // an explicit stop is no end
+    transport_.player().Stop();
+    release();
+  }
+  void onFinished(std::function<void()> handler) override { finished_ = std::move(handler); }
+
+  void OnStarted(void*) override {}
+  void OnStopped(void*) override {
+    if (!playing_) return;
+    release();  // the stream reached its end
+    if (finished_) finished_();
+  }
+  void OnPaused(void*) override {}
+  void OnPosition(int32_t, void*) override {}
+  void OnLevels(const uint8_t*, void*) override {}
+
+ private:
+  void release() {
+    playing_ = false;
+    transport_.player().setListener(&transport_, nullptr);
+  }
+
+  Transport& transport_;
+  bool playing_ = false;
+  std::function<void()> finished_;
+};
+
 class FrameEffectHost : public IEffectHost {
  public:
   FrameEffectHost(MainFrame& f, DocumentRef doc, HWND child) : f_(f), doc_(std::move(doc)), child_(child), prompts_(f) {}
@@ -48,7 +99,10 @@ class FrameEffectHost : public IEffectHost {
   std::string userFolder() override { return f_.defaultFolder(); }
   bool runDialog(const EffectEntry& entry, EffectArgs& args, const Sound& preview) override {
     MainFrame::BusyScope busy(f_);
-    return runEffectDialog(f_.hwnd, entry, args, preview, nullptr);  // no player in this build yet
+    Transport* t = f_.transport();
+    if (!t) return runEffectDialog(f_.hwnd, entry, args, preview, nullptr);
+    FramePreviewPlayer player(*t);
+    return runEffectDialog(f_.hwnd, entry, args, preview, &player);
   }
   int runWithProgress(const std::string& title, const std::function<int(IProgress&)>& job) override {
     return f_.RunTask(title, job);

@@ -23,6 +23,7 @@ struct DialogState {
   EffectArgs& args;
   EffectPreview& preview;
   bool filling = true;  // the values set at start are not user edits
+  HWND dialog = nullptr;
 };
 
 // ---- the point editor control ("LPointGraph"): draws the list and feeds the PointGraph model ----
@@ -167,6 +168,7 @@ INT_PTR CALLBACK effectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     case WM_INITDIALOG: {
       state = reinterpret_cast<DialogState*>(lParam);
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
+      state->dialog = dialog;
       const EffectEntry& e = state->entry;
       showValues(dialog, e, state->args);
       if (const auto mode = speedModeOf(e)) {
@@ -191,6 +193,7 @@ INT_PTR CALLBACK effectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       return TRUE;
     }
     case WM_DESTROY:
+      if (state) state->dialog = nullptr;
       if (HWND graph = GetDlgItem(dialog, TV_FX_GRAPH)) {
         auto* g = reinterpret_cast<GraphState*>(GetWindowLongPtrW(graph, GWLP_USERDATA));
         SetWindowLongPtrW(graph, GWLP_USERDATA, 0);
@@ -346,7 +349,14 @@ bool runEffectDialog(HWND parent, const EffectEntry& entry, EffectArgs& args, co
   EffectArgs working = args;
   EffectPreview preview(entry, previewCopy, player, settingsStore());  // stops its playback when it goes
   DialogState state{entry, working, preview};
+  // The preview played to its end: the button reads "Précédent" again.
+  if (player)
+    player->onFinished([&state] {
+      state.preview.finished();
+      if (state.dialog) showPreviewState(state.dialog, state);
+    });
   const INT_PTR r = DialogBoxParamW(GetModuleHandleW(nullptr), templ, parent, effectProc, reinterpret_cast<LPARAM>(&state));
+  if (player) player->onFinished(nullptr);
   if (r != IDOK) return false;
   args = working;
   return true;

@@ -1,5 +1,5 @@
 // The effect dialogs: the fields of the catalog entry's parameters, the preset list, the preview
-// button (disabled until a player exists) and, for the Envelope, the point editor.
+// button (disabled without a player or an empty selection) and, for the Envelope, the point editor.
 #pragma once
 #include <windows.h>
 

@@ -1,0 +1,164 @@
+// The effect dialogs' preview through the editor's player, heard through the test script's sound
+// server: "Précédent" plays the dialog's values over the selection, "Stop" stops, the button reads
+// "Précédent" again when the preview ends by itself, and the document is left as it was.
+#include <cmath>
+#include <cstdlib>
+#include <random>
+
+#include "EditorFixture.h"
+#include "SoundCapture.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr int32_t kRate = 44100;
+constexpr int kCmdAmplify = 4001, kCmdSelectTime = 2027, kPreview = 140;
+
+// A 2-second 44.1 kHz stereo 16-bit WAV of full-range noise; `pcm` receives its samples.
+std::wstring writeNoiseWav(const std::wstring& name, std::vector<int16_t>& pcm) {
+  std::mt19937 rng(29);
+  std::uniform_int_distribution<int> d(-32767, 32767);
+  pcm.clear();
+  for (int i = 0; i < kRate * 2 * 2; ++i) pcm.push_back(static_cast<int16_t>(i % 997 == 3 ? 32767 : i % 991 == 5 ? -32767 : d(rng)));
+  std::string b;
+  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
+  auto u16 = [&](uint16_t v) { b.push_back(static_cast<char>(v)); b.push_back(static_cast<char>(v >> 8)); };
+  const uint32_t data = static_cast<uint32_t>(pcm.size()) * 2;
+  b += "RIFF"; u32(36 + data); b += "WAVEfmt "; u32(16); u16(1); u16(2); u32(kRate);
+  u32(kRate * 4); u16(4); u16(16); b += "data"; u32(data);
+  for (int16_t v : pcm) u16(static_cast<uint16_t>(v));
+  const std::wstring path = scratchFolder() + L"\\" + name;
+  writeFile(path, b);
+  return path;
+}
+
+// Halving within the amplifier's fixed-point gain step.
+bool halvedMatch(int16_t heard, double want) { return std::abs(heard - want) <= std::abs(want) / 128.0 + 1.0; }
+
+// The frame where `want` (samples) starts in `stream` to within halvedMatch(), -1 if nowhere.
+int64_t findNear(const std::vector<int16_t>& stream, const std::vector<double>& want, size_t probe) {
+  for (size_t i = 0; i + probe <= stream.size(); i += 2) {
+    size_t k = 0;
+    while (k < probe && halvedMatch(stream[i + k], want[k])) ++k;
+    if (k == probe) return static_cast<int64_t>(i / 2);
+  }
+  return -1;
+}
+
+// How many samples of `want` are missing or off from frame `at` on; whole frames of silence the
+// server inserted when Wine ran late are stepped over.
+size_t misses(const std::vector<int16_t>& stream, int64_t at, const std::vector<double>& want) {
+  size_t bad = 0;
+  size_t i = static_cast<size_t>(at) * 2;
+  for (size_t k = 0; k < want.size(); ++k, ++i) {
+    if (i < stream.size() && !halvedMatch(stream[i], want[k]) && k % 2 == 0)
+      while (i + 1 < stream.size() && stream[i] == 0 && stream[i + 1] == 0) i += 2;
+    bad += i >= stream.size() || !halvedMatch(stream[i], want[k]);
+  }
+  return bad;
+}
+
+void clickPreview(HWND dialog) {
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kPreview, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, kPreview)));
+}
+
+bool waitLabel(HWND dialog, const std::string& label, DWORD ms) {
+  const DWORD end = GetTickCount() + ms;
+  while (text(GetDlgItem(dialog, kPreview)) != label) {
+    if (GetTickCount() > end) return false;
+    Sleep(20);
+  }
+  return true;
+}
+
+}  // namespace
+
+TEST_F(EditorTest, AmplifyPreviewPlaysTheSelectionAmplifiedAndLeavesTheDocument) {
+  const std::wstring capture = capturePath();
+  if (capture.empty()) {
+    if (std::getenv("CI")) FAIL() << "no sound server: TV_SOUND_CAPTURE is not set";
+    GTEST_SKIP() << "no sound server (scripts/sound-server.sh)";
+  }
+  std::vector<int16_t> pcm;
+  const std::wstring file = writeNoiseWav(L"preview.wav", pcm);
+  const std::string before = readFile(file);
+  HWND frame = startEditor(L"\"" + file + L"\"");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(waitQuery(frame, kQueryLength, kRate * 2), kRate * 2);
+
+  // The selection 0.5 … 1.25 s, typed.
+  command(frame, kCmdSelectTime);
+  HWND select = waitDialog(L"Sélectionner le Délai Spécifié");
+  ASSERT_NE(select, nullptr);
+  SetDlgItemTextW(select, 101, L"0.5");
+  SetDlgItemTextW(select, 102, L"1.25");
+  PostMessageW(select, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(select));
+  settle();
+  const LRESULT selStart = query(frame, kQuerySelStart), selEnd = query(frame, kQuerySelEnd);
+  const LRESULT cursor = query(frame, kQueryCursor);
+  ASSERT_EQ(selStart, kRate / 2);
+  ASSERT_EQ(selEnd, kRate * 5 / 4);
+
+  // What the preview must sound like: the selection at half its level.
+  std::vector<double> halved;
+  for (LRESULT i = selStart * 2; i < selEnd * 2; ++i) halved.push_back(pcm[static_cast<size_t>(i)] * 0.5);
+
+  command(frame, kCmdAmplify);
+  HWND dialog = waitDialog(L"Amplifier");
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kPreview)));
+  EXPECT_EQ(text(GetDlgItem(dialog, kPreview)), "Précédent");
+  SetDlgItemTextW(dialog, 101, L"50");
+
+  // Précédent: it plays and the button reads "Stop" until the preview has played to its end.
+  int64_t offset = captureSize(capture);
+  clickPreview(dialog);
+  EXPECT_EQ(text(GetDlgItem(dialog, kPreview)), "Stop");
+  EXPECT_TRUE(waitLabel(dialog, "Précédent", 8000)) << "the button still reads Stop after the end";
+  Sleep(600);
+  auto heard = readCapture(capture, offset);
+  const int64_t at = findNear(heard, halved, 64);
+  ASSERT_GE(at, 0) << "the amplified selection is not in the capture";
+  EXPECT_EQ(misses(heard, at, halved), 0u);
+  // Nothing but the selection played: what follows it is silence.
+  const size_t after = static_cast<size_t>(at) * 2 + halved.size();
+  size_t loud = 0;
+  for (size_t i = after + 2 * 4410; i < heard.size(); ++i) loud += heard[i] != 0;
+  EXPECT_EQ(loud, 0u);
+
+  // Précédent again, then Stop: the sound stops at once.
+  offset = captureSize(capture);
+  clickPreview(dialog);
+  EXPECT_EQ(text(GetDlgItem(dialog, kPreview)), "Stop");
+  Sleep(250);
+  clickPreview(dialog);
+  EXPECT_EQ(text(GetDlgItem(dialog, kPreview)), "Précédent");
+  const int64_t atStop = captureSize(capture);
+  Sleep(700);
+  heard = readCapture(capture, offset);
+  size_t sounding = 0;
+  for (size_t i = 0; i < heard.size() && i < static_cast<size_t>(atStop - offset) / 2; ++i) sounding += heard[i] != 0;
+  EXPECT_GT(sounding, 0u) << "nothing was heard before Stop";
+  // The server's buffer may still hold up to 0.3 s after the stop; later it is quiet.
+  size_t late = 0;
+  for (size_t i = static_cast<size_t>(atStop - offset) / 2 + 2 * kRate * 3 / 10; i < heard.size(); ++i) late += heard[i] != 0;
+  EXPECT_EQ(late, 0u) << "the preview went on after Stop";
+
+  // Annuler: the document is as it was, its cursor and selection included.
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(waitGone(dialog));
+  settle();
+  EXPECT_EQ(query(frame, kQueryModified), 0);
+  EXPECT_EQ(query(frame, kQuerySelStart), selStart);
+  EXPECT_EQ(query(frame, kQuerySelEnd), selEnd);
+  EXPECT_EQ(query(frame, kQueryCursor), cursor);
+  EXPECT_EQ(readFile(file), before);
+  // The transport has the player back: Play plays the document and moves its cursor.
+  sendCommand(frame, 3002);
+  const DWORD end = GetTickCount() + 3000;
+  while (query(frame, kQueryCursor) == cursor && GetTickCount() < end) Sleep(20);
+  EXPECT_NE(query(frame, kQueryCursor), cursor);
+  sendCommand(frame, 3006);
+}
