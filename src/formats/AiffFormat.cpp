@@ -128,6 +128,8 @@ int aiffCodingOf(const AiffLayout& l) {
   return -1;
 }
 
+namespace {
+
 std::string describeAiffLayout(const AiffLayout& l) {
   std::string type;
   for (uint8_t c : l.compression) type += c >= 0x20 && c < 0x7F ? char(c) : '?';
@@ -137,6 +139,8 @@ std::string describeAiffLayout(const AiffLayout& l) {
   if (coding < 0) return container + (l.compressed ? " \"" + type + "\"" : " PCM " + std::to_string(l.bits) + " bits");
   return container + " " + sampleCodingName(coding) + suffix;
 }
+
+}  // namespace
 
 std::string describeAiffFormat(const std::string& path) {
   File file;
