@@ -62,46 +62,103 @@ void aiffRateToExtended(int32_t rate, uint8_t b[10]) {
   putBe32(b + 2, m);
 }
 
-SourceRef OpenAiffSource(const std::string& path) {
-  File file;
-  if (!file.open(path, File::Mode::Read)) return failedSource(kSourceCannotOpen);
+AiffLayout parseAiffLayout(File& file) {
+  AiffLayout l;
   uint8_t head[12];
-  if (file.read(head, 12) != 12 || std::memcmp(head, "FORM", 4) != 0 || std::memcmp(head + 8, "AIFF", 4) != 0)
-    return failedSource(kSourceInvalidFormat);
+  if (!file.seek(0) || file.read(head, 12) != 12 || !tagIs(head, "FORM")) return l;
+  if (tagIs(head + 8, "AIFC"))
+    l.compressed = true;
+  else if (!tagIs(head + 8, "AIFF"))
+    return l;
 
   bool haveComm = false;
-  int32_t rate = 0;
-  int channels = 0, bits = 0;
-  int64_t ssndSize = -1, ssndStart = 0;
   int64_t pos = 12;
-  while (!haveComm || ssndSize < 0) {
+  while (!haveComm || l.ssndSize < 0) {
     uint8_t ch[8];
     if (!file.seek(pos) || file.read(ch, 8) != 8) break;
     const uint32_t size = be32(ch + 4);
     if (size & 0x80000000u) break;  // such a size ends the walk
     pos += 8;
-    if (std::memcmp(ch, "COMM", 4) == 0 && !haveComm) {
-      uint8_t c[18];
-      if (size < 18 || file.read(c, 18) != 18) return failedSource(kSourceInvalidFormat);
+    if (tagIs(ch, "COMM") && !haveComm) {
+      // AIFF-C adds the compression type (and a name, not needed) after the 18 bytes of AIFF.
+      const uint32_t need = l.compressed ? 22 : 18;
+      uint8_t c[22];
+      if (size < need || file.read(c, need) != need) return l;
       const int declaredChannels = be16(c);
-      bits = be16(c + 6);
       std::optional<int32_t> r = aiffRateFromExtended(c + 8);
       // Checked before narrowing: 256 channels must not become 0, nor a wild exponent a rate.
-      if (declaredChannels < 1 || declaredChannels > 255 || !r) return failedSource(kSourceInvalidFormat);
-      channels = declaredChannels;
-      rate = *r;
+      if (declaredChannels < 1 || declaredChannels > 255 || !r) return l;
+      l.channels = declaredChannels;
+      l.bits = be16(c + 6);
+      l.rate = *r;
+      if (l.compressed) std::memcpy(l.compression, c + 18, 4);
       haveComm = true;
-    } else if (std::memcmp(ch, "SSND", 4) == 0 && ssndSize < 0) {
-      ssndStart = pos + 8;  // after the offset and block-size fields, which are not applied
-      ssndSize = size >= 8 ? int64_t{size} - 8 : 0;
+    } else if (tagIs(ch, "SSND") && l.ssndSize < 0) {
+      l.ssndStart = pos + 8;  // after the offset and block-size fields, which are not applied
+      l.ssndSize = size >= 8 ? int64_t{size} - 8 : 0;
     }
     pos += int64_t{size} + (size & 1);
   }
-  if (!haveComm || ssndSize < 0) return failedSource(kSourceInvalidFormat);
-  if (bits > 16) return failedSource(kSourceNoCodec);
-  const int codec = bits <= 8 ? kRawPcm8Signed : kRawPcm16BE;
+  if (haveComm && l.ssndSize >= 0) l.valid = true;
+  return l;
+}
+
+int aiffCodingOf(const AiffLayout& l) {
+  // Integer samples are left-justified in whole bytes: 20 bits take three, 12 bits two.
+  auto integer = [&](int b8, int b16, int b24, int b32) {
+    if (l.bits <= 8) return b8;
+    if (l.bits <= 16) return b16;
+    if (l.bits <= 24) return b24;
+    if (l.bits <= 32) return b32;
+    return -1;
+  };
+  if (!l.compressed) return integer(kRawPcm8Signed, kRawPcm16BE, kRawPcm24BE, kRawPcm32BE);
+  const uint8_t* t = l.compression;
+  if (tagIs(t, "NONE") || tagIs(t, "twos")) return integer(kRawPcm8Signed, kRawPcm16BE, kRawPcm24BE, kRawPcm32BE);
+  if (tagIs(t, "sowt")) return integer(kRawPcm8Signed, kRawPcm16LE, kRawPcm24LE, kRawPcm32LE);
+  if (tagIs(t, "raw ")) return kRawPcm8Unsigned;
+  if (tagIs(t, "in24")) return kRawPcm24BE;
+  if (tagIs(t, "in32")) return kRawPcm32BE;
+  if (tagIs(t, "42ni")) return kRawPcm24LE;
+  if (tagIs(t, "23ni")) return kRawPcm32LE;
+  if (tagIs(t, "fl32") || tagIs(t, "FL32")) return kRawFloat32BE;
+  if (tagIs(t, "fl64") || tagIs(t, "FL64")) return kRawFloat64BE;
+  if (tagIs(t, "ulaw") || tagIs(t, "ULAW")) return kRawULaw;
+  if (tagIs(t, "alaw") || tagIs(t, "ALAW")) return kRawALaw;
+  return -1;
+}
+
+namespace {
+
+std::string describeAiffLayout(const AiffLayout& l) {
+  std::string type;
+  for (uint8_t c : l.compression) type += c >= 0x20 && c < 0x7F ? char(c) : '?';
+  const std::string container = l.compressed ? "AIFF-C" : "AIFF";
+  const std::string suffix = l.compressed ? " (" + type + ")" : "";
+  const int coding = aiffCodingOf(l);
+  if (coding < 0) return container + (l.compressed ? " \"" + type + "\"" : " PCM " + std::to_string(l.bits) + " bits");
+  return container + " " + sampleCodingName(coding) + suffix;
+}
+
+}  // namespace
+
+std::string describeAiffFormat(const std::string& path) {
+  File file;
+  if (!file.open(path, File::Mode::Read)) return "AIFF";
+  const AiffLayout l = parseAiffLayout(file);
+  return l.valid ? describeAiffLayout(l) : "AIFF";
+}
+
+SourceRef OpenAiffSource(const std::string& path) {
+  File file;
+  if (!file.open(path, File::Mode::Read)) return failedSource(kSourceCannotOpen);
+  const AiffLayout l = parseAiffLayout(file);
+  if (!l.valid) return failedSource(kSourceInvalidFormat);
+  const int codec = aiffCodingOf(l);
+  if (codec < 0) return failedSource(kSourceNoCodec);
   // The declared SSND size is clamped to what the file holds by the reader.
-  return makeSource<PcmFileSource>(std::move(file), codec, rate, channels, ssndStart, ssndSize, kPeakCeiling);
+  return makeSource<PcmFileSource>(std::move(file), codec, l.rate, l.channels, l.ssndStart, l.ssndSize,
+                                   rawCodecPeakBound(codec));
 }
 
 SinkRef CreateAiffSink(const std::string& path, int32_t rate, int channels) {

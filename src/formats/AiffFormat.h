@@ -1,4 +1,5 @@
-// AIFF files: 8-bit and 16-bit PCM read, 16-bit big-endian written.
+// AIFF and AIFF-C files: 8- to 32-bit integer samples (big-endian, or little-endian "sowt"), 32- and
+// 64-bit float, µ-law and A-law read; 16-bit big-endian AIFF written.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -8,9 +9,30 @@
 
 namespace tv {
 
-// Reader: status 4 when the file cannot be opened, 3 when the FORM/AIFF header, the COMM chunk or
-// the SSND chunk is missing or COMM names an impossible rate or channel count, 5 for samples wider
-// than 16 bits.
+// What the header walk finds: COMM's fields and where SSND's audio lies. valid is false when the
+// FORM/AIFF or FORM/AIFC header, the COMM chunk or the SSND chunk is missing, or COMM is short or
+// names an impossible rate or channel count.
+struct AiffLayout {
+  bool valid = false;
+  bool compressed = false;  // AIFF-C
+  int32_t rate = 0;
+  int channels = 0;
+  int bits = 0;
+  uint8_t compression[4] = {'N', 'O', 'N', 'E'};
+  int64_t ssndStart = 0;
+  int64_t ssndSize = -1;
+};
+class File;
+AiffLayout parseAiffLayout(File& file);
+// The sample coding of the raw codec numbers (RawCodecs.h) the layout's audio is read with; -1 for
+// a coding this reader does not support (a compression type such as "ima4", more than 32 bits).
+int aiffCodingOf(const AiffLayout& layout);
+// "AIFF PCM 16 bits", "AIFF-C PCM 16 bits petit-boutiste (sowt)", "AIFF-C \"ima4\"", … for the
+// format line of the command-line tool and the message naming an unsupported coding.
+std::string describeAiffFormat(const std::string& path);
+
+// Reader: status 4 when the file cannot be opened, 3 when the layout is not valid, 5 for a coding
+// aiffCodingOf does not support.
 SourceRef OpenAiffSource(const std::string& path);
 SinkRef CreateAiffSink(const std::string& path, int32_t rate, int channels);
 

@@ -33,12 +33,25 @@ int codecOfEncoding(uint32_t encoding) {
     case 1: return kRawULaw;
     case 2: return kRawPcm8Signed;
     case 3: return kRawPcm16BE;
+    case 4: return kRawPcm24BE;
+    case 5: return kRawPcm32BE;
+    case 6: return kRawFloat32BE;
+    case 7: return kRawFloat64BE;
     case 27: return kRawALaw;
     default: return -1;
   }
 }
 
 }  // namespace
+
+std::string describeAuFormat(const std::string& path) {
+  File file;
+  uint8_t h[kHeaderSize];
+  if (!file.open(path, File::Mode::Read) || file.read(h, sizeof h) != sizeof h || !tagIs(h, ".snd")) return "AU";
+  const uint32_t encoding = be32(h + 12);
+  const int codec = codecOfEncoding(encoding);
+  return codec >= 0 ? std::string("AU ") + sampleCodingName(codec) : "AU encodage " + std::to_string(encoding);
+}
 
 SourceRef OpenAuSource(const std::string& path) {
   File file;

@@ -22,7 +22,8 @@ struct ExtensionEntry {
 // One line per extension the program reads or writes itself.
 constexpr ExtensionEntry kExtensions[] = {
     {".wav", AudioFileKind::Wav},  {".mp3", AudioFileKind::Mp3}, {".aif", AudioFileKind::Aiff},
-    {".aiff", AudioFileKind::Aiff}, {".au", AudioFileKind::Au},  {".snd", AudioFileKind::Raw},
+    {".aiff", AudioFileKind::Aiff}, {".aifc", AudioFileKind::Aiff}, {".au", AudioFileKind::Au},
+    {".snd", AudioFileKind::Raw},
     {".gsm", AudioFileKind::Gsm},  {".vox", AudioFileKind::Vox}, {".raw", AudioFileKind::Raw},
 };
 
@@ -71,7 +72,10 @@ SourceRef openAudioSource(const std::string& path, const AudioFileOptions& optio
 SinkRef createAudioSink(const std::string& path, int32_t rate, int channels, const AudioFileOptions& options) {
   switch (audioFileKindOf(path)) {
     case AudioFileKind::Wav: return CreateWavSinkNamed(path, rate, channels, options.wavFormat);
-    case AudioFileKind::Aiff: return CreateAiffSink(path, rate, channels);
+    case AudioFileKind::Aiff:
+      // The writer makes plain AIFF, which a ".aifc" name would mislabel: that extension is read only.
+      if (asciiLower(extensionOf(path)) == ".aifc") return SinkRef();
+      return CreateAiffSink(path, rate, channels);
     case AudioFileKind::Au: return CreateAuSink(path, rate, channels);
     case AudioFileKind::Gsm: return CreateGsmSink(path);
     case AudioFileKind::Vox: return CreateRawSink(path, rawSettingsFor(AudioFileKind::Vox, options));
@@ -97,6 +101,8 @@ std::string describeAudioFormat(const std::string& path) {
       default: return "WAV format " + std::to_string(f.tag());
     }
   }
+  if (kind == AudioFileKind::Aiff) return describeAiffFormat(path);
+  if (kind == AudioFileKind::Au) return describeAuFormat(path);
   return audioFileKindName(kind);
 }
 
@@ -105,6 +111,11 @@ std::string sourceStatusMessage(uint8_t status, const std::string& path) {
     case kSourceInvalidFormat: return "Cannot open the file \"" + path + "\" because it is corrupt.";
     case kSourceCannotOpen: return "Cannot open the file \"" + path + "\". Check it exists and you have read access.";
     case kSourceNoCodec:
+      // AIFF and AU files are read without any system codec: what is missing is support for the
+      // coding the header names, so the message names it.
+      if (const AudioFileKind kind = audioFileKindOf(path); kind == AudioFileKind::Aiff || kind == AudioFileKind::Au)
+        return "Impossible d'ouvrir le fichier \"" + path + "\" : son codage (" + describeAudioFormat(path) +
+               ") n'est pas pris en charge.";
       return "Cannot open the file \"" + path +
              "\" because the required ACM codec is not installed on this PC.\r\n\r\nOpen the file with Windows "
              "Media Player to auto-install the codec then reattempt to load it.";

@@ -31,7 +31,8 @@ SourceRef openAudioSource(const std::string& path, const AudioFileOptions& optio
 // cannot be created is unusable (status bit 0). Formats that cannot be written give a NullSink.
 SinkRef createAudioSink(const std::string& path, int32_t rate, int channels, const AudioFileOptions& options = {});
 
-// A short description of the file's stored format ("WAV PCM 16 bits", …) for `trelvox-cli info`.
+// A short description of the file's stored format ("WAV PCM 16 bits", "AIFF-C float 32 bits (fl32)",
+// "AU encodage 23", …) for `trelvox-cli info` and the message naming an unsupported coding.
 std::string describeAudioFormat(const std::string& path);
 
 // The message shown when a reader reports `status` for `path`.

@@ -1,6 +1,9 @@
 #include "formats/RawCodecs.h"
 
+#include <bit>
+
 #include "core/Int.h"
+#include "formats/ByteOrder.h"
 #include "formats/SampleCodecs.h"
 #include "store/SampleStream.h"
 
@@ -26,6 +29,25 @@ constexpr int32_t kUlawBias = 2112;
 
 const char* rawCodecName(int codec) { return codec >= 0 && codec < kRawCodecCount ? kCodecNames[codec] : nullptr; }
 
+const char* sampleCodingName(int codec) {
+  switch (codec) {
+    case kRawDialogic: return "Dialogic ADPCM";
+    case kRawULaw: return "µ-law";
+    case kRawALaw: return "A-law";
+    case kRawPcm16LE: return "PCM 16 bits petit-boutiste";
+    case kRawPcm8Unsigned: return "PCM 8 bits non signé";
+    case kRawPcm8Signed: return "PCM 8 bits";
+    case kRawPcm16BE: return "PCM 16 bits";
+    case kRawPcm24BE: return "PCM 24 bits";
+    case kRawPcm24LE: return "PCM 24 bits petit-boutiste";
+    case kRawPcm32BE: return "PCM 32 bits";
+    case kRawPcm32LE: return "PCM 32 bits petit-boutiste";
+    case kRawFloat32BE: return "float 32 bits";
+    case kRawFloat64BE: return "float 64 bits";
+    default: return "?";
+  }
+}
+
 int rawCodecBytesPerSample(int codec) {
   switch (codec) {
     case kRawULaw:
@@ -34,6 +56,12 @@ int rawCodecBytesPerSample(int codec) {
     case kRawPcm8Signed: return 1;
     case kRawPcm16LE:
     case kRawPcm16BE: return 2;
+    case kRawPcm24BE:
+    case kRawPcm24LE: return 3;
+    case kRawPcm32BE:
+    case kRawPcm32LE:
+    case kRawFloat32BE: return 4;
+    case kRawFloat64BE: return 8;
     default: return 0;
   }
 }
@@ -43,6 +71,14 @@ int32_t rawCodecPeakBound(int codec) {
     case kRawDialogic: return 0x200000;
     case kRawULaw:
     case kRawALaw: return 516096;
+    // −2^23 >> 4 is −2^19, which reaches kFullScale − 16; +2^23 − 1 gives kFullScale − 1.
+    case kRawPcm24BE:
+    case kRawPcm24LE: return kFullScale - 1;
+    // The rounding carries 2^31 − 1 up to exactly full scale.
+    case kRawPcm32BE:
+    case kRawPcm32LE: return kFullScale;
+    case kRawFloat32BE:
+    case kRawFloat64BE: return kFloatHeadroom;
     default: return kPeakCeiling;
   }
 }
@@ -84,6 +120,8 @@ uint8_t internalToAlaw(int32_t value) {
 
 namespace {
 int8_t toS8(int32_t v) { return static_cast<int8_t>(clamp64((static_cast<int64_t>(v) + 2048) >> 12, -128, 127)); }
+// A 24-bit two's-complement value held in the low bits of an int, sign-extended.
+int32_t signed24(int32_t v) { return (v & 0x800000) ? v - 0x1000000 : v; }
 }  // namespace
 
 void decodeRawSamples(int codec, const uint8_t* in, int32_t* out, size_t count) {
@@ -107,6 +145,25 @@ void decodeRawSamples(int codec, const uint8_t* in, int32_t* out, size_t count) 
       break;
     case kRawPcm8Signed:
       for (size_t i = 0; i < count; ++i) out[i] = static_cast<int32_t>(static_cast<int8_t>(in[i])) * 4096;
+      break;
+    case kRawPcm24BE:
+      for (size_t i = 0; i < count; ++i) out[i] = fromS24(signed24(in[3 * i] << 16 | in[3 * i + 1] << 8 | in[3 * i + 2]));
+      break;
+    case kRawPcm24LE:
+      for (size_t i = 0; i < count; ++i) out[i] = fromS24(signed24(in[3 * i + 2] << 16 | in[3 * i + 1] << 8 | in[3 * i]));
+      break;
+    case kRawPcm32BE:
+      for (size_t i = 0; i < count; ++i) out[i] = fromS32(static_cast<int32_t>(be32(in + 4 * i)));
+      break;
+    case kRawPcm32LE:
+      for (size_t i = 0; i < count; ++i) out[i] = fromS32(static_cast<int32_t>(le32(in + 4 * i)));
+      break;
+    case kRawFloat32BE:
+      for (size_t i = 0; i < count; ++i) out[i] = fromFloat(std::bit_cast<float>(be32(in + 4 * i)));
+      break;
+    case kRawFloat64BE:
+      for (size_t i = 0; i < count; ++i)
+        out[i] = fromFloat(std::bit_cast<double>(uint64_t{be32(in + 8 * i)} << 32 | be32(in + 8 * i + 4)));
       break;
     default: break;
   }

@@ -19,9 +19,22 @@ enum RawCodec : int32_t {
 };
 constexpr int kRawCodecCount = 7;
 
+// Codings only containers declare (AIFF, AIFF-C, AU): read, never offered for raw files nor written.
+enum ContainerCoding : int32_t {
+  kRawPcm24BE = 7,
+  kRawPcm24LE = 8,
+  kRawPcm32BE = 9,
+  kRawPcm32LE = 10,
+  kRawFloat32BE = 11,
+  kRawFloat64BE = 12,
+};
+
 // Name shown in the raw-format dialog ("Dialogic ADPCM", "G711 uLaw", …); nullptr beyond the table.
 const char* rawCodecName(int codec);
-// Bytes per sample of the byte codings 1–6; 0 for Dialogic ADPCM (half a byte) and unknown codecs.
+// The coding as the format line of the command-line tool names it ("PCM 24 bits", "float 32 bits",
+// "µ-law", …); "?" for an unknown codec.
+const char* sampleCodingName(int codec);
+// Bytes per sample of the byte codings 1–12; 0 for Dialogic ADPCM (half a byte) and unknown codecs.
 int rawCodecBytesPerSample(int codec);
 // Largest magnitude a reader of the coding delivers.
 int32_t rawCodecPeakBound(int codec);
@@ -36,8 +49,8 @@ int32_t alawToInternal(uint8_t code);
 uint8_t internalToAlaw(int32_t value);
 
 
-// Byte codings 1–6: `count` samples from `in` (count × bytes per sample bytes) to internal samples,
-// and back. Other codecs leave the output untouched.
+// Byte codings 1–12: `count` samples from `in` (count × bytes per sample bytes) to internal samples;
+// codings 1–6 also back. Other codecs leave the output untouched.
 void decodeRawSamples(int codec, const uint8_t* in, int32_t* out, size_t count);
 void encodeRawSamples(int codec, const int32_t* in, uint8_t* out, size_t count);
 
