@@ -82,9 +82,10 @@ class WinMmWaveOut final : public WaveOutDevice {
   }
 
   void drain() override {
-    // Until the device's play position reaches what was written, 300 ms at most.
+    // Until the device's play position reaches what was written, a second at most (a loaded
+    // system's mixer may run well behind the buffers it has taken).
     if (!handle_) return;
-    const DWORD until = GetTickCount() + 300;
+    const DWORD until = GetTickCount() + 1000;
     struct Tail {
       ~Tail() { Sleep(kHeardLatencyMs); }
     } tail;
@@ -99,8 +100,9 @@ class WinMmWaveOut final : public WaveOutDevice {
     }
   }
 
-  // The position counts what the system took, which is heard a little later still.
-  static constexpr DWORD kHeardLatencyMs = 60;
+  // The position counts what the system took, which is heard a little later still (on a loaded
+  // system the sound server may still hold over 100 ms of it).
+  static constexpr DWORD kHeardLatencyMs = 150;
 
   void close() override {
     if (!handle_) return;
