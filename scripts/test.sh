@@ -19,11 +19,21 @@ echo "== build: native, sanitizers, win32, fuzz"
 configure build/native
 cmake --build build/native -j"$jobs"
 configure build/native-asan -DTV_SANITIZE=ON
-cmake --build build/native-asan -j"$jobs"
+# Only what the sanitizer run executes: the unit tests (the interoperability tests run natively).
+asan_targets=()
+for dir in tests/*/; do
+  name="$(basename "$dir")"
+  case "$name" in interop|e2e|win32|support|data) continue ;; esac
+  ls "$dir"*.cpp >/dev/null 2>&1 && asan_targets+=(--target "tv_${name}_tests")
+done
+cmake --build build/native-asan -j"$jobs" "${asan_targets[@]}"
 configure build/win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
 cmake --build build/win32 -j"$jobs"
 CC=clang CXX=clang++ configure build/fuzz -DTV_FUZZ=ON
-cmake --build build/fuzz -j"$jobs"
+# The fuzz targets and the libraries they need, nothing else.
+fuzz_targets=()
+for src in fuzz/*_fuzz.cpp; do fuzz_targets+=(--target "tv_$(basename "$src" .cpp)"); done
+cmake --build build/fuzz -j"$jobs" "${fuzz_targets[@]}"
 
 echo "== native tests"
 ctest --test-dir build/native --output-on-failure -j"$jobs"
