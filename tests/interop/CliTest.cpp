@@ -167,7 +167,9 @@ TEST(Cli, UntouchedAudioRoundTripsExactly) {
         int64_t worst = 0;
         for (size_t i = 0; i < a.size(); ++i) worst = std::max<int64_t>(worst, std::llabs(int64_t{a[i]} - b[i]));
         EXPECT_LE(worst, f.tolerance) << label;
-        if (std::string(sig.name) == "negative") EXPECT_EQ(a[0], INT32_MIN) << label;  // the fixture reaches the rail
+        if (std::string(sig.name) == "negative") {
+          EXPECT_EQ(a[0], INT32_MIN) << label;  // the fixture reaches the rail
+        }
       }
     }
   }
