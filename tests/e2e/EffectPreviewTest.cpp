@@ -117,7 +117,7 @@ TEST_F(EditorTest, AmplifyPreviewPlaysTheSelectionAmplifiedAndLeavesTheDocument)
   clickPreview(dialog);
   EXPECT_EQ(text(GetDlgItem(dialog, kPreview)), "Stop");
   EXPECT_TRUE(waitLabel(dialog, "Précédent", 8000)) << "the button still reads Stop after the end";
-  Sleep(600);
+  Sleep(kServerLatencyMs);
   auto heard = readCapture(capture, offset);
   const int64_t at = findNear(heard, halved, 64);
   ASSERT_GE(at, 0) << "the amplified selection is not in the capture";
@@ -136,7 +136,7 @@ TEST_F(EditorTest, AmplifyPreviewPlaysTheSelectionAmplifiedAndLeavesTheDocument)
   clickPreview(dialog);
   EXPECT_EQ(text(GetDlgItem(dialog, kPreview)), "Précédent");
   const int64_t atStop = captureSize(capture);
-  Sleep(700);
+  Sleep(kServerLatencyMs);
   heard = readCapture(capture, offset);
   size_t sounding = 0;
   for (size_t i = 0; i < heard.size() && i < static_cast<size_t>(atStop - offset) / 2; ++i) sounding += heard[i] != 0;

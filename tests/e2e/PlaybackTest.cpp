@@ -70,7 +70,7 @@ TEST_F(PlaybackEditorTest, TheDocumentPlaysSampleForSampleWhileTheFrameAnswers) 
   EXPECT_LT(query(frame, kQueryCursor), kRate * 3);
   // It plays to the end and stops there.
   EXPECT_EQ(waitQuery(frame, kQueryCursor, kRate * 3, 8000), kRate * 3);
-  Sleep(600);
+  Sleep(kServerLatencyMs);
   const auto heard = readCapture(capture, offset);
   const int64_t at = findStart(heard, pcm, 64);
   ASSERT_GE(at, 0) << "the document's first frames are not in the capture";
@@ -91,7 +91,7 @@ TEST_F(PlaybackEditorTest, ASelectionPlaysAloneAndStopStopsAtOnce) {
   int64_t offset = captureSize(capture);
   sendCommand(frame, kCmdPlay);
   EXPECT_EQ(waitQuery(frame, kQueryCursor, kRate * 3 / 2, 6000), kRate * 3 / 2);
-  Sleep(600);
+  Sleep(kServerLatencyMs);
   auto heard = readCapture(capture, offset);
   const std::vector<int16_t> selection(pcm.begin(), pcm.begin() + kRate * 3);  // 1.5 s of stereo
   int64_t at = findStart(heard, selection, 64);
@@ -108,7 +108,7 @@ TEST_F(PlaybackEditorTest, ASelectionPlaysAloneAndStopStopsAtOnce) {
   Sleep(700);
   const int64_t atStop = captureSize(capture);
   sendCommand(frame, kCmdStop);
-  Sleep(600);
+  Sleep(kServerLatencyMs);
   heard = readCapture(capture, offset);
   int64_t last = -1;
   for (size_t i = 0; i < heard.size(); ++i)
@@ -128,7 +128,7 @@ TEST_F(PlaybackEditorTest, SpacePausesIntoTheSnippetLoopAndResumesFromThere) {
   Sleep(400);
   tap(VK_SPACE);
   EXPECT_EQ(waitQuery(frame, kQueryCursor, kRate * 3, 8000), kRate * 3);
-  Sleep(600);
+  Sleep(kServerLatencyMs);
   const auto heard = readCapture(capture, offset);
   // Paused: 25 ms of the document over and over (4 × 1103 frames at 44100 Hz).
   const size_t mid = static_cast<size_t>((pauseMid - offset) / 4) * 2;

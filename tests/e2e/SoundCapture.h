@@ -29,6 +29,10 @@ inline int64_t captureSize(const std::wstring& path) {
   return ((int64_t{a.nFileSizeHigh} << 32) | a.nFileSizeLow) & ~int64_t{3};
 }
 
+// How long the sound server may still hold audio after a program stopped playing: the pipe sink
+// writes in chunks, and on a loaded machine the capture lags well behind.
+constexpr DWORD kServerLatencyMs = 1500;
+
 inline std::vector<int16_t> readCapture(const std::wstring& path, int64_t offset) {
   const std::string bytes = readFile(path);
   std::vector<int16_t> out;

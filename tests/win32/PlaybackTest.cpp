@@ -85,7 +85,7 @@ class PlaybackTest : public ::testing::Test {
     const DWORD until = GetTickCount() + limitMs;
     while (player->IsActive() && static_cast<LONG>(GetTickCount() - until) < 0) pump(10);
     EXPECT_FALSE(player->IsActive()) << "still playing after " << limitMs << " ms";
-    pump(400);  // the server's own latency
+    pump(1500);  // the server's own latency: on a loaded machine the capture lags well behind
     return readCapture(capture, offset);
   }
 
