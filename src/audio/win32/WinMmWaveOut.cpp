@@ -4,6 +4,7 @@
 #include <mmsystem.h>
 
 #include <atomic>
+#include <vector>
 
 #include "audio/WaveOutDevice.h"
 #include "core/WorkerThread.h"
@@ -37,6 +38,7 @@ class WinMmWaveOut final : public WaveOutDevice {
       return false;
     handle_ = h;
     blockAlign_ = f.nBlockAlign;
+    bytesPerSecond_ = f.nAvgBytesPerSec;
     written_ = 0;
     return true;
   }
@@ -78,6 +80,10 @@ class WinMmWaveOut final : public WaveOutDevice {
   void reset() override {
     if (!handle_) return;
     waveOutReset(handle_);
+    if (tailPrepared_) {
+      waveOutUnprepareHeader(handle_, &tail_, sizeof tail_);
+      tailPrepared_ = false;
+    }
     written_ = 0;
   }
 
@@ -85,6 +91,19 @@ class WinMmWaveOut final : public WaveOutDevice {
     // Until the device's play position reaches what was written, a second at most (a loaded
     // system's mixer may run well behind the buffers it has taken).
     if (!handle_) return;
+    // A sound server that ran short starts again only once it holds enough audio: the last
+    // milliseconds would wait in it, and the reset would drop them. A tail of silence pushes them out.
+    if (!tailPrepared_) {
+      const uint32_t bytes = bytesPerSecond_ / 5 / blockAlign_ * blockAlign_;
+      silence_.assign(bytes, 0);
+      ZeroMemory(&tail_, sizeof tail_);
+      tail_.lpData = silence_.data();
+      tail_.dwBufferLength = bytes;
+      if (bytes && waveOutPrepareHeader(handle_, &tail_, sizeof tail_) == MMSYSERR_NOERROR) {
+        tailPrepared_ = true;
+        if (waveOutWrite(handle_, &tail_, sizeof tail_) == MMSYSERR_NOERROR) written_ += bytes;
+      }
+    }
     const DWORD until = GetTickCount() + 1000;
     struct Tail {
       ~Tail() { Sleep(kHeardLatencyMs); }
@@ -106,6 +125,7 @@ class WinMmWaveOut final : public WaveOutDevice {
 
   void close() override {
     if (!handle_) return;
+    if (tailPrepared_) reset();  // the silence tail is ours to take back
     if (waveOutClose(handle_) == MMSYSERR_NOERROR) handle_ = nullptr;
   }
 
@@ -127,7 +147,11 @@ class WinMmWaveOut final : public WaveOutDevice {
   HWAVEOUT handle_ = nullptr;
   WAVEHDR headers_[64] = {};
   WORD blockAlign_ = 2;
+  DWORD bytesPerSecond_ = 0;
   std::atomic<uint32_t> written_{0};
+  WAVEHDR tail_ = {};  // the silence written after the last buffer at the natural end
+  std::vector<char> silence_;
+  bool tailPrepared_ = false;
 };
 
 }  // namespace
