@@ -472,7 +472,7 @@ void MainFrame::onMenuSelect(WPARAM wParam, LPARAM lParam) {
   if (const char* help = commandHelpText(LOWORD(wParam))) ShowStatusHelp(help);
 }
 
-// while a task or a modal dialog runs, what would open, close or replace documents waits.
+// While a task or a modal dialog runs, what would open, close or replace documents waits.
 void MainFrame::defer(std::function<void()> action) { deferred_.push_back(std::move(action)); }
 
 void MainFrame::onBusyEnded() {
