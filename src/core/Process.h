@@ -35,11 +35,21 @@ class ChildProcess {
 
 // Starts `commandLine` (Windows quoting: the program's path in double quotes, then its
 // arguments). Null when the program cannot be started; *error then says why, in French.
+// Natively the child runs in a process group of its own (what terminate() ends) with its output
+// and errors going nowhere, as they would into the hidden console on Windows; its input is the
+// pipe, or nothing.
 std::unique_ptr<ChildProcess> startProcess(const std::string& commandLine, const ProcessOptions& options,
                                            std::string* error = nullptr);
 
 // The arguments of a Windows command line, split as CommandLineToArgvW splits them (quotes,
 // backslashes before quotes, the program name's simpler rule).
 std::vector<std::string> splitCommandLine(const std::string& commandLine);
+
+// The program a command line starts, as messages name it: its file name without folder or ".exe".
+std::string programName(const std::string& commandLine);
+
+// Why a program could not be started, in the words both platforms' startProcess use.
+enum class StartFailure { NotFound, AccessDenied, NotAProgram, NoResources, Other };
+std::string startFailureMessage(const std::string& commandLine, StartFailure why, int systemCode);
 
 }  // namespace tv

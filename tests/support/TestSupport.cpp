@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#ifndef _WIN32
+#ifdef _WIN32
+#include <windows.h>
+#else
 #include <sys/wait.h>
 #endif
 
@@ -96,6 +98,33 @@ int runCommand(const std::string& command) {
   return rc;
 #else
   return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+#endif
+}
+
+std::string testChildCommand(const std::string& arguments) {
+  std::string path = TV_TEST_CHILD;
+#ifdef _WIN32
+  for (char& c : path)
+    if (c == '/') c = '\\';
+#endif
+  return "\"" + path + "\" " + arguments;
+}
+
+bool processRunning(int pid) {
+#ifdef _WIN32
+  HANDLE h = OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid));
+  if (!h) return false;
+  const bool running = WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+  CloseHandle(h);
+  return running;
+#else
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string text;
+  if (!std::getline(stat, text)) return false;
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos || close + 2 >= text.size()) return false;
+  const char state = text[close + 2];
+  return state != 'Z' && state != 'X';
 #endif
 }
 

@@ -51,6 +51,12 @@ std::vector<int32_t> readFrames(tv::SampleSource& s, int32_t frames, int32_t chu
 std::vector<uint8_t> readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::vector<uint8_t>& bytes);
 
+// The command line that starts the test child program (tests/support/TestChild.cpp) with
+// `arguments`, its path quoted as Windows programs expect.
+std::string testChildCommand(const std::string& arguments);
+// True while the process with this id runs (one that ended but was not reaped counts as gone).
+bool processRunning(int pid);
+
 // Runs a shell command (native tests only); returns its exit status.
 int runCommand(const std::string& command);
 // True when a reference tool is on PATH; when not, the calling test fails if CI is set (callers
