@@ -27,7 +27,8 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine) {
 
   // The arguments: blanks outside quotes separate them; a run of backslashes is literal unless a
   // quote follows it, in which case each pair gives one backslash and an odd one out makes the
-  // quote literal; "" inside quotes gives one quote and the quotes go on.
+  // quote literal; "" inside quotes gives one quote and ends the quotes (the system splitter's
+  // rule, older than that of the 2008 C runtime, which stays inside them).
   for (;;) {
     while (i < n && isBlank(commandLine[i])) ++i;
     if (i >= n) break;
@@ -53,11 +54,10 @@ std::vector<std::string> splitCommandLine(const std::string& commandLine) {
       } else if (c == '"') {
         ++i;
         if (quoted && i < n && commandLine[i] == '"') {
-          arg += '"';
+          arg += '"';  // "" inside quotes: one quote, and the quotes end there
           ++i;
-        } else {
-          quoted = !quoted;
         }
+        quoted = !quoted;
       } else {
         arg += c;
         ++i;

@@ -41,9 +41,12 @@ inline const std::vector<CommandLineCase>& commandLineCases() {
       {R"(p a\\\\"b c")", {"p", R"(a\\b c)"}},
       {R"(p "a b\\" c)", {"p", R"(a b\)", "c"}},
       {R"(p "C:\Temp\" x)", {"p", R"(C:\Temp" x)"}},
-      // A doubled quote inside quotes is one quote, and the quotes go on.
+      // A doubled quote inside quotes is one quote, and the quotes end there.
       {R"(p "a""b")", {"p", R"(a"b)"}},
-      {R"(p "a""b c" d)", {"p", R"(a"b c)", "d"}},
+      {R"(p "a""b c" d)", {"p", R"(a"b)", "c d"}},
+      {R"(p "a"""b c")", {"p", R"(a"b c)"}},
+      {R"(p """")", {"p", R"(")"}},
+      {R"(p a""b "a"b")", {"p", "ab", "ab"}},
   };
   return cases;
 }
