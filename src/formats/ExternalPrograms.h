@@ -32,7 +32,14 @@ int RunCodecProgram(const std::string& commandLine, const std::string& output, I
 // while the pipe is full the sink pumps `progress` (Cancel ends the encoder and fails the sink).
 // finish() closes the input, waits for the encoder within the codec budget and succeeds only on
 // exit code 0 with a non-empty `output`. Unusable (status bit 0) when the encoder cannot start.
+// `progress` (may be null: no pumping) must outlive the sink or its finish(). An encoder that
+// stops taking input for the whole budget is ended too.
 SinkRef CreateEncoderPipeSink(int32_t rate, int channels, const std::string& commandLine, const std::string& output,
-                              IProgress* progress);
+                              IProgress* progress, const ProgramBudget& budget = kCodecBudget);
+// For a sink made by CreateEncoderPipeSink: why it is unusable or failed (French, naming the
+// encoder; "" when nothing went wrong or the user cancelled), and whether Cancel ended it. For any
+// other sink: "" and false.
+std::string EncoderSinkMessage(const SampleSink& sink);
+bool EncoderSinkCancelled(const SampleSink& sink);
 
 }  // namespace tv
