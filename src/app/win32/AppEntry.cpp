@@ -9,6 +9,7 @@
 #include "app/Handoff.h"
 #include "app/win32/MainFrame.h"
 #include "core/win32/WideText.h"
+#include "formats/win32/ComponentLocatorWin32.h"
 #include "settings/Settings.h"
 #include "settings/win32/RegistrySettings.h"
 
@@ -207,6 +208,7 @@ int runEditor(HINSTANCE instance, int argc, wchar_t** argv) {
   InitCommonControlsEx(&icc);
   RegistrySettings registry;
   setSettingsStore(&registry);
+  installComponentLocatorDialog();
   {
     MainFrame frame;
     if (!frame.CreateFrameWindow()) {
