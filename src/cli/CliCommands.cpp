@@ -9,6 +9,7 @@
 #include "core/File.h"
 #include "core/Path.h"
 #include "core/Replacement.h"
+#include "formats/Components.h"
 #include "store/Pump.h"
 
 namespace tv::cli {
@@ -20,7 +21,8 @@ constexpr const char* kUsage =
     "  trelvox-cli info FICHIER [--codec N] [--rate R] [--channels 1|2]\n"
     "  trelvox-cli convert ENTREE SORTIE [--rate R] [--channels 1|2] [--format pcm8|pcm16|pcm24|pcm32|float32]\n"
     "                      [--codec N] [--in-codec N] [--in-rate R] [--in-channels 1|2]\n"
-    "  trelvox-cli effect ENTREE SORTIE NOM [CLE=VALEUR]... [--format ...] (trelvox-cli effect --list)\n";
+    "  trelvox-cli effect ENTREE SORTIE NOM [CLE=VALEUR]... [--format ...] (trelvox-cli effect --list)\n"
+    "  toutes : [--component NOM=CHEMIN]... (le programme de codage NOM, par exemple flacdec, est CHEMIN)\n";
 
 bool parseInt(const std::string& text, int64_t lo, int64_t hi, int64_t* value) {
   if (text.empty()) return false;
@@ -53,6 +55,30 @@ HeadlessProgress makeProgress(bool show, std::ostream& err) {
     };
   }
   return p;
+}
+
+// Takes every "--component NAME=PATH" out of the line (anywhere, any number of times) and hands
+// them to the component lookup; false after a message when one is malformed.
+bool takeComponentOptions(const std::vector<std::string>& all, std::vector<std::string>& rest, std::ostream& err) {
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (all[i] != "--component") {
+      rest.push_back(all[i]);
+      continue;
+    }
+    const std::string value = i + 1 < all.size() ? all[++i] : std::string();
+    const size_t eq = value.find('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 == value.size()) {
+      err << "Valeur invalide pour --component : \"" << value << "\" (NOM=CHEMIN attendu).\n";
+      return false;
+    }
+    const std::string path = value.substr(eq + 1);
+    if (!fileExists(path)) {
+      err << "Le fichier « " << path << " » est introuvable (--component " << value.substr(0, eq) << ").\n";
+      return false;
+    }
+    setComponentOverride(value.substr(0, eq), path);
+  }
+  return true;
 }
 
 }  // namespace
@@ -121,7 +147,10 @@ int runConvert(const std::string& inPath, const std::string& outPath, const Conv
   return 0;
 }
 
-int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress) {
+int runCommandLine(const std::vector<std::string>& commandLine, std::ostream& out, std::ostream& err,
+                   bool showProgress) {
+  std::vector<std::string> args;
+  if (!takeComponentOptions(commandLine, args, err)) return 2;
   if (args.empty()) {
     err << kUsage;
     return 2;
