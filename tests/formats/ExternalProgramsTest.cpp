@@ -30,12 +30,12 @@ int pidIn(const std::string& pidFile) {
 
 bool contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
 
-// Starting a process under Wine takes a good part of a second: the budgets that must let the child
-// write its process id first are longer there.
+// A budget short enough for a test, long enough for the child to write its process id first on a
+// loaded machine (starting a process under Wine takes a good part of a second).
 #ifdef _WIN32
-constexpr int64_t kShortBudgetMs = 3000;
+constexpr int64_t kShortBudgetMs = 5000;
 #else
-constexpr int64_t kShortBudgetMs = 300;
+constexpr int64_t kShortBudgetMs = 1000;
 #endif
 
 using Runner = int (*)(const std::string&, const std::string&, IProgress&, std::string*, const ProgramBudget&);
