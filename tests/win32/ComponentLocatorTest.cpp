@@ -19,6 +19,25 @@ constexpr int kMessageText = 0xFFFF;  // the static text of a message box
 constexpr int kFileNameCombo = 0x47C;  // cmb13: the file name of the open dialog
 constexpr int kFileNameEdit = 0x480;   // edt1: the same in the older layout
 
+BOOL CALLBACK cancelOwnDialog(HWND window, LPARAM) {
+  DWORD process = 0;
+  GetWindowThreadProcessId(window, &process);
+  wchar_t cls[32] = {};
+  GetClassNameW(window, cls, 32);
+  if (process == GetCurrentProcessId() && wcscmp(cls, L"#32770") == 0) PostMessageW(window, WM_COMMAND, IDCANCEL, 0);
+  return TRUE;
+}
+
+// The dialog with this title, waited for longer than the usual five seconds (a file dialog is slow
+// to come up on a loaded machine). When it never comes, every dialog of this process is cancelled,
+// so the call that waits on it returns and the test fails instead of hanging.
+HWND waitForDialogOrGiveUp(const wchar_t* title) {
+  for (int i = 0; i < 6; ++i)
+    if (HWND found = tvtest::waitForDialog(title)) return found;
+  EnumWindows(cancelOwnDialog, 0);
+  return nullptr;
+}
+
 }  // namespace
 
 TEST(ComponentLocatorWin32, AsksThenLetsTheUserPointAtTheProgram) {
@@ -32,7 +51,7 @@ TEST(ComponentLocatorWin32, AsksThenLetsTheUserPointAtTheProgram) {
   // Declined: "Non" to the question.
   std::string question;
   std::thread user([&] {
-    HWND box = tvtest::waitForDialog(L"Composant introuvable");
+    HWND box = waitForDialogOrGiveUp(L"Composant introuvable");
     if (!box) return;
     question = tvtest::textOf(box, kMessageText);
     PostMessageW(box, WM_COMMAND, IDNO, 0);
@@ -46,10 +65,10 @@ TEST(ComponentLocatorWin32, AsksThenLetsTheUserPointAtTheProgram) {
   // "Oui", then the file in the open dialog.
   bool sawFileDialog = false;
   std::thread locating([&] {
-    HWND box = tvtest::waitForDialog(L"Composant introuvable");
+    HWND box = waitForDialogOrGiveUp(L"Composant introuvable");
     if (!box) return;
     PostMessageW(box, WM_COMMAND, IDYES, 0);
-    HWND open = tvtest::waitForDialog(L"Où se trouve « oggdec » ?");
+    HWND open = waitForDialogOrGiveUp(L"Où se trouve « oggdec » ?");
     if (!open) return;
     sawFileDialog = true;
     const std::wstring name = tv::wide(program);
