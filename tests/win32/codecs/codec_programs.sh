@@ -138,6 +138,9 @@ cp 8k.wav source.act
 check "shndec line, exit 0" run shndec -x "source.shn" "shndec.wav"
 check "actdec line, exit 0" run actdec "source.act" "actdec.wav"
 check "shndec and actdec write the WAV file" sh -c 'cmp shndec.wav 8k.wav && cmp actdec.wav 8k.wav && echo identical'
+check "a failure switch in the environment reaches the stand-in under Wine" \
+  sh -c '! TV_STANDIN_MODE_SHNDEC=fail wine "$0" -x source.shn failed.wav 2>/dev/null && [ ! -e failed.wav ] && echo "exit 1, no output"' \
+  "${path[shndec]}"
 check "the stand-ins recorded their standard input" \
   sh -c 'grep -qx "input-bytes $(stat -c %s stereo.raw)" "$TV_STANDIN_LOG" && echo recorded'
 
