@@ -22,6 +22,7 @@
 //   fail-after-output write the whole output, then exit 1
 //   empty             exit 0 without creating the output
 //   zero              exit 0 after creating an empty output
+//   garbage           exit 0 after writing an output that is neither WAV nor container nor samples
 //   hang              sleep TV_STANDIN_HANG_SECONDS (default 3600) without reading or writing, then exit 1
 // A command line the program would not take exits with 2.
 #include <chrono>
@@ -87,7 +88,7 @@ bool readFile(const std::string& path, Bytes& out) {
 bool writeFile(const std::string& path, const Bytes& bytes) {
   FILE* f = std::fopen(path.c_str(), "wb");
   if (!f) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
   return std::fclose(f) == 0 && ok;
 }
 
@@ -298,6 +299,10 @@ int main(int argc, char** argv) {
   recordInput(input);
   if (mode == "empty") return finish(0);
   if (mode == "zero") return writeFile(request.output, {}) ? finish(0) : finish(1, "cannot write");
+  if (mode == "garbage") {
+    const std::string text = "not audio\n";
+    return writeFile(request.output, Bytes(text.begin(), text.end())) ? finish(0) : finish(1, "cannot write");
+  }
   if (mode != "ok" && mode != "fail-after-output") return finish(2, "unknown mode \"" + mode + "\"");
 
   Bytes output;

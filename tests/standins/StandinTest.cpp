@@ -182,6 +182,7 @@ TEST_F(StandinTest, FailureModesFromTheEnvironmentOrTheSourceFile) {
       {"TV_STANDIN_MODE_SHNDEC=fail", 1, false, 0},
       {"TV_STANDIN_MODE=empty", 0, false, 0},
       {"TV_STANDIN_MODE=zero", 0, true, 0},
+      {"TV_STANDIN_MODE=garbage", 0, true, 10},
       {"TV_STANDIN_MODE=fail-after-output", 1, true, source.size()},
       {"TV_STANDIN_MODE_AACDEC=fail", 0, true, source.size()},  // another program's switch
   };
