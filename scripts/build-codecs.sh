@@ -14,6 +14,10 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cache_root="${TV_CODEC_CACHE:-/var/cache/trelvox-codecs}"
+# Without the right to write there (not root), the user's own cache.
+if [ -z "${TV_CODEC_CACHE:-}" ] && ! mkdir -p "$cache_root" 2>/dev/null; then
+  cache_root="${XDG_CACHE_HOME:-$HOME/.cache}/trelvox-codecs"
+fi
 host=i686-w64-mingw32
 export CC="$host-gcc-posix" CXX="$host-g++-posix" AR="$host-ar" RANLIB="$host-ranlib" STRIP="$host-strip"
 jobs="${TV_CODEC_JOBS:-$(nproc)}"
@@ -61,14 +65,19 @@ key="${key//[^A-Za-z0-9._+-]/_}"
 out="$cache_root/$key"
 programs=(lame.exe flac.exe oggenc.exe oggdec.exe)
 
-if [ -f "$out/.complete" ]; then
+cached() {
+  [ -f "$out/.complete" ] || return 1
   [ "${1:-}" = --dir ] || say "cached: $out"
   echo "$out"
-  exit 0
-fi
+}
+cached "$@" && exit 0
 [ "${1:-}" = --dir ] && exit 1
 
+# One build at a time per cache; whoever waited finds the folder made.
 mkdir -p "$cache_root"
+exec 9>"$cache_root/.lock"
+flock 9
+cached "$@" && exit 0
 work="$(mktemp -d "$cache_root/work.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
@@ -156,11 +165,12 @@ for exe in "${programs[@]}"; do
   [ -z "$deps" ] || { say "$exe needs $deps"; exit 1; }
 done
 
-mkdir -p "$out.tmp"
-cp "${programs[@]/#/$work/}" "$out.tmp/"
-printf '%s\n' "lame $v_lame" "flac $v_flac" "libogg $v_ogg" "libvorbis $v_vorbis" >"$out.tmp/VERSIONS"
-touch "$out.tmp/.complete"
+staged="$work/out"
+mkdir -p "$staged"
+cp "${programs[@]/#/$work/}" "$staged/"
+printf '%s\n' "lame $v_lame" "flac $v_flac" "libogg $v_ogg" "libvorbis $v_vorbis" >"$staged/VERSIONS"
+touch "$staged/.complete"
 rm -rf "$out"
-mv "$out.tmp" "$out"
+mv "$staged" "$out"
 say "built in $((SECONDS - started)) s: $out"
 echo "$out"
