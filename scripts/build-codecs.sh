@@ -86,6 +86,8 @@ say "fetching sources: lame $v_lame, flac $v_flac, libogg $v_ogg, libvorbis $v_v
 apt-get source -qq --download-only "lame=$v_lame" "flac=$v_flac" "libogg=$v_ogg" "libvorbis=$v_vorbis" \
   >/dev/null 2>&1 || apt-get source -q --download-only "lame=$v_lame" "flac=$v_flac" "libogg=$v_ogg" \
   "libvorbis=$v_vorbis"
+# apt checked every file against the signed Sources index; dpkg-source has no keyring for the
+# uploaders' signatures.
 for dsc in *.dsc; do dpkg-source -q --no-check -x "$dsc" >/dev/null; done
 src_lame="$(ls -d lame-*/)" src_flac="$(ls -d flac-*/)"
 src_ogg="$(ls -d libogg-*/)" src_vorbis="$(ls -d libvorbis-*/)"
