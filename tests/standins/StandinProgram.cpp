@@ -23,6 +23,8 @@
 //   empty             exit 0 without creating the output
 //   zero              exit 0 after creating an empty output
 //   garbage           exit 0 after writing an output that is neither WAV nor container nor samples
+//   truncated         exit 0 after writing the first half of the output (a WAV header that claims more)
+// TV_STANDIN_DELAY_MS makes any mode wait that long first, as a slow codec would.
 //   hang              sleep TV_STANDIN_HANG_SECONDS (default 3600) without reading or writing, then exit 1
 // A command line the program would not take exits with 2.
 #include <chrono>
@@ -288,6 +290,8 @@ int main(int argc, char** argv) {
   if (mode.empty()) mode = "ok";
   record("mode " + mode);
 
+  const std::string delay = envOrEmpty("TV_STANDIN_DELAY_MS");
+  if (!delay.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(std::atol(delay.c_str())));
   if (mode == "fail") return finish(1, "failing as asked");
   if (mode == "hang") {
     const std::string s = envOrEmpty("TV_STANDIN_HANG_SECONDS");
@@ -303,7 +307,8 @@ int main(int argc, char** argv) {
     const std::string text = "not audio\n";
     return writeFile(request.output, Bytes(text.begin(), text.end())) ? finish(0) : finish(1, "cannot write");
   }
-  if (mode != "ok" && mode != "fail-after-output") return finish(2, "unknown mode \"" + mode + "\"");
+  if (mode != "ok" && mode != "fail-after-output" && mode != "truncated")
+    return finish(2, "unknown mode \"" + mode + "\"");
 
   Bytes output;
   Pcm pcm;
@@ -322,6 +327,7 @@ int main(int argc, char** argv) {
     if (!parseContainer(input, pcm)) return finish(1, "not a stand-in or WAV file");
     output = wavFile(pcm);
   }
+  if (mode == "truncated") output.resize(output.size() / 2);
   if (!writeFile(request.output, output)) return finish(1, "cannot write " + request.output);
-  return mode == "ok" ? finish(0) : finish(1, "failing after the output as asked");
+  return mode == "fail-after-output" ? finish(1, "failing after the output as asked") : finish(0);
 }

@@ -183,6 +183,7 @@ TEST_F(StandinTest, FailureModesFromTheEnvironmentOrTheSourceFile) {
       {"TV_STANDIN_MODE=empty", 0, false, 0},
       {"TV_STANDIN_MODE=zero", 0, true, 0},
       {"TV_STANDIN_MODE=garbage", 0, true, 10},
+      {"TV_STANDIN_MODE=truncated", 0, true, source.size() / 2},
       {"TV_STANDIN_MODE=fail-after-output", 1, true, source.size()},
       {"TV_STANDIN_MODE_AACDEC=fail", 0, true, source.size()},  // another program's switch
   };
@@ -203,6 +204,15 @@ TEST_F(StandinTest, FailureModesFromTheEnvironmentOrTheSourceFile) {
   writeText(path("junk.act"), "junk");
   EXPECT_EQ(run("actdec", "'" + path("junk.act") + "' '" + path("s.wav") + "'"), 1);
   EXPECT_FALSE(fs::exists(path("s.wav")));
+}
+
+TEST_F(StandinTest, ASlowDecoderStillWritesItsOutput) {
+  const Bytes source = wav(8000, 1, pcm(400));
+  write(path("s.act"), source);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(run("actdec", "'" + path("s.act") + "' '" + path("s.wav") + "'", "TV_STANDIN_DELAY_MS=400"), 0);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+  EXPECT_EQ(read(path("s.wav")), source);
 }
 
 TEST_F(StandinTest, AHangingEncoderNeitherReadsNorWritesUntilItGivesUp) {
