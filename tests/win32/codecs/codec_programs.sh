@@ -34,7 +34,7 @@ done
 # The component's registered path, as the editor reads it.
 component() {
   wine reg query 'HKCU\Software\Holvane\Components\'"$1" /v Path 2>/dev/null | tr -d '\r' |
-    awk '$1 == "Path" && $2 == "REG_SZ" { sub(/^[ \t]*Path[ \t]+REG_SZ[ \t]+/, ""); print }'
+    awk '$1 == "Path" && $2 == "REG_SZ" { sub(/^[ \t]*Path[ \t]+REG_SZ[ \t]+/, ""); print }' || true
 }
 declare -A path
 for name in mp3el flacenc flacdec oggenc oggdec aacdec aacenc amrdec amrenc shndec actdec; do
