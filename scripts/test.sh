@@ -6,6 +6,8 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 "$root/scripts/setup-deps.sh"
+# The codec programs the Wine tests register as components (cached outside the tree).
+"$root/scripts/build-codecs.sh" >/dev/null
 
 jobs="$(nproc)"
 generator=()
@@ -66,6 +68,7 @@ fi
 # Wine's sound output and input go to a private PulseAudio server (captured into a file).
 sound_server_start "$root/build/win32/sound"
 "$root/scripts/wine-prefix.sh"
+"$root/scripts/register-codecs.sh" "$root/build/win32/standins"
 # A persistent server, started with its output away from ctest's pipes.
 wineserver -p </dev/null >/dev/null 2>&1
 wine wineboot </dev/null >/dev/null 2>&1 || true

@@ -1,0 +1,38 @@
+#!/usr/bin/env bash
+# Registers the codec programs as the editor's components in the test Wine prefix: the string
+# value "Path" under HKCU\Software\Holvane\Components\<name> holds each program's Windows path.
+# The real encoders and decoders come from scripts/build-codecs.sh (built if needed), the
+# stand-ins for AAC, AMR, Shorten and recorder files from the Windows build tree.
+#   register-codecs.sh [stand-in folder]   (default: build/win32/standins)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+source "$root/scripts/wine-env.sh"
+standins="${1:-$root/build/win32/standins}"
+codecs="$("$root/scripts/build-codecs.sh" | tail -n1)"
+
+# component name → program
+components=(
+  "mp3el=$codecs/lame.exe"
+  "flacenc=$codecs/flac.exe"
+  "flacdec=$codecs/flac.exe"
+  "oggenc=$codecs/oggenc.exe"
+  "oggdec=$codecs/oggdec.exe"
+  "aacdec=$standins/aacdec.exe"
+  "aacenc=$standins/aacenc.exe"
+  "amrdec=$standins/amrdec.exe"
+  "amrenc=$standins/amrenc.exe"
+  "shndec=$standins/shndec.exe"
+  "actdec=$standins/actdec.exe"
+)
+reg="$(mktemp --suffix=.reg)"
+trap 'rm -f "$reg"' EXIT
+printf 'REGEDIT4\n' >"$reg"
+for entry in "${components[@]}"; do
+  name="${entry%%=*}" program="${entry#*=}"
+  [ -f "$program" ] || { echo "register-codecs: $program is missing" >&2; exit 1; }
+  windows="$(winepath -w "$program" 2>/dev/null)"
+  windows="${windows//\\/\\\\}"
+  printf '\n[HKEY_CURRENT_USER\\Software\\Holvane\\Components\\%s]\n"Path"="%s"\n' "$name" "$windows" >>"$reg"
+done
+wine regedit /S "$(winepath -w "$reg")" </dev/null >/dev/null 2>&1
+echo "register-codecs: ${#components[@]} components registered in $WINEPREFIX" >&2
