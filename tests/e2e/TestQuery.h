@@ -22,6 +22,8 @@ enum TestQuery : int {
   kQueryToolbarState = 12,  // TB_GETSTATE of button lParam (low word) on toolbar 89 or 90 (high word)
   kQueryTransportEnabled = 13,
   kQueryMenuTextLength = 14,  // length of the menu text of command lParam after the interface refresh
+  kQueryRate = 15,            // the active document's sample rate (-1 without one)
+  kQueryChannels = 16,
 };
 
 }  // namespace e2e

@@ -31,6 +31,8 @@ LRESULT answer(tv::MainFrame& frame, WPARAM query, LPARAM arg) {
     case e2e::kQueryDocumentCount: return static_cast<LRESULT>(frame.documentCount());
     case e2e::kQueryModified: return d ? d->modified : -1;
     case e2e::kQueryLength: return d ? tv::soundLength(d->sound) : -1;
+    case e2e::kQueryRate: return d ? d->sound.sampleRate : -1;
+    case e2e::kQueryChannels: return d ? d->sound.channels : -1;
     case e2e::kQueryBusy: return tv::BusyDepth();
     case e2e::kQueryShortcutCount: return static_cast<LRESULT>(frame.shortcutCount());
     case e2e::kQueryToolbarState:
