@@ -9,6 +9,7 @@
 #include "app/Handoff.h"
 #include "app/win32/MainFrame.h"
 #include "core/win32/WideText.h"
+#include "formats/win32/RawFormatDialog.h"
 #include "settings/Settings.h"
 #include "settings/win32/RegistrySettings.h"
 
@@ -207,10 +208,13 @@ int runEditor(HINSTANCE instance, int argc, wchar_t** argv) {
   InitCommonControlsEx(&icc);
   RegistrySettings registry;
   setSettingsStore(&registry);
+  RawFormatDialogAsker rawFormatAsker;
+  setRawFormatAsker(&rawFormatAsker);
   {
     MainFrame frame;
     if (!frame.CreateFrameWindow()) {
       g_runMutex.release();
+      setRawFormatAsker(nullptr);
       setSettingsStore(nullptr);
       return 0;
     }
@@ -232,6 +236,7 @@ int runEditor(HINSTANCE instance, int argc, wchar_t** argv) {
       DispatchMessageW(&msg);
     }
   }
+  setRawFormatAsker(nullptr);
   setSettingsStore(nullptr);
   return 0;
 }
