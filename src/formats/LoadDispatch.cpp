@@ -214,6 +214,7 @@ class Dispatch {
     const std::string name = fileNameOf(req_.path);
     const auto output = joinPath(tempFolder(), name.substr(0, name.size() - extensionOf(name).size()) + ".raw");
     if (!output) return fail("Le chemin du dossier temporaire \"" + tempFolder() + "\" est trop long.");
+    removeFile(*output);  // what an earlier load left must not pass for this one's output
     const int r = runProgram(row.component, *output, true);
     if (r != 0) {
       removeFile(*output);

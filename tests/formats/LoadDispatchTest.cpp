@@ -361,8 +361,13 @@ TEST_F(DispatchTest, AmrDecodesToRawAndStoresTheRawSettings) {
   EXPECT_EQ(stored.channels, 1);
   EXPECT_EQ(stored.codec, 3);
 
-  // A failed run leaves no output behind.
+  // A failed run leaves no output behind, and the output of an earlier run never passes for its own.
   r.source.reset();
+  EXPECT_TRUE(fileExists(raw));
+  fake.write = nullptr;
+  LoadRequest stale = request(dir.file("voice.AMR"));
+  EXPECT_EQ(load(stale), 2);
+  EXPECT_EQ(stale.error, "Cannot open the file \"" + dir.file("voice.AMR") + kCheckExists);
   fake.runResult = 2;
   fake.runError = "amrdec a échoué.";
   LoadRequest failed = request(dir.file("voice.AMR"));
