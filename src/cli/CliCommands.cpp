@@ -75,7 +75,9 @@ int runInfo(const std::string& path, const AudioFileOptions& input, std::ostream
   SourceRef source;
   if (!openInput(path, input, source, err)) return 2;
   const int32_t frames = source->length();
-  out << "format: " << describeAudioFormat(path) << "\n"
+  // A file a decoder turned into a WAV is named by its extension.
+  const bool decoded = audioFileKindOf(path) == AudioFileKind::Unknown;
+  out << "format: " << (decoded ? "décodé (" + asciiLower(extensionOf(path)) + ")" : describeAudioFormat(path)) << "\n"
       << "rate: " << source->sampleRate << "\n"
       << "channels: " << int{source->channels} << "\n"
       << "frames: " << frames << "\n"
