@@ -120,7 +120,17 @@ std::string directShowMessage(const std::string& path, const std::string& stepEr
 class Dispatch {
  public:
   explicit Dispatch(LoadRequest& r)
-      : req_(r), services_(r.services ? *r.services : systemLoadServices()), progress_(r.progress ? *r.progress : headless_) {}
+      : req_(r), services_(r.services ? *r.services : systemLoadServices()), progress_(r.progress ? *r.progress : headless_) {
+    // A caller that replaces some services keeps the system's for the others.
+    const LoadServices& system = systemLoadServices();
+    if (!services_.ensureComponent) services_.ensureComponent = system.ensureComponent;
+    if (!services_.runDecoder) services_.runDecoder = system.runDecoder;
+    if (!services_.runCodec) services_.runCodec = system.runCodec;
+    if (!services_.directShow) services_.directShow = system.directShow;
+    if (!services_.dss) services_.dss = system.dss;
+    if (!services_.sri) services_.sri = system.sri;
+    if (!services_.realAudio) services_.realAudio = system.realAudio;
+  }
 
   int run() {
     const LoadRow& row = loadRowFor(req_.path);
@@ -188,21 +198,20 @@ class Dispatch {
     return accept(std::move(s));
   }
 
-  // Runs decoder program `component` on the source, writing `output`, within `budget`'s runner.
-  int runProgram(const std::string& component, const std::string& output, bool codecBudget) {
-    std::string programPath, error;
-    int r = services_.ensureComponent(component, &programPath, &error);
-    if (r != 0) {
-      req_.error = error;
-      return r;
-    }
+  // Runs decoder program `component` on the source, writing `output`: within the codec budget
+  // (amrdec) or the decoders' one.
+  int runProgram(const std::string& component, const std::string& output, bool codecBudget, std::string* error) {
+    std::string programPath;
+    const int found = services_.ensureComponent(component, &programPath, error);
+    if (found != 0) return found;
     const auto line = decoderCommandLine(component, programPath, req_.path, output);
-    if (!line)
-      return fail("Impossible de passer le chemin " + quoted(req_.path) + " au programme \"" + component +
-                  "\" : il contient un guillemet.");
-    r = codecBudget ? services_.runCodec(*line, output, progress_, &error) : services_.runDecoder(*line, output, progress_, &error);
-    if (r == 2) req_.error = error;
-    return r;
+    if (!line) {
+      *error = "Impossible de passer le chemin " + quoted(req_.path) + " au programme \"" + component +
+               "\" : il contient un guillemet.";
+      return 2;
+    }
+    return codecBudget ? services_.runCodec(*line, output, progress_, error)
+                       : services_.runDecoder(*line, output, progress_, error);
   }
 
   std::string tempFolder() const { return req_.tempFolder.empty() ? systemTempFolder() : req_.tempFolder; }
@@ -215,9 +224,11 @@ class Dispatch {
     const auto output = joinPath(tempFolder(), name.substr(0, name.size() - extensionOf(name).size()) + ".raw");
     if (!output) return fail("Le chemin du dossier temporaire \"" + tempFolder() + "\" est trop long.");
     removeFile(*output);  // what an earlier load left must not pass for this one's output
-    const int r = runProgram(row.component, *output, true);
+    std::string error;
+    const int r = runProgram(row.component, *output, true, &error);
     if (r != 0) {
       removeFile(*output);
+      if (r == 2) req_.error = error;
       return r;
     }
     // What amrdec writes: 16-bit little-endian mono at 8000 Hz. The next raw load starts from it.
@@ -239,12 +250,9 @@ class Dispatch {
       progress_.setText(1, second);
     };
     switch (row.way) {
-      case LoadWay::Program: {
+      case LoadWay::Program:
         lines(findProgram(row.component)->line1, fileNameOf(src));
-        const int r = runProgram(row.component, tmp, false);
-        *error = req_.error;
-        return r;
-      }
+        return runProgram(row.component, tmp, false, error);
       case LoadWay::Dct: return ExtractDct(src, tmp, progress_, error);
       case LoadWay::Dss: lines("Decoding DSS File", src); return services_.dss(src, tmp, progress_, error);
       case LoadWay::Sri: lines("Decoding VoiceIt File", src); return services_.sri(src, tmp, progress_, error);
@@ -272,7 +280,7 @@ class Dispatch {
   }
 
   LoadRequest& req_;
-  const LoadServices& services_;
+  LoadServices services_;
   HeadlessProgress headless_;
   IProgress& progress_;
 };
