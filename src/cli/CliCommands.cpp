@@ -10,6 +10,7 @@
 #include "core/Path.h"
 #include "core/Replacement.h"
 #include "formats/Components.h"
+#include "formats/LoadDispatch.h"
 #include "store/Pump.h"
 
 namespace tv::cli {
@@ -83,14 +84,26 @@ bool takeComponentOptions(const std::vector<std::string>& all, std::vector<std::
 
 }  // namespace
 
-int runInfo(const std::string& path, const AudioFileOptions& input, std::ostream& out, std::ostream& err) {
-  SourceRef source = openAudioSource(path, input);
-  if (source->status != kSourceReady) {
-    err << sourceStatusMessage(source->status, path) << "\n";
-    return 2;
+bool openInput(const std::string& path, const AudioFileOptions& input, SourceRef& source, std::ostream& err) {
+  LoadRequest request;
+  request.path = path;
+  request.rawOptions = input;
+  const int result = LoadAudioFile(request);
+  if (result != 0) {
+    err << (result == 1 ? "Chargement du fichier \"" + path + "\" annulé." : request.error) << "\n";
+    return false;
   }
+  source = std::move(request.source);
+  return true;
+}
+
+int runInfo(const std::string& path, const AudioFileOptions& input, std::ostream& out, std::ostream& err) {
+  SourceRef source;
+  if (!openInput(path, input, source, err)) return 2;
   const int32_t frames = source->length();
-  out << "format: " << describeAudioFormat(path) << "\n"
+  // A file a decoder turned into a WAV is named by its extension.
+  const bool decoded = audioFileKindOf(path) == AudioFileKind::Unknown;
+  out << "format: " << (decoded ? "décodé (" + asciiLower(extensionOf(path)) + ")" : describeAudioFormat(path)) << "\n"
       << "rate: " << source->sampleRate << "\n"
       << "channels: " << int{source->channels} << "\n"
       << "frames: " << frames << "\n"
@@ -105,11 +118,8 @@ int runConvert(const std::string& inPath, const std::string& outPath, const Conv
   Replacement output;
   int result = kPumpFailed;
   {
-    SourceRef reader = openAudioSource(inPath, options.input);
-    if (reader->status != kSourceReady) {
-      err << sourceStatusMessage(reader->status, inPath) << "\n";
-      return 2;
-    }
+    SourceRef reader;
+    if (!openInput(inPath, options.input, reader, err)) return 2;
     const int32_t rate = options.rate > 0 ? options.rate : reader->sampleRate;
     const int channels = options.channels > 0 ? options.channels : reader->channels;
 

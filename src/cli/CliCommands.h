@@ -16,6 +16,10 @@ struct ConvertOptions {
   AudioFileOptions input;   // for headerless input: codec, rate, channels
 };
 
+// Opens any file the editor opens, decoder programs included, asking nothing: headerless input is
+// read with `input` over the stored raw settings. False, with the message on `err`, when it cannot.
+bool openInput(const std::string& path, const AudioFileOptions& input, SourceRef& source, std::ostream& err);
+
 // Exit codes: 0 done, 2 failed (the message goes to `err`).
 int runInfo(const std::string& path, const AudioFileOptions& input, std::ostream& out, std::ostream& err);
 int runConvert(const std::string& in, const std::string& out, const ConvertOptions& options, std::ostream& err,

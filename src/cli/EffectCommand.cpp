@@ -1,5 +1,7 @@
 #include "cli/EffectCommand.h"
 
+#include "cli/CliCommands.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <climits>
@@ -85,11 +87,8 @@ class SpliceSource final : public SampleSource {
 // A file named on the command line: the noise sample whose profile noise reduction applies, taken
 // as the editor's "take noise sample" takes it from a selection.
 int prepareFileArgument(const EffectEntry& entry, const std::string& path, SampleSource& target, std::ostream& err) {
-  SourceRef sample = openAudioSource(path);
-  if (sample->status != kSourceReady) {
-    err << sourceStatusMessage(sample->status, path) << "\n";
-    return 2;
-  }
+  SourceRef sample;
+  if (!openInput(path, {}, sample, err)) return 2;
   if (int64_t{sample->length()} > int64_t{sample->sampleRate} * kNoiseSampleMaxSeconds) {
     err << kNoiseSampleTooLong << "\n";
     return 2;
@@ -243,11 +242,8 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
   sanitize(*entry, params);
   if (!pointsGiven && entry->pointsFromPreset) entry->pointsFromPreset(params);
 
-  SourceRef input = openAudioSource(inPath);
-  if (input->status != kSourceReady) {
-    err << sourceStatusMessage(input->status, inPath) << "\n";
-    return 2;
-  }
+  SourceRef input;
+  if (!openInput(inPath, {}, input, err)) return 2;
   if (entry->needsStereo && input->channels != 2) {
     err << kStereoRequiredText << "\n";
     return 2;

@@ -2,8 +2,8 @@
 
 #include "core/Path.h"
 #include "formats/AudioFile.h"
+#include "formats/LoadDispatch.h"
 #include "settings/ShellSettings.h"
-#include "core/Path.h"
 #include "store/BlockStore.h"
 #include "store/FreeSpace.h"
 #include "store/Pump.h"
@@ -33,12 +33,19 @@ AudioLoader& installedLoader() {
   return loader;
 }
 
+// The editor's load: the dispatcher may ask the raw-format question, then the source is copied
+// into blocks.
 int builtInLoad(const std::string& path, Sound& target, IProgress& progress, std::string* error) {
-  SourceRef source = openAudioSource(path);
-  if (source->status != kSourceReady) {
-    if (error) *error = sourceStatusMessage(source->status, path);
-    return 2;
+  LoadRequest request;
+  request.path = path;
+  request.interactive = true;
+  request.progress = &progress;
+  const int opened = LoadAudioFile(request);
+  if (opened != 0) {
+    if (opened == 2 && error) *error = request.error;
+    return opened;
   }
+  SourceRef source = std::move(request.source);
   Sound loaded;
   const int result = pumpIntoSound("Chargement du fichier " + fileNameOf(path), loaded, source, progress);
   if (result == 0) {

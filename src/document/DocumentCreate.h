@@ -57,7 +57,8 @@ DocumentRef createUntitledDocument(ISettings& settings, const std::vector<std::s
 
 // The load entry point: fills `target` from the file, through a temporary sound so that a failed or
 // cancelled load leaves it as it was. Returns 0 done, 1 cancelled, 2 failed (with the message in
-// *error). Reads what openAudioSource reads until the load dispatcher installs itself.
+// *error). Reads through the load dispatcher (LoadAudioFile, interactive) unless another loader
+// is installed.
 using AudioLoader = std::function<int(const std::string& path, Sound& target, IProgress& progress, std::string* error)>;
 int loadAudioFile(const std::string& path, Sound& target, IProgress& progress, std::string* error);
 void setAudioLoader(AudioLoader loader);  // empty: back to the built-in reader

@@ -10,6 +10,7 @@
 #include "app/win32/MainFrame.h"
 #include "core/win32/WideText.h"
 #include "formats/win32/ComponentLocatorWin32.h"
+#include "formats/win32/RawFormatDialog.h"
 #include "settings/Settings.h"
 #include "settings/win32/RegistrySettings.h"
 
@@ -209,10 +210,13 @@ int runEditor(HINSTANCE instance, int argc, wchar_t** argv) {
   RegistrySettings registry;
   setSettingsStore(&registry);
   installComponentLocatorDialog();
+  RawFormatDialogAsker rawFormatAsker;
+  setRawFormatAsker(&rawFormatAsker);
   {
     MainFrame frame;
     if (!frame.CreateFrameWindow()) {
       g_runMutex.release();
+      setRawFormatAsker(nullptr);
       setSettingsStore(nullptr);
       return 0;
     }
@@ -234,6 +238,7 @@ int runEditor(HINSTANCE instance, int argc, wchar_t** argv) {
       DispatchMessageW(&msg);
     }
   }
+  setRawFormatAsker(nullptr);
   setSettingsStore(nullptr);
   return 0;
 }

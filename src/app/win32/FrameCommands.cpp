@@ -161,7 +161,8 @@ void MainFrame::showOpenDialog() {
   OPENFILENAMEW ofn = {sizeof(ofn)};
   ofn.hwndOwner = hwnd;
   ofn.lpstrFilter =
-      L"Fichiers audio\0*.wav;*.mp3;*.aif;*.aiff;*.au;*.snd;*.gsm;*.vox;*.raw\0Tous les fichiers (*.*)\0*.*\0";
+      L"Fichiers audio\0*.wav;*.mp3;*.aif;*.aiff;*.au;*.snd;*.gsm;*.vox;*.raw;*.ogg;*.flac;*.aac;*.m4a;*.amr;*.wma;"
+      L"*.dct;*.dss;*.sri;*.ra;*.ram;*.rm;*.rmj;*.act;*.rec;*.rcd;*.shn\0Tous les fichiers (*.*)\0*.*\0";
   ofn.lpstrFile = buffer.data();
   ofn.nMaxFile = static_cast<DWORD>(buffer.size());
   ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();

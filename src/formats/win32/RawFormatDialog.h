@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "formats/LoadDispatch.h"
 #include "formats/RawFormat.h"
 
 namespace tv {
@@ -12,5 +13,14 @@ namespace tv {
 // section and returns true. A refused rate is shown in a box captioned "Valeur Invalide" and the
 // dialog stays open. False on Cancel, `raw` unchanged.
 bool ShowRawFormatDialog(ISettings& settings, RawSettings& raw, const std::string& section, HWND owner);
+
+// The load dispatcher's raw-format question in the editor: the dialog over the active window (the
+// progress dialog of the load), storing into the settings store.
+class RawFormatDialogAsker final : public IRawFormatAsker {
+ public:
+  bool ask(RawSettings& raw, const std::string& section) override {
+    return ShowRawFormatDialog(settingsStore(), raw, section, GetActiveWindow());
+  }
+};
 
 }  // namespace tv
