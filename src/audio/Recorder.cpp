@@ -68,10 +68,10 @@ bool Recorder::Start(SinkRef sink, int8_t threshold, int32_t pauseLimitMs) {
   mode_ = kRecorderArmed;
   started_ = false;
   startedEvent_.reset();
-  thread_->Start(0);
   // The thread sets the event once it records, or once it gave up (mode 0). No answer in time is
-  // a failure too: the thread is stopped and nothing is recorded.
-  const bool answered = thread_->running() && startedEvent_.wait(kStartWaitMs);
+  // a failure too: the thread is stopped and nothing is recorded. Whether the thread started is
+  // what Start says: asking running() afterwards races with a thread that already went on.
+  const bool answered = thread_->Start(0) && startedEvent_.wait(kStartWaitMs);
   if (!answered || !started_ || mode_ == kRecorderIdle) {
     thread_->Stop(kThreadStopMs);
     mode_ = kRecorderIdle;
