@@ -1,0 +1,214 @@
+// Compressed files through the codec programs registered in the test prefix: Save As MP3, Ogg
+// and FLAC from the editor (the options dialog confirmed as it opens), the saved files opened
+// again, files made by Debian's own tools opened, and the failures a codec program can cause —
+// exit code, no output, a hang the user cancels, a program that is not there.
+#include <windows.h>
+// after windows.h
+#include <tlhelp32.h>
+
+#include <string>
+#include <vector>
+
+#include "EditorFixture.h"
+#include "app/Handoff.h"
+
+using namespace e2e;
+
+namespace {
+
+constexpr int kSaveAs = 1005;
+constexpr int32_t kSourceFrames = 3 * 44100;  // codec-source.wav made by codecs/make_fixtures.sh
+
+// The material of the fixture step, in the screenshot folder the check step reads afterwards.
+std::wstring fixture(const std::wstring& name) { return shotFolder() + L"\\" + name; }
+
+bool copyInto(const std::wstring& from, const std::wstring& to) { return CopyFileW(from.c_str(), to.c_str(), FALSE) != 0; }
+
+// Opens a file in the running editor as a second start of the editor would.
+void openInEditor(HWND frame, const std::wstring& path) {
+  const std::vector<uint8_t> rec = tv::encodeHandoff({"trelvox-test.exe", utf8Of(path)});
+  ASSERT_EQ(sendCopyData(frame, rec.data(), static_cast<DWORD>(rec.size())), TRUE);
+}
+
+// Save As through the file dialog, then the format's options dialog confirmed as it comes.
+void saveAsWithOptions(HWND frame, const std::wstring& path, const std::wstring& optionsTitle) {
+  command(frame, kSaveAs);
+  HWND dialog = waitDialog(L"Enregistrer le Fichier Sous");
+  ASSERT_NE(dialog, nullptr);
+  settle(500);
+  if (!SetDlgItemTextW(dialog, 0x47C, path.c_str())) SetDlgItemTextW(dialog, 0x480, path.c_str());
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(dialog, 20000));
+  HWND options = waitDialog(optionsTitle);
+  ASSERT_NE(options, nullptr) << "no options dialog " << utf8Of(optionsTitle);
+  settle(300);
+  PostMessageW(options, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(options));
+}
+
+// Waits until the editor has no task running (the save or load is over).
+bool waitIdle(HWND frame, DWORD ms = 60000) {
+  settle(300);
+  return waitQuery(frame, kQueryBusy, 0, ms) == 0;
+}
+
+bool processRunning(const wchar_t* exe) {
+  HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snap == INVALID_HANDLE_VALUE) return false;
+  PROCESSENTRY32W pe = {sizeof(pe)};
+  bool found = false;
+  for (BOOL ok = Process32FirstW(snap, &pe); ok && !found; ok = Process32NextW(snap, &pe))
+    found = _wcsicmp(pe.szExeFile, exe) == 0;
+  CloseHandle(snap);
+  return found;
+}
+
+// Opens `path` and checks the new document's format.
+void expectOpens(HWND frame, const std::wstring& path, int32_t rate, int channels, int64_t frames) {
+  const LRESULT before = query(frame, kQueryDocumentCount);
+  openInEditor(frame, path);
+  ASSERT_EQ(waitQuery(frame, kQueryDocumentCount, before + 1, 60000), before + 1) << utf8Of(path) << " did not open";
+  ASSERT_TRUE(waitIdle(frame));
+  EXPECT_EQ(query(frame, kQueryRate), rate) << utf8Of(path);
+  EXPECT_EQ(query(frame, kQueryChannels), channels) << utf8Of(path);
+  EXPECT_EQ(query(frame, kQueryLength), frames) << utf8Of(path);
+}
+
+}  // namespace
+
+TEST_F(EditorTest, CompressedSavesOpenAgainWithTheirFormat) {
+  const std::wstring source = scratchFolder() + L"\\codec source.wav";
+  ASSERT_TRUE(copyInto(fixture(L"codec-source.wav"), source)) << "the fixture step did not run";
+  HWND frame = startEditor(L"\"" + source + L"\"");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(waitQuery(frame, kQueryDocumentCount, 1), 1);
+  struct Case {
+    const wchar_t* ext;
+    const wchar_t* options;
+  } cases[] = {
+      {L".flac", L"Paramètres de l'Encodeur Flac"},
+      {L".ogg", L"Paramètres de l'Encodeur Ogg"},
+      {L".mp3", L"Pamètres de l'Encodeur MP3"},
+  };
+  for (const Case& c : cases) {
+    const std::wstring out = scratchFolder() + L"\\codec saved" + c.ext;
+    DeleteFileW(out.c_str());
+    saveAsWithOptions(frame, out, c.options);
+    ASSERT_TRUE(waitIdle(frame)) << "the save never ended";
+    ASSERT_GT(readFile(out).size(), 1000u) << utf8Of(out);
+    EXPECT_EQ(query(frame, kQueryModified), 0);
+    // For the check step: ffmpeg reads what the encoder wrote.
+    EXPECT_TRUE(copyInto(out, fixture(std::wstring(L"codec-saved") + c.ext)));
+  }
+  screenshot(L"codec-saved");
+  for (const Case& c : cases) expectOpens(frame, scratchFolder() + L"\\codec saved" + c.ext, 44100, 2, kSourceFrames);
+}
+
+TEST_F(EditorTest, FilesMadeByOtherToolsOpenThroughTheDecoders) {
+  HWND frame = startEditor();
+  ASSERT_NE(frame, nullptr);
+  for (const wchar_t* name : {L"debian-made.flac", L"debian-made.ogg"}) {
+    // Upper-case extension: the choice of decoder ignores case.
+    std::wstring copy = scratchFolder() + L"\\" + name;
+    for (size_t i = copy.rfind(L'.'); i < copy.size(); ++i) copy[i] = towupper(copy[i]);
+    ASSERT_TRUE(copyInto(fixture(name), copy)) << "the fixture step did not run";
+    expectOpens(frame, copy, 44100, 2, kSourceFrames);
+  }
+}
+
+TEST_F(EditorTest, AFailingEncoderIsReportedAndTheFileKept) {
+  const std::wstring source = scratchFolder() + L"\\codec source.wav";
+  ASSERT_TRUE(copyInto(fixture(L"codec-source.wav"), source));
+  const std::wstring target = scratchFolder() + L"\\kept.m4a";
+  const std::string original = "the file that was here before";
+  ASSERT_TRUE(writeFile(target, original));
+  for (const wchar_t* mode : {L"fail", L"empty", L"fail-after-output"}) {
+    SetEnvironmentVariableW(L"TV_STANDIN_MODE_AACENC", mode);
+    HWND frame = startEditor(L"\"" + source + L"\"");
+    ASSERT_NE(frame, nullptr);
+    ASSERT_EQ(waitQuery(frame, kQueryDocumentCount, 1), 1);
+    const std::vector<uint8_t> rec = tv::encodeHandoff({"trelvox-test.exe", "-saveas", utf8Of(target)});
+    ASSERT_EQ(sendCopyData(frame, rec.data(), static_cast<DWORD>(rec.size())), TRUE);
+    HWND box = waitDialog(L"Erreur", 30000);
+    ASSERT_NE(box, nullptr) << "no message for mode " << utf8Of(mode);
+    EXPECT_NE(messageBoxText(box).find("kept.m4a"), std::string::npos) << messageBoxText(box);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(waitGone(box));
+    EXPECT_EQ(readFile(target), original) << "mode " << utf8Of(mode);
+    closeAllEditors();
+  }
+  SetEnvironmentVariableW(L"TV_STANDIN_MODE_AACENC", nullptr);
+}
+
+TEST_F(EditorTest, CancellingAHangingEncoderEndsItAndKeepsTheFile) {
+  const std::wstring source = scratchFolder() + L"\\codec source.wav";
+  ASSERT_TRUE(copyInto(fixture(L"codec-source.wav"), source));
+  const std::wstring target = scratchFolder() + L"\\hung.aac";
+  const std::string original = "still the old file";
+  ASSERT_TRUE(writeFile(target, original));
+  SetEnvironmentVariableW(L"TV_STANDIN_MODE_AACENC", L"hang");
+  HWND frame = startEditor(L"\"" + source + L"\"");
+  SetEnvironmentVariableW(L"TV_STANDIN_MODE_AACENC", nullptr);
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(waitQuery(frame, kQueryDocumentCount, 1), 1);
+  const std::vector<uint8_t> rec = tv::encodeHandoff({"trelvox-test.exe", "-saveas", utf8Of(target)});
+  ASSERT_EQ(sendCopyData(frame, rec.data(), static_cast<DWORD>(rec.size())), TRUE);
+  HWND progress = waitDialog(L"Enregistrement en cours...", 20000);
+  ASSERT_NE(progress, nullptr);
+  for (int i = 0; i < 100 && !processRunning(L"aacenc.exe"); ++i) Sleep(100);
+  EXPECT_TRUE(processRunning(L"aacenc.exe"));
+  settle(1000);  // the pipe fills: the encoder reads nothing
+  EXPECT_TRUE(IsWindow(progress)) << "the save ended although the encoder reads nothing";
+  PostMessageW(progress, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(waitGone(progress, 20000)) << "Cancel did not end the save";
+  EXPECT_TRUE(waitIdle(frame));
+  for (int i = 0; i < 50 && processRunning(L"aacenc.exe"); ++i) Sleep(100);
+  EXPECT_FALSE(processRunning(L"aacenc.exe")) << "the encoder was left running";
+  EXPECT_EQ(readFile(target), original);
+  EXPECT_EQ(findDialog(L"Erreur"), nullptr) << "a cancel is not an error";
+}
+
+TEST_F(EditorTest, AFailingDecoderIsReportedAndOpensNothing) {
+  HWND frame = startEditor();
+  ASSERT_NE(frame, nullptr);
+  // The stand-in decoder reads its behaviour from the start of the file it is given.
+  const std::wstring file = scratchFolder() + L"\\broken.act";
+  ASSERT_TRUE(writeFile(file, "TVSTANDIN-fail and nothing else"));
+  openInEditor(frame, file);
+  HWND box = waitDialog(L"Erreur", 30000);
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(messageBoxText(box).find("actdec"), std::string::npos) << messageBoxText(box);
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(waitGone(box));
+  EXPECT_TRUE(waitIdle(frame));
+  EXPECT_EQ(query(frame, kQueryDocumentCount), 0);
+}
+
+TEST_F(EditorTest, AMissingDecoderIsNamedAndCanBeDeclined) {
+  const wchar_t* key = L"Software\\Holvane\\Components\\shndec";
+  wchar_t saved[MAX_PATH] = {};
+  DWORD size = sizeof saved;
+  const bool had = RegGetValueW(HKEY_CURRENT_USER, key, L"Path", RRF_RT_REG_SZ, nullptr, saved, &size) == ERROR_SUCCESS;
+  RegDeleteKeyW(HKEY_CURRENT_USER, key);
+  HWND frame = startEditor();
+  ASSERT_NE(frame, nullptr);
+  const std::wstring file = scratchFolder() + L"\\speech.shn";
+  ASSERT_TRUE(writeFile(file, "not decoded: the decoder is missing"));
+  openInEditor(frame, file);
+  // The question names the program; "No" ends the load without a document.
+  HWND box = waitDialog(L"Composant introuvable", 30000);
+  ASSERT_NE(box, nullptr) << "no question about the missing decoder";
+  EXPECT_NE(messageBoxText(box).find("shndec"), std::string::npos) << messageBoxText(box);
+  PostMessageW(box, WM_COMMAND, IDNO, 0);
+  EXPECT_TRUE(waitGone(box));
+  EXPECT_TRUE(waitIdle(frame));
+  EXPECT_EQ(query(frame, kQueryDocumentCount), 0);
+  if (had) {
+    HKEY k;
+    if (RegCreateKeyExW(HKEY_CURRENT_USER, key, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &k, nullptr) == ERROR_SUCCESS) {
+      RegSetValueExW(k, L"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(saved),
+                     static_cast<DWORD>((wcslen(saved) + 1) * sizeof(wchar_t)));
+      RegCloseKey(k);
+    }
+  }
+}
