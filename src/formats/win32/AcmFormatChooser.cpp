@@ -5,6 +5,8 @@
 #include <mmreg.h>
 #include <msacm.h>
 
+#include <cwchar>
+
 #include "core/win32/WideText.h"
 #include "formats/WavFormatStore.h"
 #include "formats/win32/WavFormatChooser.h"
@@ -13,12 +15,31 @@ namespace tv {
 
 namespace {
 
+constexpr const char* kChooserTitle = "Sélectionner Fichier au Format Wave";
+
 std::string toAnsi(const std::string& utf8) {
   const std::wstring w = wide(utf8);
   int n = WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
   std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
   if (n > 0) WideCharToMultiByte(CP_ACP, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
   return out;
+}
+
+// The chooser's title: the system dialog takes it from the record, but some implementations (Wine's)
+// ignore it, so it is also set when the dialog first activates.
+thread_local HHOOK t_titleHook = nullptr;
+thread_local const wchar_t* t_title = nullptr;
+
+LRESULT CALLBACK titleHook(int code, WPARAM wParam, LPARAM lParam) {
+  if (code == HCBT_ACTIVATE && t_title) {
+    wchar_t cls[16] = {};
+    GetClassNameW(reinterpret_cast<HWND>(wParam), cls, 16);
+    if (wcscmp(cls, L"#32770") == 0) {
+      SetWindowTextW(reinterpret_cast<HWND>(wParam), t_title);
+      t_title = nullptr;
+    }
+  }
+  return CallNextHookEx(t_titleHook, code, wParam, lParam);
 }
 
 }  // namespace
@@ -57,9 +78,16 @@ bool showAcmFormatChooser(WavFormat& format, HWND owner) {
   choose.pwfx = reinterpret_cast<WAVEFORMATEX*>(edited.bytes.data());
   choose.cbwfx = static_cast<DWORD>(edited.bytes.size());
   // The title is ANSI text: the French letters in the system's code page.
-  const std::string title = toAnsi("Sélectionner Fichier au Format Wave");
+  const std::string title = toAnsi(kChooserTitle);
   choose.pszTitle = title.c_str();
-  if (acmFormatChooseA(&choose) != MMSYSERR_NOERROR) return false;
+  const std::wstring wideTitle = wide(kChooserTitle);
+  t_title = wideTitle.c_str();
+  t_titleHook = SetWindowsHookExW(WH_CBT, titleHook, nullptr, GetCurrentThreadId());
+  const MMRESULT r = acmFormatChooseA(&choose);
+  if (t_titleHook) UnhookWindowsHookEx(t_titleHook);
+  t_titleHook = nullptr;
+  t_title = nullptr;
+  if (r != MMSYSERR_NOERROR) return false;
   format = edited;
   return true;
 }
