@@ -193,6 +193,22 @@ SinkRef CreateSinkForExtension(const std::string& path, int32_t rate, int channe
   return sinkFor(path, path, rate, channels, progress, tools);
 }
 
+void presetSaveOptions(const std::string& extension, int32_t rate, int channels, ISettings& settings) {
+  const std::string ext = asciiLower(extension);
+  if (ext == ".ogg") {
+    OggSettings ogg = LoadOggSettings(settings);
+    ogg.channels = channels;
+    StoreOggSettings(settings, ogg);
+  } else if (ext == ".flac") {
+    FlacSettings flac = LoadFlacSettings(settings);
+    flac.sampleRate = rate;
+    flac.channels = channels;
+    StoreFlacSettings(settings, flac);
+  } else if (ext == ".raw") {
+    StoreRawSettings(settings, overrideRawSettings(LoadRawAudioSettings(settings), -1, rate, channels), kRawAudioSection);
+  }
+}
+
 void setPlaylistTextWriter(PlaylistTextWriter writer) {
   std::lock_guard<std::mutex> lock(g_playlistLock);
   g_playlistWriter = std::move(writer);

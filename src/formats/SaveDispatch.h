@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/Progress.h"
+#include "settings/Settings.h"
 #include "store/SampleStream.h"
 
 namespace tv {
@@ -72,6 +73,11 @@ struct SaveRequest {
   std::function<bool()> showOptions;
   const SaveTools* tools = nullptr;  // null: the system's
 };
+
+// What the options step does before its dialog shows: the Ogg channel count, the FLAC rate and
+// channels and the raw rate and channels become the document's. A caller with no dialog (the
+// command-line tool) calls this and keeps the result, as if the dialog had been confirmed.
+void presetSaveOptions(const std::string& extension, int32_t rate, int channels, ISettings& settings);
 
 // 0 done, 1 cancelled, 2 failed (*error then holds the message to show).
 int SaveAudioFile(const SaveRequest& request, IProgress& progress, std::string* error);

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "core/File.h"
+#include "formats/EncoderSettings.h"
 #include "formats/SaveDispatch.h"
 #include "formats/WavFormatStore.h"
 #include "formats/WavReader.h"
@@ -336,4 +337,17 @@ TEST_F(SaveDispatchTest, PlaylistsWriteAnMp3BesideThemAndThenTheirText) {
   // The playlists need the MP3 encoder.
   programs.installed.erase("mp3el");
   EXPECT_FALSE(CanSaveFormat(".pls", &error, nullptr, toolsStore));
+}
+
+TEST_F(SaveDispatchTest, WithoutADialogTheEncodersKeepTheDocumentsFormat) {
+  presetSaveOptions(".FLAC", 22050, 2, settings);
+  presetSaveOptions(".ogg", 48000, 2, settings);
+  presetSaveOptions(".mp3", 8000, 1, settings);  // nothing to preset
+  EXPECT_EQ(LoadFlacSettings(settings).sampleRate, 22050);
+  EXPECT_EQ(LoadFlacSettings(settings).channels, 2);
+  EXPECT_EQ(LoadOggSettings(settings).channels, 2);
+  EXPECT_FALSE(settings.getValue(SettingsRoot::User, settingsKeyPath("MP3Encoder"), "CBRBitRate"));
+  SinkRef flac = CreateSinkForExtension(dir.file("x.flac"), 22050, 2, nullptr, toolsStore);
+  EXPECT_EQ(flac->sampleRate, 22050);
+  EXPECT_EQ(flac->channels, 2);
 }
