@@ -225,6 +225,37 @@ AmrSettings amrSettingsFrom(int listIndex) {
   return s;
 }
 
+const std::vector<SaveFileType>& saveFileTypes() {
+  static const std::vector<SaveFileType> v = {
+      {"Fichiers WAV (*.wav)", "*.wav"},
+      {"Fichiers MP3 (*.mp3)", "*.mp3"},
+      {"Fichiers Ogg Vorbis (*.ogg)", "*.ogg"},
+      {"Fichiers FLAC (*.flac)", "*.flac"},
+      {"Fichiers AAC (*.m4a;*.aac)", "*.m4a;*.aac"},
+      {"Fichiers AMR (*.amr)", "*.amr"},
+      {"Fichiers AIFF (*.aif;*.aiff)", "*.aif;*.aiff"},
+      {"Fichiers AU (*.au)", "*.au"},
+      {"Fichiers GSM 6.10 (*.gsm)", "*.gsm"},
+      {"Fichiers VOX (*.vox)", "*.vox"},
+      {"Fichiers RAW (*.raw)", "*.raw"},
+      {"Listes d'écoute (*.m3u;*.pls;*.wpl)", "*.m3u;*.pls;*.wpl"},
+      {"Fichiers Balado RSS (*.rss)", "*.rss"},
+      {"Tous les fichiers (*.*)", "*.*"},
+  };
+  return v;
+}
+
+int saveFileTypeIndex(const std::string& extension) {
+  const std::string ext = asciiLower(extension);
+  if (ext.empty()) return 1;
+  const auto& types = saveFileTypes();
+  for (size_t i = 0; i + 1 < types.size(); ++i) {
+    const std::string patterns = std::string(types[i].patterns) + ";";
+    if (patterns.find("*" + ext + ";") != std::string::npos) return static_cast<int>(i) + 1;
+  }
+  return 1;
+}
+
 SaveOptionsKind saveOptionsKindFor(const std::string& extension) {
   const std::string ext = asciiLower(extension);
   struct Row {

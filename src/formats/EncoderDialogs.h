@@ -81,4 +81,13 @@ AmrSettings amrSettingsFrom(int listIndex);
 enum class SaveOptionsKind { None, WavFormat, Mp3, Ogg, Flac, Aac, Amr, Vox, Raw, Podcast, Playlist, NotSaved };
 SaveOptionsKind saveOptionsKindFor(const std::string& extension);
 
+// The save dialog's file types, in order: label and patterns ("*.aif;*.aiff"), ending with every file.
+struct SaveFileType {
+  const char* label;
+  const char* patterns;
+};
+const std::vector<SaveFileType>& saveFileTypes();
+// The position (from 1, as the dialog counts) of the type whose patterns name `extension`; 1 if none.
+int saveFileTypeIndex(const std::string& extension);
+
 }  // namespace tv

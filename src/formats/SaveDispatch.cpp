@@ -125,6 +125,13 @@ SinkRef sinkFor(const std::string& path, const std::string& target, int32_t rate
   return encoderSink(ext, path, rate, channels, progress, tools);
 }
 
+// Why the temporary beside the target could not be made, after the save's own message.
+std::string targetProblem(ReplacementStatus status, const std::string& target) {
+  if (status == ReplacementStatus::CannotCreate)
+    return "Le dossier n'existe pas, est protégé en écriture ou le disque est plein.";
+  return replacementMessage(status, target);
+}
+
 int failWith(std::string* error, const std::string& message, int result = 2) {
   if (error) *error = message;
   return result;
@@ -271,7 +278,7 @@ int SaveAudioFile(const SaveRequest& request, IProgress& progress, std::string* 
 
   Replacement output;
   if (const ReplacementStatus begun = output.begin(target); begun != ReplacementStatus::Ready)
-    return failWith(error, cannotCreateMessage(target) + "\n\n" + replacementMessage(begun, target));
+    return failWith(error, cannotCreateMessage(target) + "\n\n" + targetProblem(begun, target));
 
   int result;
   if (ext == ".amr") {
@@ -289,7 +296,9 @@ int SaveAudioFile(const SaveRequest& request, IProgress& progress, std::string* 
   }
   if (result != 0) return result;  // `output` removes the temporary: the target is untouched
   if (!output.commit())
-    return failWith(error, cannotCreateMessage(target) + "\n\n" + replacementMessage(ReplacementStatus::CannotCreate, target));
+    return failWith(error, cannotCreateMessage(target) + "\n\n" +
+                               "Le fichier est peut-être protégé en écriture ou utilisé par un autre programme ; le "
+                               "fichier existant n'a pas été modifié.");
   return 0;
 }
 

@@ -92,15 +92,11 @@ WavFormat defaultSaveFormat(int32_t rate, int channels) {
 WavFormat wavSaveFormat(int32_t rate, int channels) {
   WavFormat f = defaultSaveFormat(rate, channels);
   LoadStoredWavFormat(f);  // the whole buffer, as stored, when there is one
-  return f;
-}
-
-WavFormat wavChooserStart(int32_t rate, int channels) {
-  WavFormat f = wavSaveFormat(rate, channels);
   if (f.tag() == kWaveFormatPcm) {
+    // A PCM choice is a sample width: the document keeps its own rate and channels (a save is
+    // never resampled or mixed down because some earlier file was chosen at another rate).
     const uint32_t r = rate > 0 ? static_cast<uint32_t>(rate) : f.rate();
     const uint16_t c = channels > 0 ? static_cast<uint16_t>(channels) : f.channels();
-    // The other fields follow, so that the record the chooser starts from is consistent.
     const uint16_t align = static_cast<uint16_t>(c * pcmBytesPerSample(f.bitsPerSample()));
     f.setRate(r);
     f.setChannels(c);
@@ -109,6 +105,8 @@ WavFormat wavChooserStart(int32_t rate, int channels) {
   }
   return f;
 }
+
+WavFormat wavChooserStart(int32_t rate, int channels) { return wavSaveFormat(rate, channels); }
 
 bool chooseWavFormatWith(WavFormat& format, const std::function<bool(WavFormat&)>& choose,
                          const std::function<bool(const WavFormat&)>& canEncode, const std::function<void()>& refuse) {

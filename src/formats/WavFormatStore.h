@@ -31,10 +31,10 @@ bool storeWavFormatIn(const std::string& folder, const WavFormat& buffer);
 
 // PCM, 16 bits, the document's rate and channel count.
 WavFormat defaultSaveFormat(int32_t rate, int channels);
-// What a ".wav" save writes: the default format overlaid with the stored one when there is one.
+// What a ".wav" save writes and the chooser starts from: the default format overlaid with the
+// stored one when there is one; a PCM format takes the document's rate and channels (where those
+// are non-zero), keeping its sample width.
 WavFormat wavSaveFormat(int32_t rate, int channels);
-// What the chooser starts from: the same, with a PCM format given the document's rate and channels
-// (where those are non-zero).
 WavFormat wavChooserStart(int32_t rate, int channels);
 
 // True for PCM; otherwise whether the system opens a conversion from 16-bit PCM at the format's

@@ -167,3 +167,19 @@ TEST(EncoderDialogs, OptionsStepByExtension) {
                {"", SaveOptionsKind::NotSaved}};
   for (const Case& c : cases) EXPECT_EQ(saveOptionsKindFor(c.ext), c.kind) << c.ext;
 }
+
+TEST(EncoderDialogs, SaveFileTypesCoverEveryFormatWritten) {
+  EXPECT_EQ(saveFileTypeIndex(".wav"), 1);
+  EXPECT_EQ(saveFileTypeIndex(".MP3"), 2);
+  EXPECT_EQ(saveFileTypeIndex(".aac"), 5);
+  EXPECT_EQ(saveFileTypeIndex(".aiff"), 7);
+  EXPECT_EQ(saveFileTypeIndex(".aif"), 7);
+  EXPECT_EQ(saveFileTypeIndex(".a"), 1);  // no pattern merely starts with it
+  EXPECT_EQ(saveFileTypeIndex(".xyz"), 1);
+  for (const char* ext : {".wav", ".mp3", ".ogg", ".flac", ".aac", ".m4a", ".amr", ".aif", ".aiff", ".au", ".gsm", ".vox",
+                          ".raw", ".m3u", ".pls", ".wpl", ".rss"}) {
+    EXPECT_NE(saveOptionsKindFor(ext), SaveOptionsKind::NotSaved) << ext;
+    EXPECT_TRUE(std::string(ext) == ".wav" || saveFileTypeIndex(ext) > 1) << ext;
+  }
+  EXPECT_STREQ(saveFileTypes().back().patterns, "*.*");
+}

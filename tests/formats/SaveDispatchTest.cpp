@@ -199,16 +199,24 @@ TEST_F(SaveDispatchTest, WavSavesUseTheStoredFormatAndRoundTrip) {
   EXPECT_EQ(back->channels, 2);
   EXPECT_EQ(tvtest::readAll(*back), samples);
 
-  // A format chosen earlier (8-bit mono at 11025 Hz) is what later saves write, whatever the document.
+  // An 8-bit PCM format chosen earlier (for an 11025 Hz mono file) gives later saves 8 bits, at
+  // their own rate and channels.
   ASSERT_TRUE(StoreWavFormat(WavFormat::pcm(11025, 1, 8)));
   ASSERT_EQ(save(document(44100, 2, 4410), dir.file("y.wav"), &error), 0) << error;
   File f;
   ASSERT_TRUE(f.open(dir.file("y.wav"), File::Mode::Read));
   WavLayout layout = parseWavLayout(f);
-  EXPECT_EQ(layout.format.rate(), 11025u);
-  EXPECT_EQ(layout.format.channels(), 1);
+  EXPECT_EQ(layout.format.rate(), 44100u);
+  EXPECT_EQ(layout.format.channels(), 2);
   EXPECT_EQ(layout.format.bitsPerSample(), 8);
-  EXPECT_NEAR(static_cast<double>(layout.dataSize), 1102.5, 2);
+  EXPECT_EQ(layout.dataSize, 4410 * 2);
+  // A codec format is written as chosen: the document is converted to its rate and channels (here
+  // natively there is no codec, so nothing can be written and the save says so).
+  WavFormat ima = WavFormat::pcm(8000, 1, 4, 0x11);
+  ASSERT_TRUE(StoreWavFormat(ima));
+  SinkRef sink = CreateSinkForExtension(dir.file("z.wav"), 44100, 2, nullptr, toolsStore);
+  EXPECT_EQ(sink->sampleRate, 8000);
+  EXPECT_EQ(sink->channels, 1);
 }
 
 TEST_F(SaveDispatchTest, TheTargetSurvivesEveryFailureAndCancel) {

@@ -81,19 +81,20 @@ TEST(WavFormatFile, SaveFormatAndChooserStart) {
   EXPECT_EQ(f.avgBytesPerSecond(), 128000u);
   EXPECT_EQ(f.cbSize(), 0);
 
-  // A stored PCM format keeps its bits; the chooser starts at the document's rate and channels.
+  // A stored PCM format keeps its bits; the save and the chooser take the document's rate and
+  // channels (an 8 kHz mono choice never resamples a later 44.1 kHz stereo save).
   ASSERT_TRUE(StoreWavFormat(WavFormat::pcm(8000, 1, 8)));
+  EXPECT_EQ(wavSaveFormat(44100, 2).bytes, wavChooserStart(44100, 2).bytes);
   f = wavSaveFormat(44100, 2);
-  EXPECT_EQ(f.rate(), 8000u);  // the save itself writes what was chosen
-  f = wavChooserStart(44100, 2);
   EXPECT_EQ(f.rate(), 44100u);
   EXPECT_EQ(f.channels(), 2);
   EXPECT_EQ(f.bitsPerSample(), 8);
   EXPECT_EQ(f.blockAlign(), 2);
   EXPECT_EQ(f.avgBytesPerSecond(), 88200u);
 
-  // A compressed format is shown as it was chosen.
+  // A compressed format is written and shown as it was chosen: its rate and channels are the codec's.
   ASSERT_TRUE(StoreWavFormat(imaAdpcm()));
+  EXPECT_EQ(wavSaveFormat(44100, 2).bytes, imaAdpcm().bytes);
   EXPECT_EQ(wavChooserStart(44100, 2).bytes, imaAdpcm().bytes);
   setUserDataFolder("");
 }

@@ -195,8 +195,9 @@ TEST(WavFormatChooser, TheSystemChooserIsTitledAndItsChoiceStored) {
   EXPECT_TRUE(chosen);
   WavFormat stored;
   EXPECT_TRUE(LoadStoredWavFormat(stored));
-  EXPECT_EQ(stored.tag(), f.tag());
-  EXPECT_EQ(stored.rate(), f.rate());
+  // Confirmed as shown: PCM at the document's rate and channels.
+  EXPECT_EQ(f.bytes, WavFormat::pcm(22050, 1, 16).bytes);
+  EXPECT_EQ(stored.bytes, f.bytes);
 
   std::thread cancel([&] {
     if (HWND d = waitForDialog(L"Sélectionner Fichier au Format Wave")) PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
