@@ -207,3 +207,33 @@ TEST(WavFormatChooser, TheSystemChooserIsTitledAndItsChoiceStored) {
   cancel.join();
   setUserDataFolder("");
 }
+
+TEST(SaveOptions, EachExtensionShowsItsDialog) {
+  MemorySettings settings;
+  setSettingsStore(&settings);
+  EXPECT_TRUE(ShowSaveOptions(".au", 44100, 2, nullptr));   // nothing to ask
+  EXPECT_TRUE(ShowSaveOptions(".GSM", 44100, 2, nullptr));
+  EXPECT_FALSE(ShowSaveOptions(".wma", 44100, 2, nullptr));  // not written at all
+  // ".raw" shows the raw-format dialog with the document's rate and channels.
+  std::string rate, channels;
+  std::thread user([&] {
+    HWND d = waitForDialog(L"Codec Settings");
+    if (!d) return;
+    rate = textOf(d, 102);
+    channels = selectedText(d, 103);
+    PostMessageW(d, WM_COMMAND, IDOK, 0);
+  });
+  EXPECT_TRUE(ShowSaveOptions(".raw", 22050, 2, nullptr));
+  user.join();
+  EXPECT_EQ(rate, "22050");
+  EXPECT_EQ(channels, "2 - Stereo");
+  EXPECT_EQ(settings.readUserInt("RawAudio", "SampleRate", -1), 22050);
+  // ".m4a" opens the AAC dialog; Cancel stops the save.
+  std::thread cancel([&] {
+    if (HWND d = waitForDialog(L"Réglage automatique d'amplitude / Paramètres de l'Encodeur M4A"))
+      PostMessageW(d, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_FALSE(ShowSaveOptions(".m4a", 44100, 2, nullptr));
+  cancel.join();
+  setSettingsStore(nullptr);
+}
