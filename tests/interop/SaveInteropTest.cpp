@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "InteropTools.h"
+#include "core/File.h"
 #include "formats/EncoderCommands.h"
 #include "formats/RawCodecs.h"
 #include "support/SaveSignal.h"
@@ -148,4 +149,55 @@ TEST(SaveInterop, Mp3LineWithAByteSwapEncodesNoise) {
   const double swappedSnr = bestSnr(input, ffmpegDecode(dir.file("swap.mp3")), 2, 2400);
   EXPECT_GE(goodSnr, 12);
   EXPECT_LT(swappedSnr, 1);  // nothing of the signal is left
+}
+
+// AAC and AMR through the stand-ins for their encoders (tests/standins, which record what they get
+// and write it back in a small container): the AAC encoder receives exactly the input's 16-bit
+// PCM on its standard input, and the AMR encoder an 8 kHz mono WAV with the document converted.
+TEST(SaveInterop, CliFeedsTheAacAndAmrEncodersWhatTheirLinesSay) {
+  const std::string cli = cliPath();
+  const char* dirEnv = std::getenv("TV_STANDIN_DIR");
+  const std::string standins = dirEnv ? dirEnv : cli.substr(0, cli.rfind('/') + 1) + "standins";
+  for (const char* program : {"aacenc", "amrenc"})
+    if (!tv::fileExists(standins + "/" + program)) {
+      if (std::getenv("CI")) ADD_FAILURE() << "missing stand-in " << standins << "/" << program;
+      GTEST_SKIP() << "missing stand-in " << program;
+    }
+  if (!tvtest::haveTool("sox")) GTEST_SKIP();
+  ScratchDir dir;
+  const std::string in = dir.file("in.wav");
+  const std::vector<int16_t> input = makeInput(in);
+  const std::string components =
+      " --component aacenc=" + standins + "/aacenc --component amrenc=" + standins + "/amrenc ";
+  const std::string log = dir.file("standin.log");
+  auto run = [&](const std::string& args) {
+    return tvtest::runCommand("TV_STANDIN_LOG=" + log + " " + cli + components + args + " 2>" + dir.file("err.txt"));
+  };
+  auto container = [](int32_t rate, int channels, const std::vector<int16_t>& pcm) {
+    std::vector<uint8_t> b = {'T', 'V', 'S', 'I'};
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<uint8_t>(rate >> (8 * i)));
+    b.push_back(static_cast<uint8_t>(channels));
+    b.push_back(0);
+    b.push_back(16);
+    b.push_back(0);
+    const auto samples = tvtest::s16ToBytes(pcm);
+    b.insert(b.end(), samples.begin(), samples.end());
+    return b;
+  };
+
+  ASSERT_EQ(run("convert " + in + " " + dir.file("out.m4a")), 0);
+  EXPECT_EQ(tvtest::readFileBytes(dir.file("out.m4a")), container(44100, 2, input));
+
+  ASSERT_EQ(run("convert " + in + " " + dir.file("ref.wav") + " --rate 8000 --channels 1"), 0);
+  ASSERT_EQ(run("convert " + in + " " + dir.file("out.amr")), 0);
+  const auto ref = tvtest::readFileBytes(dir.file("ref.wav"));
+  const std::vector<int16_t> converted = tvtest::s16FromBytes(std::vector<uint8_t>(ref.begin() + 46, ref.end()));
+  EXPECT_EQ(tvtest::readFileBytes(dir.file("out.amr")), container(8000, 1, converted));
+  const auto logBytes = tvtest::readFileBytes(log);
+  const std::string logText(logBytes.begin(), logBytes.end());
+  EXPECT_NE(logText.find("arg MR74"), std::string::npos) << logText;
+  EXPECT_NE(logText.find("arg -X"), std::string::npos) << logText;
+  // Only the targets remain: no temporary WAV beside them.
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"err.txt", "in.wav", "in.wav.raw", "out.amr", "out.m4a", "ref.wav",
+                                                  "standin.log"}));
 }
