@@ -11,6 +11,7 @@
 #include "core/Replacement.h"
 #include "formats/Components.h"
 #include "formats/LoadDispatch.h"
+#include "formats/SaveDispatch.h"
 #include "store/Pump.h"
 
 namespace tv::cli {
@@ -129,20 +130,43 @@ int runConvert(const std::string& inPath, const std::string& outPath, const Conv
       err << replacementMessage(begun, outPath) << "\n";
       return 2;
     }
-    SinkRef sink = createAudioSink(output.temporaryPath(), rate, channels, options.output);
-    if (!sink->usable()) {
-      err << replacementMessage(ReplacementStatus::CannotCreate, outPath) << "\n";
-      return 2;  // `output` removes the temporary
-    }
     HeadlessProgress progress = makeProgress(showProgress, err);
-    result = pumpStream("Enregistrement du fichier...", reader, sink, progress);
-    if (!sink->finish() && result == kPumpDone) result = kPumpFailed;
+    // Compressed formats go to their encoder programs, the others to the program's own writers.
+    const std::string ext = extensionOf(outPath);
+    const bool encoded = encoderComponentFor(ext) || isPlaylistExtension(ext);
+    if (encoded) {
+      // No options dialog here: the encoder keeps the input's rate and channels, as the dialog
+      // would have shown them.
+      presetSaveOptions(ext, rate, channels, settingsStore());
+      std::string why;
+      if (!CanSaveFormat(ext, &why)) {
+        err << cannotCreateMessage(outPath) << "\n" << why << "\n";
+        return 2;
+      }
+    }
+    if (asciiLower(ext) == ".amr") {
+      adaptFormat(reader, rate, channels);
+      std::string why;
+      result = saveAmr(reader, output.temporaryPath(), progress, &why, SaveTools::system());
+      if (result == kPumpFailed && !why.empty()) err << why << "\n";
+    } else {
+      SinkRef sink = encoded ? CreateSinkForExtension(output.temporaryPath(), rate, channels, &progress)
+                             : createAudioSink(output.temporaryPath(), rate, channels, options.output);
+      if (!sink->usable()) {
+        err << (encoded ? cannotCreateMessage(outPath) : replacementMessage(ReplacementStatus::CannotCreate, outPath))
+            << "\n";
+        return 2;  // `output` removes the temporary
+      }
+      result = pumpStream("Enregistrement du fichier...", reader, sink, progress);
+      if (!sink->finish() && result == kPumpDone) result = kPumpFailed;
+    }
     if (showProgress) err << "\n";
     const bool readFailed = reader->readStatus() != kSourceReady;
     // The input and the output are closed here, before the replace (converting a file onto itself
     // must not find it still open).
     if (result != kPumpDone) {
       err << (readFailed ? "Lecture impossible du fichier \"" + inPath + "\"."
+              : encoded  ? cannotCreateMessage(outPath)
                          : "Erreur pendant l'enregistrement du fichier \"" + outPath +
                                "\" : le disque est peut-être plein.")
           << "\n";

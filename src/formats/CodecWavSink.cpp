@@ -71,8 +71,10 @@ void CodecWavSink::convert(int flags) {
   if (start_) flags |= IWavCodec::kStart;
   start_ = false;
   bool ok = codec_->convert(src_.data(), srcFill_, dst_.data(), static_cast<uint32_t>(dst_.size()), flags, &used, &produced);
-  if (!ok) {  // the codec refused the conversion: what it was given is lost, and the file with it
-    failed_ = true;
+  if (!ok) {
+    // The codec refused the conversion: what it was given is lost, and the file with it. Some
+    // codecs (Wine's G.711) also refuse the final flush when nothing is waiting; nothing is lost then.
+    if (srcFill_ > 0) failed_ = true;
     used = srcFill_;
   }
   used = std::min(used, srcFill_);

@@ -120,7 +120,8 @@ TEST_F(EditorTest, SaveWritesThroughATemporaryFileAndAFailedSaveKeepsTheDocument
   HANDLE t = CreateThread(nullptr, 0, &sendHandOff, &arg, 0, nullptr);
   HWND box = waitDialog(L"Erreur");
   ASSERT_NE(box, nullptr);
-  EXPECT_NE(messageBoxText(box).find("Impossible d'enregistrer"), std::string::npos);
+  EXPECT_NE(messageBoxText(box).find("Incapable de créer le fichier \"" + bad + "\"pour l'enregistrement."),
+            std::string::npos);
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   WaitForSingleObject(t, 20000);
   CloseHandle(t);

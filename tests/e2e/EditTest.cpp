@@ -62,6 +62,11 @@ void saveAs(HWND frame, const std::wstring& path) {
   if (!SetDlgItemTextW(dialog, 0x47C, path.c_str())) SetDlgItemTextW(dialog, 0x480, path.c_str());
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(waitGone(dialog, 20000));
+  // Save As then shows the WAV format chooser, which starts on PCM at the document's rate and channels.
+  HWND format = waitDialog(L"Sélectionner Fichier au Format Wave");
+  ASSERT_NE(format, nullptr);
+  PostMessageW(format, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(format, 20000));
   settle(500);
 }
 

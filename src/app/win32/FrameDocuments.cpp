@@ -23,6 +23,9 @@
 #include "document/Undo.h"
 #include "document/win32/DocumentDialogs.h"
 #include "formats/AudioFile.h"
+#include "formats/EncoderDialogs.h"
+#include "formats/SaveDispatch.h"
+#include "formats/win32/EncoderDialogs.h"
 #include "settings/ShellSettings.h"
 #include "store/BlockStore.h"
 #include "store/BlockStreams.h"
@@ -232,9 +235,13 @@ bool MainFrame::SaveDocument(DocEntry& entry, bool forceAsk) {
                                 : extensionOf(name).empty() ? name + ".wav" : fileNameOf(name));
     wcsncpy(file, initial.c_str(), MAX_PATH - 1);
     std::wstring dir = wide(ReadUserString(kSettingsSection, "SaveAsDir", ""));
+    // The types the save path writes, as "label\0patterns\0" pairs ending with an empty one.
+    std::wstring filter;
+    for (const SaveFileType& type : saveFileTypes()) filter += wide(type.label) + L'\0' + wide(type.patterns) + L'\0';
     OPENFILENAMEW ofn = {sizeof(ofn)};
     ofn.hwndOwner = hwnd;
-    ofn.lpstrFilter = L"Fichiers WAV (*.wav)\0*.wav\0Tous les fichiers (*.*)\0*.*\0";
+    ofn.lpstrFilter = filter.c_str();
+    ofn.nFilterIndex = static_cast<DWORD>(saveFileTypeIndex(extensionOf(narrow(initial))));
     ofn.lpstrFile = file;
     ofn.nMaxFile = MAX_PATH;
     ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();
@@ -252,12 +259,12 @@ bool MainFrame::SaveDocument(DocEntry& entry, bool forceAsk) {
     WriteUserString(kSettingsSection, "SaveAsDir", path.substr(0, path.size() - fileNameOf(path).size()));
     DocEntry* still = findByChild(child);
     if (!still) return false;
-    return writeDocument(*still, path);
+    return writeDocument(*still, path, true);
   }
   return writeDocument(entry, path);
 }
 
-bool MainFrame::writeDocument(DocEntry& entry, const std::string& path) {
+bool MainFrame::writeDocument(DocEntry& entry, const std::string& path, bool showOptions) {
   const std::string ext = asciiLower(extensionOf(path));
   if (ext == ".ra" || ext == ".ram" || ext == ".rm") {
     if (MessageBoxUtf8("Trelvox ne peut pas enregistrer dans ce format.\n\nVoulez-vous choisir un autre nom ou format ?",
@@ -265,38 +272,41 @@ bool MainFrame::writeDocument(DocEntry& entry, const std::string& path) {
       return SaveDocument(entry, true);
     return false;
   }
-  // The document goes to a temporary file beside the target (keeping its extension, which chooses
-  // the format), which replaces the target only once complete.
-  Replacement output;
-  const ReplacementStatus begun = output.begin(path);
-  if (begun != ReplacementStatus::Ready) {
-    MessageBoxUtf8("Impossible d'enregistrer le fichier \"" + path + "\".\n\n" + replacementMessage(begun, path), "Erreur",
-                   MB_OK | MB_ICONWARNING);
-    return false;
-  }
   DocumentRef doc = entry.doc;
   HWND child = entry.child;
+  // The encoder must be there (the user may be asked to locate it) before its options are asked.
+  std::string why;
+  bool declined = false;
+  if (!CanSaveFormat(ext, &why, &declined)) {
+    if (!declined && hwnd)
+      MessageBoxUtf8(cannotCreateMessage(path) + (why.empty() ? "" : "\n\n" + why), "Erreur", MB_OK | MB_ICONWARNING);
+    return false;
+  }
+  if (showOptions) {
+    BusyScope loop(*this);
+    if (!ShowSaveOptions(ext, doc->sound.sampleRate, doc->sound.channels, hwnd)) return false;
+  }
+  // The save goes to a temporary file beside the target, which replaces the target only once
+  // complete: a failure or a Cancel leaves it as it was.
   bool lostAudio = false;
+  std::string error;
   const int r = RunTask("Enregistrement en cours...", [&](IProgress& progress) {
-    SinkRef sink = createAudioSink(output.temporaryPath(), doc->sound.sampleRate, doc->sound.channels);
-    if (!sink->usable()) return 2;
-    SourceRef reader = openBlockReader(doc->sound);
-    int result = pumpStream("Enregistrement en cours...", reader, sink, progress);
-    if (result == 0 && (!sink->finish() || sink->failed())) result = 2;
-    lostAudio = reader->readStatus() != kSourceReady;
+    SaveRequest request;
+    request.source = openBlockReader(doc->sound);
+    request.target = path;
+    const int result = SaveAudioFile(request, progress, &error);
+    lostAudio = request.source->readStatus() != kSourceReady;
     return result;
   });
-  if (r != 0 || !output.commit()) {
-    output.abandon();
+  if (r != 0) {
     if (r != 1 && hwnd) {
       // Say why: audio of the document that could not be read, or a target that could not be written.
-      const std::string why =
+      const std::string message =
           lostAudio ? "Une partie de l'audio du document ne peut plus être lue dans le dossier de travail \"" +
                           blockStore().folder() + "\". Le fichier \"" + path + "\" n'a pas été modifié."
-                    : "Impossible d'enregistrer le fichier \"" + path +
-                          "\" : le disque est peut-être plein, ou le fichier est protégé en écriture ou utilisé par un "
-                          "autre programme. Le fichier existant n'a pas été modifié.";
-      MessageBoxUtf8(why, "Erreur", MB_OK | MB_ICONWARNING);
+          : !error.empty() ? error
+                           : cannotCreateMessage(path);
+      MessageBoxUtf8(message, "Erreur", MB_OK | MB_ICONWARNING);
     }
     return false;
   }

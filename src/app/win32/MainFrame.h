@@ -197,7 +197,8 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   HWND createChild(const std::string& title, DocumentRef doc);
   void destroyEntry(HWND child);
   bool SaveDocument(DocEntry& entry, bool forceAsk);
-  bool writeDocument(DocEntry& entry, const std::string& path);
+  // Saves through the save dispatcher; `showOptions` shows the format's options first (Save As).
+  bool writeDocument(DocEntry& entry, const std::string& path, bool showOptions = false);
   // The wave window's side (FrameView.cpp).
  public:
   void SetPosition(int32_t sample);  // the active document's cursor

@@ -1,0 +1,305 @@
+#include "formats/SaveDispatch.h"
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+
+#include "core/Path.h"
+#include "core/Replacement.h"
+#include "formats/AudioFile.h"
+#include "formats/Components.h"
+#include "formats/EncoderCommands.h"
+#include "formats/ExternalPrograms.h"
+#include "formats/RawFormat.h"
+#include "formats/WavFormatStore.h"
+#include "formats/WavReader.h"
+#include "formats/WavWriter.h"
+#include "store/Pump.h"
+
+namespace tv {
+
+namespace {
+
+struct EncoderRow {
+  const char* extension;
+  const char* component;
+};
+constexpr EncoderRow kEncoders[] = {
+    {".mp3", "mp3el"}, {".ogg", "oggenc"}, {".flac", "flacenc"}, {".aac", "aacenc"}, {".m4a", "aacenc"}, {".amr", "amrenc"},
+};
+constexpr const char* kOwnFormats[] = {".wav", ".au", ".aif", ".aiff", ".gsm", ".vox", ".raw"};
+constexpr const char* kPlaylists[] = {".rss", ".m3u", ".pls", ".wpl"};
+
+std::string lowerExtension(const std::string& path) { return asciiLower(extensionOf(path)); }
+
+std::mutex g_playlistLock;
+PlaylistTextWriter g_playlistWriter;
+
+// The MP3 of a playlist and, once it is complete, the text file naming it. The MP3 is written into
+// a temporary of its own that replaces any MP3 of that name only when the encoder has succeeded.
+class PlaylistSink final : public SampleSink {
+ public:
+  PlaylistSink(SinkRef mp3, std::unique_ptr<Replacement> mp3File, PlaylistEntry entry)
+      : SampleSink(mp3->sampleRate, mp3->channels), mp3_(std::move(mp3)), mp3File_(std::move(mp3File)),
+        entry_(std::move(entry)) {
+    status = mp3_->status;
+  }
+  ~PlaylistSink() override { finish(); }
+
+  void write(const int32_t* buffer, int32_t count) override {
+    mp3_->write(buffer, count);
+    frames_ += count;
+  }
+  bool finish() override {
+    if (finished_) return !failed_;
+    finished_ = true;
+    bool ok = mp3_->finish() && !mp3_->failed() && mp3File_->commit();
+    mp3_.reset();
+    PlaylistTextWriter writer;
+    {
+      std::lock_guard<std::mutex> lock(g_playlistLock);
+      writer = g_playlistWriter;
+    }
+    entry_.seconds = sampleRate > 0 ? frames_ / sampleRate : 0;
+    ok = ok && writer && writer(entry_);
+    failed_ = !ok;
+    return ok;
+  }
+  bool failed() const override { return failed_ || (!finished_ && mp3_->failed()); }
+  int32_t ceiling() const override { return mp3_->ceiling(); }
+
+ private:
+  SinkRef mp3_;
+  std::unique_ptr<Replacement> mp3File_;
+  PlaylistEntry entry_;
+  int64_t frames_ = 0;
+  bool finished_ = false;
+  bool failed_ = false;
+};
+
+SinkRef encoderSink(const std::string& extension, const std::string& path, int32_t rate, int channels,
+                    IProgress* progress, const SaveTools& tools) {
+  const char* component = encoderComponentFor(extension);
+  std::optional<std::string> program = component ? tools.findComponent(component) : std::nullopt;
+  if (!program) return SinkRef();
+  EncoderCommand command;
+  ISettings& settings = settingsStore();
+  if (extension == ".mp3")
+    command = buildMp3Command(LoadMp3Settings(settings), rate, channels, *program, path);
+  else if (extension == ".ogg")
+    command = buildOggCommand(LoadOggSettings(settings), rate, channels, *program, path);
+  else if (extension == ".flac")
+    command = buildFlacCommand(LoadFlacSettings(settings), *program, path);
+  else if (extension == ".aac" || extension == ".m4a")
+    command = buildAacCommand(LoadAacSettings(settings), rate, channels, *program, path);
+  else
+    return SinkRef();  // AMR is not a pipe: see saveAmr
+  return tools.createEncoderPipeSink(command.rate, command.channels, command.line, path, progress);
+}
+
+// The playlist's MP3 beside `target`, and the text at `textPath`.
+SinkRef playlistSink(const std::string& extension, const std::string& textPath, const std::string& target, int32_t rate,
+                     int channels, IProgress* progress, const SaveTools& tools) {
+  const std::string ext = extensionOf(target);
+  PlaylistEntry entry;
+  entry.extension = extension;
+  entry.textPath = textPath;
+  entry.target = target;
+  entry.mp3Path = target.substr(0, target.size() - ext.size()) + ".mp3";
+  auto mp3File = std::make_unique<Replacement>();
+  if (mp3File->begin(entry.mp3Path) != ReplacementStatus::Ready) return SinkRef();
+  SinkRef mp3 = encoderSink(".mp3", mp3File->temporaryPath(), rate, channels, progress, tools);
+  if (!mp3->usable()) return SinkRef();
+  return makeSink<PlaylistSink>(std::move(mp3), std::move(mp3File), std::move(entry));
+}
+
+SinkRef sinkFor(const std::string& path, const std::string& target, int32_t rate, int channels, IProgress* progress,
+                const SaveTools& tools) {
+  const std::string ext = lowerExtension(path);
+  if (ext == ".wav") return CreateWavSink(wavSaveFormat(rate, channels), path);
+  // The raw writers take the stored settings as they are (the options step sets them).
+  if (ext == ".raw") return CreateRawSink(path, LoadRawAudioSettings(settingsStore()));
+  if (ext == ".au" || ext == ".aif" || ext == ".aiff" || ext == ".gsm" || ext == ".vox")
+    return createAudioSink(path, rate, channels);
+  if (isPlaylistExtension(ext)) return playlistSink(ext, path, target, rate, channels, progress, tools);
+  return encoderSink(ext, path, rate, channels, progress, tools);
+}
+
+// Why the temporary beside the target could not be made, after the save's own message.
+std::string targetProblem(ReplacementStatus status, const std::string& target) {
+  if (status == ReplacementStatus::CannotCreate)
+    return "Le dossier n'existe pas, est protégé en écriture ou le disque est plein.";
+  return replacementMessage(status, target);
+}
+
+int failWith(std::string* error, const std::string& message, int result = 2) {
+  if (error) *error = message;
+  return result;
+}
+
+}  // namespace
+
+std::string cannotCreateMessage(const std::string& path) {
+  return "Incapable de créer le fichier \"" + path + "\"pour l'enregistrement.";
+}
+
+const SaveTools& SaveTools::system() {
+  static const SaveTools tools{
+      [](const std::string& name) { return FindComponent(name); },
+      [](const std::string& name, std::string* path, std::string* error) { return EnsureComponent(name, path, error); },
+      [](const std::string& line, const std::string& output, IProgress& progress, std::string* error) {
+        return RunCodecProgram(line, output, progress, error);
+      },
+      [](int32_t rate, int channels, const std::string& line, const std::string& output, IProgress* progress) {
+        return CreateEncoderPipeSink(rate, channels, line, output, progress);
+      },
+  };
+  return tools;
+}
+
+const char* encoderComponentFor(const std::string& extension) {
+  const std::string ext = asciiLower(extension);
+  for (const auto& row : kEncoders)
+    if (ext == row.extension) return row.component;
+  return nullptr;
+}
+
+bool isPlaylistExtension(const std::string& extension) {
+  const std::string ext = asciiLower(extension);
+  for (const char* p : kPlaylists)
+    if (ext == p) return true;
+  return false;
+}
+
+bool isWrittenByProgram(const std::string& extension) {
+  const std::string ext = asciiLower(extension);
+  for (const char* own : kOwnFormats)
+    if (ext == own) return true;
+  return isPlaylistExtension(ext);
+}
+
+bool CanSaveFormat(const std::string& extension, std::string* error, bool* declined, const SaveTools& tools) {
+  if (declined) *declined = false;
+  const std::string ext = asciiLower(extension);
+  const char* component = isPlaylistExtension(ext) ? "mp3el" : encoderComponentFor(ext);
+  if (!component) {
+    if (isWrittenByProgram(ext)) return true;
+    if (error) *error = "Trelvox ne sait pas enregistrer les fichiers \"" + extension + "\".";
+    return false;
+  }
+  std::string path, why;
+  const int r = tools.ensureComponent(component, &path, &why);
+  if (r == 0) return true;
+  if (declined) *declined = r == 1;
+  if (error) *error = why;
+  return false;
+}
+
+SinkRef CreateSinkForExtension(const std::string& path, int32_t rate, int channels, IProgress* progress,
+                               const SaveTools& tools) {
+  return sinkFor(path, path, rate, channels, progress, tools);
+}
+
+void presetSaveOptions(const std::string& extension, int32_t rate, int channels, ISettings& settings) {
+  const std::string ext = asciiLower(extension);
+  if (ext == ".ogg") {
+    OggSettings ogg = LoadOggSettings(settings);
+    ogg.channels = channels;
+    StoreOggSettings(settings, ogg);
+  } else if (ext == ".flac") {
+    FlacSettings flac = LoadFlacSettings(settings);
+    flac.sampleRate = rate;
+    flac.channels = channels;
+    StoreFlacSettings(settings, flac);
+  } else if (ext == ".raw") {
+    StoreRawSettings(settings, overrideRawSettings(LoadRawAudioSettings(settings), -1, rate, channels), kRawAudioSection);
+  }
+}
+
+void setPlaylistTextWriter(PlaylistTextWriter writer) {
+  std::lock_guard<std::mutex> lock(g_playlistLock);
+  g_playlistWriter = std::move(writer);
+}
+
+std::string systemTempFolder() {
+  std::error_code ec;
+  const std::filesystem::path p = std::filesystem::temp_directory_path(ec);
+  if (ec) return ".";
+  const std::u8string u = p.u8string();
+  return std::string(u.begin(), u.end());
+}
+
+int saveAmr(SourceRef source, const std::string& output, IProgress& progress, std::string* error,
+            const SaveTools& tools, const std::string& tempFolder) {
+  // The WAV the encoder reads: named after the target, in the temporary folder, under a name of its
+  // own (two saves of the same name never share it), removed in every case.
+  const std::string name = fileNameOf(output);
+  const std::string stem = name.substr(0, name.size() - extensionOf(name).size());
+  Replacement wav;
+  const auto wavName = joinPath(tempFolder, stem + ".wav");
+  if (!wavName || wav.begin(*wavName) != ReplacementStatus::Ready)
+    return failWith(error, cannotCreateMessage(wavName ? *wavName : stem + ".wav"));
+  const std::string& wavPath = wav.temporaryPath();
+  {
+    SinkRef sink = CreateWavSink(WavFormat::pcm(8000, 1, 16), wavPath);
+    if (!sink->usable()) return failWith(error, cannotCreateMessage(wavPath));
+    int r = pumpStream("Prétraîtement du fichier...", source, sink, progress);
+    if (r == kPumpDone && !sink->finish()) r = kPumpFailed;
+    if (r != kPumpDone) return failWith(error, cannotCreateMessage(wavPath), r);
+  }
+  {
+    SourceRef check = OpenWavSource(wavPath);
+    if (check->status != kSourceReady || check->sampleRate != 8000 || check->channels != 1)
+      return failWith(error, cannotCreateMessage(wavPath));
+  }
+  std::string program, why;
+  if (const int r = tools.ensureComponent("amrenc", &program, &why); r != 0)
+    return failWith(error, r == 2 ? why : std::string(), r);
+  const std::string line = buildAmrCommand(LoadAmrSettings(settingsStore()), program, wavPath, output);
+  const int r = tools.runCodecProgram(line, output, progress, &why);
+  if (r != 0) {
+    removeFile(output);
+    return failWith(error, cannotCreateMessage(wavPath) + (why.empty() ? "" : "\n\n" + why), r);
+  }
+  return 0;
+}
+
+int SaveAudioFile(const SaveRequest& request, IProgress& progress, std::string* error) {
+  const SaveTools& tools = request.tools ? *request.tools : SaveTools::system();
+  const std::string& target = request.target;
+  const std::string ext = lowerExtension(target);
+  if (error) error->clear();
+
+  bool declined = false;
+  std::string why;
+  const bool canSave = ext == ".amr" || CanSaveFormat(ext, &why, &declined, tools);
+  if (declined) return 1;  // the user chose not to locate the encoder
+  if (canSave && request.showOptions && !request.showOptions()) return 2;
+
+  Replacement output;
+  if (const ReplacementStatus begun = output.begin(target); begun != ReplacementStatus::Ready)
+    return failWith(error, cannotCreateMessage(target) + "\n\n" + targetProblem(begun, target));
+
+  int result;
+  if (ext == ".amr") {
+    result = saveAmr(request.source, output.temporaryPath(), progress, error, tools);
+  } else {
+    SinkRef sink = canSave ? sinkFor(output.temporaryPath(), target, request.source->sampleRate,
+                                     request.source->channels, &progress, tools)
+                           : SinkRef();
+    if (!sink->usable())
+      return failWith(error, cannotCreateMessage(target) + (why.empty() ? "" : "\n\n" + why));
+    result = pumpStream("Enregistrement du fichier...", request.source, sink, progress);
+    // The file is complete (header rewritten, encoder ended and checked) only once finished.
+    if (result == kPumpDone && !sink->finish()) result = kPumpFailed;
+    if (result == kPumpFailed) failWith(error, cannotCreateMessage(target));
+  }
+  if (result != 0) return result;  // `output` removes the temporary: the target is untouched
+  if (!output.commit())
+    return failWith(error, cannotCreateMessage(target) + "\n\n" +
+                               "Le fichier est peut-être protégé en écriture ou utilisé par un autre programme ; le "
+                               "fichier existant n'a pas été modifié.");
+  return 0;
+}
+
+}  // namespace tv
