@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build clang libclang-rt-14-dev googletest
   g++-mingw-w64-i686-posix mingw-w64-i686-dev
   wine wine32:i386 fonts-wine xvfb x11-utils imagemagick xauth pulseaudio pulseaudio-utils
-  gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386 gstreamer1.0-libav:i386
+  gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386 gstreamer1.0-plugins-ugly:i386 gstreamer1.0-libav:i386
   sox libsox-fmt-all ffmpeg sndfile-programs flac lame mpg123 vorbis-tools libgsm-tools espeak-ng
   python3
 )
