@@ -12,6 +12,7 @@
 #include "core/File.h"
 #include "formats/SystemDecoders.h"
 #include "formats/WavReader.h"
+#include "formats/win32/SystemDecoderLibraries.h"
 #include "support/TestSupport.h"
 
 using namespace tv;
@@ -129,6 +130,22 @@ TEST_F(DirectShowDecode, CodedFilesKeepRateChannelsLengthAndSound) {
       EXPECT_GT(correlation(reference, decoded, ch, lag, 0, reference.frames()), c.minCorrelation)
           << "channel " << ch << " lag " << lag;
     EXPECT_EQ(progress.lines[1], c.name);
+  }
+}
+
+// The graph that renders the file for playback, with its audio renderer replaced by the grabber.
+// It needs a sound device: the test script's sound server.
+TEST_F(DirectShowDecode, RenderedGraphGivesTheSameAudio) {
+  for (const char* name : {"source.wav", "source.ogg"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(0, DecodeWithDirectShowGraph(kMedia + "/" + name, tmp, progress, &error, DirectShowWay::Rendering))
+        << error;
+    const Audio decoded = readWav(tmp);
+    ASSERT_EQ(0, DecodeWithDirectShow(kMedia + "/" + name, dir.file("direct.wav"), progress, &error)) << error;
+    const Audio direct = readWav(dir.file("direct.wav"));
+    EXPECT_EQ(decoded.rate, 44100);
+    EXPECT_EQ(decoded.channels, 2);
+    EXPECT_TRUE(decoded.samples == direct.samples) << decoded.frames() << " frames for " << direct.frames();
   }
 }
 

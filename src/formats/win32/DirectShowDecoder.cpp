@@ -14,6 +14,7 @@
 #include "core/Path.h"
 #include "formats/DecodedWavFile.h"
 #include "formats/SystemDecoders.h"
+#include "formats/win32/SystemDecoderLibraries.h"
 #include "core/win32/WideText.h"
 
 namespace tv {
@@ -321,7 +322,8 @@ struct DecodingGraph {
 
 }  // namespace
 
-int DecodeWithDirectShow(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error) {
+int DecodeWithDirectShowGraph(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error,
+                              DirectShowWay way) {
   auto fail = [&](const std::string& message) {
     if (error) *error = message;
     return 2;
@@ -333,7 +335,9 @@ int DecodeWithDirectShow(const std::string& src, const std::string& tmp, IProgre
   DecodedWavFile out;
   BufferSink sink(out);  // outlives every graph object below
   DecodingGraph g;
-  if (!g.buildFromSource(src) && !g.buildByRendering(src)) return fail(failureMessage(src));
+  const bool built = way == DirectShowWay::Rendering ? g.buildByRendering(src)
+                                                    : g.buildFromSource(src) || g.buildByRendering(src);
+  if (!built) return fail(failureMessage(src));
   IGraphBuilder* graph = g.graph.get();
   ISampleGrabber* grabber = g.grabber.get();
 
@@ -403,6 +407,10 @@ int DecodeWithDirectShow(const std::string& src, const std::string& tmp, IProgre
   if (result == 2) return fail(failureMessage(src));
   if (result == 0 && !written) return fail("Impossible d'écrire le fichier temporaire \"" + tmp + "\".");
   return result;
+}
+
+int DecodeWithDirectShow(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error) {
+  return DecodeWithDirectShowGraph(src, tmp, progress, error, DirectShowWay::SourceFirst);
 }
 
 }  // namespace tv

@@ -22,4 +22,11 @@ int DecodeRealAudioWithEngine(HMODULE engine, const std::string& src, const std:
 // Software\RealNetworks\Preferences\DT_Common followed by "pnen3260.dll"; "" when not set.
 std::string RealAudioEngineLibraryPath();
 
+// How the DirectShow graph is built: from the file's source filter to the grabber (falling back
+// to the next way), or by letting the graph render the file for playback and replacing its audio
+// renderer (needs a sound device).
+enum class DirectShowWay { SourceFirst, Rendering };
+int DecodeWithDirectShowGraph(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error,
+                              DirectShowWay way);
+
 }  // namespace tv
