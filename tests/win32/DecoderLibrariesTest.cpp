@@ -324,6 +324,12 @@ TEST_F(RealAudioGlue, OpenFailureAndCancel) {
             "To resolve this, attempt to load the file using Real Player manually.");
   EXPECT_EQ(dll.report<RealAudioReport>("StandinRealAudioReport").closeEngine, 1);
 
+  // A stream without a usable format writes no audio: a failure, not an empty success.
+  writeFileBytes(src, raFile(0, 0, 16, 1000, 100, 0));
+  error.clear();
+  EXPECT_EQ(2, DecodeRealAudioWithEngine(dll.get(), src, tmp, progress, &error));
+  EXPECT_NE(error.find(src), std::string::npos) << error;
+
   // 1000 buffers of 20 ms: Cancel at the fifth round stops the player long before its end.
   writeFileBytes(src, raFile(11025, 1, 16, 1000000, 1000, 20));
   progress.cancelWhen = [](int pumps) { return pumps >= 5; };
