@@ -185,19 +185,21 @@ bool hasVideoInput(IBaseFilter* filter) {
   return false;
 }
 
-ComPtr<IPin>* firstPin(IBaseFilter* filter, PIN_DIRECTION direction, ComPtr<IPin>* out) {
+// The first pin of `filter` in `direction`, connected or not.
+bool firstPin(IBaseFilter* filter, PIN_DIRECTION direction, ComPtr<IPin>* out) {
   ComPtr<IEnumPins> e;
-  if (FAILED(filter->EnumPins(e.out())) || !e) return nullptr;
+  if (FAILED(filter->EnumPins(e.out())) || !e) return false;
   while (e->Next(1, out->out(), nullptr) == S_OK) {
     PIN_DIRECTION d;
-    if (SUCCEEDED((*out)->QueryDirection(&d)) && d == direction) return out;
+    if (SUCCEEDED((*out)->QueryDirection(&d)) && d == direction) return true;
   }
   out->reset();
-  return nullptr;
+  return false;
 }
 
 // Removes the audio renderer: from a filter without a connected input (the source), follows
-// connected outputs downstream to the filter that has none; returns the output pin that fed it.
+// connected outputs downstream to the filter that has none, which must be fed with audio; returns
+// the output pin that fed it.
 bool detachRenderer(IGraphBuilder* graph, ComPtr<IPin>* upstream) {
   std::vector<IBaseFilter*> filters = filtersOf(graph);
   IBaseFilter* start = nullptr;
