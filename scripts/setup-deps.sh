@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on Debian 12: compilers (native, clang for fuzzing,
-# mingw-w64 i686 with posix threads), GoogleTest sources, Wine (32-bit), Xvfb and the reference
-# audio tools the interoperability tests compare against, and dpkg-dev for the codec programs that
-# scripts/build-codecs.sh builds from Debian's source packages. Safe to run again.
+# mingw-w64 i686 with posix threads), GoogleTest sources, Wine (32-bit) with the 32-bit GStreamer
+# plugins its DirectShow decoders use, Xvfb, the reference audio tools the interoperability tests
+# compare against, and dpkg-dev for the codec programs that scripts/build-codecs.sh builds from
+# Debian's source packages. Safe to run again.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build clang libclang-rt-14-dev googletest
   g++-mingw-w64-i686-posix mingw-w64-i686-dev
   wine wine32:i386 fonts-wine xvfb x11-utils imagemagick xauth pulseaudio pulseaudio-utils
+  gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386 gstreamer1.0-plugins-ugly:i386 gstreamer1.0-libav:i386
   sox libsox-fmt-all ffmpeg sndfile-programs flac lame mpg123 vorbis-tools libgsm-tools espeak-ng
   python3 dpkg-dev
 )

@@ -221,14 +221,6 @@ void setPlaylistTextWriter(PlaylistTextWriter writer) {
   g_playlistWriter = std::move(writer);
 }
 
-std::string systemTempFolder() {
-  std::error_code ec;
-  const std::filesystem::path p = std::filesystem::temp_directory_path(ec);
-  if (ec) return ".";
-  const std::u8string u = p.u8string();
-  return std::string(u.begin(), u.end());
-}
-
 int saveAmr(SourceRef source, const std::string& output, IProgress& progress, std::string* error,
             const SaveTools& tools, const std::string& tempFolder) {
   // The WAV the encoder reads: named after the target, in the temporary folder, under a name of its

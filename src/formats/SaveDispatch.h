@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/Progress.h"
+#include "formats/TempWav.h"
 #include "settings/Settings.h"
 #include "store/SampleStream.h"
 
@@ -85,7 +86,6 @@ int SaveAudioFile(const SaveRequest& request, IProgress& progress, std::string* 
 // The AMR save in its parts: the temporary WAV's path for a target ("<name>.wav" in the temporary
 // folder, made unique and created exclusively by the caller's Replacement) and the whole sequence,
 // writing `output` (the target's temporary).
-std::string systemTempFolder();
 int saveAmr(SourceRef source, const std::string& output, IProgress& progress, std::string* error,
             const SaveTools& tools, const std::string& tempFolder = systemTempFolder());
 
