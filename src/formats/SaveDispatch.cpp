@@ -284,7 +284,13 @@ int SaveAudioFile(const SaveRequest& request, IProgress& progress, std::string* 
     result = pumpStream("Enregistrement du fichier...", request.source, sink, progress);
     // The file is complete (header rewritten, encoder ended and checked) only once finished.
     if (result == kPumpDone && !sink->finish()) result = kPumpFailed;
-    if (result == kPumpFailed) failWith(error, cannotCreateMessage(target));
+    // An encoder ended because the user cancelled while its pipe was full fails the sink: that is
+    // a cancel, not an error. Any other encoder failure says what the program did.
+    if (result == kPumpFailed && EncoderSinkCancelled(*sink)) result = kPumpCancelled;
+    if (result == kPumpFailed) {
+      const std::string encoder = EncoderSinkMessage(*sink);
+      failWith(error, cannotCreateMessage(target) + (encoder.empty() ? "" : "\n\n" + encoder));
+    }
   }
   if (result != 0) return result;  // `output` removes the temporary: the target is untouched
   if (!output.commit())

@@ -6,6 +6,7 @@
 
 #include "core/File.h"
 #include "formats/EncoderSettings.h"
+#include "formats/ExternalPrograms.h"
 #include "formats/SaveDispatch.h"
 #include "formats/WavFormatStore.h"
 #include "formats/WavReader.h"
@@ -243,6 +244,36 @@ TEST_F(SaveDispatchTest, TheTargetSurvivesEveryFailureAndCancel) {
   EXPECT_EQ(save(document(44100, 2, 1000), target, &error), 1);
   EXPECT_EQ(tvtest::readFileBytes(target), old);
   EXPECT_EQ(dir.list(), std::vector<std::string>{"keep.mp3"});  // no temporary left behind
+}
+
+// With a real encoder process that stops reading, the pipe fills and the sink pumps the
+// progress: Cancel there ends the encoder and is a cancel (result 1, no message), not a failure,
+// and an encoder that ends badly is named in the message.
+TEST_F(SaveDispatchTest, CancelWhileTheEncoderStallsIsACancel) {
+  const std::string target = dir.file("stalled.ogg");
+  const std::vector<uint8_t> old = {'o', 'l', 'd'};
+  tvtest::writeFileBytes(target, old);
+  std::string childLine;
+  toolsStore.createEncoderPipeSink = [&](int32_t rate, int channels, const std::string&, const std::string& output,
+                                         IProgress* progress) {
+    return CreateEncoderPipeSink(rate, channels, childLine, output, progress);
+  };
+  childLine = tvtest::testChildCommand("sleep 60000");
+  HeadlessProgress cancelling;
+  bool stalled = false;
+  cancelling.cancelWhen = [&](int pumps) { return stalled = pumps > 40; };
+  std::string error = "unchanged";
+  EXPECT_EQ(save(document(44100, 2, 30 * 44100), target, &error, &cancelling), 1);
+  EXPECT_TRUE(stalled);
+  EXPECT_TRUE(error.empty()) << error;
+  EXPECT_EQ(tvtest::readFileBytes(target), old);
+
+  childLine = tvtest::testChildCommand("exit 3");
+  EXPECT_EQ(save(document(44100, 2, 1000), target, &error), 2);
+  EXPECT_EQ(error.rfind("Incapable de créer le fichier \"" + target + "\"pour l'enregistrement.\n\n", 0), 0u) << error;
+  EXPECT_GT(error.size(), cannotCreateMessage(target).size() + 2) << "the encoder's failure is not named";
+  EXPECT_EQ(tvtest::readFileBytes(target), old);
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"stalled.ogg"});
 }
 
 TEST_F(SaveDispatchTest, UnknownExtensionsAndCancelledOptionsWriteNothing) {
