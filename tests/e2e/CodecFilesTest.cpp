@@ -101,7 +101,13 @@ TEST_F(EditorTest, CompressedSavesOpenAgainWithTheirFormat) {
     EXPECT_TRUE(copyInto(out, fixture(std::wstring(L"codec-saved") + c.ext)));
   }
   screenshot(L"codec-saved");
-  for (const Case& c : cases) expectOpens(frame, scratchFolder() + L"\\codec saved" + c.ext, 44100, 2, kSourceFrames);
+  // The document now carries the last name it was saved under: copies open as new documents.
+  for (const Case& c : cases) {
+    const std::wstring copy = scratchFolder() + L"\\reopened" + c.ext;
+    ASSERT_TRUE(copyInto(scratchFolder() + L"\\codec saved" + c.ext, copy));
+    expectOpens(frame, copy, 44100, 2, kSourceFrames);
+  }
+  screenshot(L"codec-reopened");
 }
 
 TEST_F(EditorTest, FilesMadeByOtherToolsOpenThroughTheDecoders) {
@@ -173,9 +179,9 @@ TEST_F(EditorTest, AFailingDecoderIsReportedAndOpensNothing) {
   ASSERT_NE(frame, nullptr);
   // The stand-in decoder reads its behaviour from the start of the file it is given.
   const std::wstring file = scratchFolder() + L"\\broken.act";
-  ASSERT_TRUE(writeFile(file, "TVSTANDIN-fail and nothing else"));
+  ASSERT_TRUE(writeFile(file, "TVSTANDIN-fail\n"));
   openInEditor(frame, file);
-  HWND box = waitDialog(L"Erreur", 30000);
+  HWND box = waitDialog(L"Erreur Fichier", 30000);
   ASSERT_NE(box, nullptr);
   EXPECT_NE(messageBoxText(box).find("actdec"), std::string::npos) << messageBoxText(box);
   PostMessageW(box, WM_COMMAND, IDOK, 0);
