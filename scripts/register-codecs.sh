@@ -35,4 +35,6 @@ for entry in "${components[@]}"; do
   printf '\n[HKEY_CURRENT_USER\\Software\\Holvane\\Components\\%s]\n"Path"="%s"\n' "$name" "$windows" >>"$reg"
 done
 wine regedit /S "$(winepath -w "$reg")" </dev/null >/dev/null 2>&1
+# The import is on disk once the server has gone (and a caller may then start its own persistent one).
+wineserver -w
 echo "register-codecs: ${#components[@]} components registered in $WINEPREFIX" >&2
