@@ -129,6 +129,17 @@ TEST(SaveInterop, CliEncodesFlacOggAndMp3WithDebiansEncoders) {
       EXPECT_NEAR(static_cast<double>(got.size()), static_cast<double>(input.size()), 44100 * 2 * 0.1) << c.name;
       EXPECT_GE(bestSnr(input, got, 2, c.maxLag), c.minSnr) << c.name;
     }
+    // And back: the tool reads what it wrote (through flac's and oggdec's decoders, its own MP3
+    // reader) as ffmpeg decodes it, whole and with the same length.
+    const std::string back = dir.file(std::string("back-") + c.name + ".wav");
+    ASSERT_EQ(tvtest::runCommand(cliPath() + " convert " + out + " " + back + " 2>" + dir.file("err.txt")), 0) << c.name;
+    const std::vector<int16_t> again = ffmpegDecode(back);
+    ASSERT_EQ(again.size(), got.size()) << c.name;
+    if (std::isinf(c.minSnr))
+      EXPECT_EQ(again, input) << c.name;
+    else
+      EXPECT_GE(bestSnr(got, again, 2, 0), 60) << c.name;
+    tv::removeFile(back);
   }
   // Nothing but the three targets and the input are left in the folder.
   EXPECT_EQ(dir.list(), (std::vector<std::string>{"err.txt", "in.wav", "in.wav.raw", "out.flac", "out.mp3", "out.ogg"}));
