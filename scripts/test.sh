@@ -75,16 +75,35 @@ wine wineboot </dev/null >/dev/null 2>&1 || true
 ctest --test-dir build/win32 --output-on-failure
 
 echo "== fuzz smoke runs"
-for fuzzer in build/fuzz/fuzz/tv_*_fuzz; do
-  [ -x "$fuzzer" ] || continue
+# One short run per target, as many at once as there are cores; any failure fails the run.
+fuzz_one() {
+  local fuzzer="$1" name corpus seeds
   name="$(basename "$fuzzer")"
   corpus="build/fuzz/corpus-$name"
   mkdir -p "$corpus"
   seeds="fuzz/seeds/${name#tv_}"
   seeds="${seeds%_fuzz}"
   [ -d "$seeds" ] || seeds=""
-  "$fuzzer" -max_total_time="${TV_FUZZ_SECONDS:-10}" -rss_limit_mb=1024 -timeout=10 "$corpus" $seeds \
-    >"build/fuzz/$name.log" 2>&1 || { tail -40 "build/fuzz/$name.log"; echo "fuzz target $name failed"; exit 1; }
-  echo "$name: clean ($(ls "$corpus" | wc -l) corpus entries)"
+  if "$fuzzer" -max_total_time="${TV_FUZZ_SECONDS:-10}" -rss_limit_mb=1024 -timeout=10 "$corpus" $seeds \
+    >"build/fuzz/$name.log" 2>&1; then
+    echo "$name: clean ($(ls "$corpus" | wc -l) corpus entries)"
+  else
+    tail -40 "build/fuzz/$name.log"
+    echo "fuzz target $name failed"
+    return 1
+  fi
+}
+fuzz_failed=0
+running=()
+for fuzzer in build/fuzz/fuzz/tv_*_fuzz; do
+  [ -x "$fuzzer" ] || continue
+  fuzz_one "$fuzzer" &
+  running+=($!)
+  if [ ${#running[@]} -ge "$jobs" ]; then
+    wait "${running[0]}" || fuzz_failed=1
+    running=("${running[@]:1}")
+  fi
 done
+for pid in "${running[@]}"; do wait "$pid" || fuzz_failed=1; done
+[ "$fuzz_failed" -eq 0 ] || exit 1
 echo "== all tests passed"
