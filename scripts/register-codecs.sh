@@ -4,9 +4,16 @@
 # The real encoders and decoders come from scripts/build-codecs.sh (built if needed), the
 # stand-ins for AAC, AMR, Shorten and recorder files from the Windows build tree.
 #   register-codecs.sh [stand-in folder]   (default: build/win32/standins)
+#   register-codecs.sh --programs-only     the real programs alone, for the editor a user starts:
+#                                          stand-ins registered by a test run are removed
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 source "$root/scripts/wine-env.sh"
+programs_only=0
+if [ "${1:-}" = "--programs-only" ]; then
+  programs_only=1
+  shift
+fi
 standins="${1:-$root/build/win32/standins}"
 codecs="$("$root/scripts/build-codecs.sh" | tail -n1)"
 
@@ -27,6 +34,13 @@ components=(
 reg="$(mktemp --suffix=.reg)"
 trap 'rm -f "$reg"' EXIT
 printf 'REGEDIT4\n' >"$reg"
+if [ "$programs_only" -eq 1 ]; then
+  # Stand-ins only pretend to encode and decode: a user's editor must not find them.
+  for name in aacdec aacenc amrdec amrenc shndec actdec; do
+    printf '\n[-HKEY_CURRENT_USER\\Software\\Holvane\\Components\\%s]\n' "$name" >>"$reg"
+  done
+  components=("${components[@]:0:5}")
+fi
 for entry in "${components[@]}"; do
   name="${entry%%=*}" program="${entry#*=}"
   [ -f "$program" ] || { echo "register-codecs: $program is missing" >&2; exit 1; }

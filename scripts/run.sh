@@ -36,6 +36,8 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "or watch it here with: x11vnc -display $DISPLAY, then a VNC viewer on port 5900." >&2
 fi
 "$root/scripts/wine-prefix.sh"
+# The codec programs the editor runs for MP3, FLAC and Ogg Vorbis (built once, then cached).
+"$root/scripts/register-codecs.sh" --programs-only
 # Paths given here are Linux paths: Wine sees them on its Z: drive.
 args=()
 for a in "$@"; do
