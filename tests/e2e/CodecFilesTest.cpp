@@ -17,7 +17,7 @@ using namespace e2e;
 namespace {
 
 constexpr int kSaveAs = 1005;
-constexpr int32_t kSourceFrames = 3 * 44100;  // codec-source.wav made by codecs/make_fixtures.sh
+constexpr int64_t kSourceFrames = 3 * 44100;  // codec-source.wav made by codecs/make_fixtures.sh
 
 // The material of the fixture step, in the screenshot folder the check step reads afterwards.
 std::wstring fixture(const std::wstring& name) { return shotFolder() + L"\\" + name; }
@@ -113,6 +113,11 @@ TEST_F(EditorTest, CompressedSavesOpenAgainWithTheirFormat) {
 TEST_F(EditorTest, FilesMadeByOtherToolsOpenThroughTheDecoders) {
   HWND frame = startEditor();
   ASSERT_NE(frame, nullptr);
+  // Opus has no decoder program of its own: the system's media decoders read it (at 48 kHz, the
+  // only rate Opus decodes to).
+  const std::wstring opus = scratchFolder() + L"\\debian-made.opus";
+  ASSERT_TRUE(copyInto(fixture(L"debian-made.opus"), opus));
+  expectOpens(frame, opus, 48000, 2, kSourceFrames * 48000 / 44100);
   for (const wchar_t* name : {L"debian-made.flac", L"debian-made.ogg"}) {
     // Upper-case extension: the choice of decoder ignores case.
     std::wstring copy = scratchFolder() + L"\\" + name;
@@ -120,6 +125,11 @@ TEST_F(EditorTest, FilesMadeByOtherToolsOpenThroughTheDecoders) {
     ASSERT_TRUE(copyInto(fixture(name), copy)) << "the fixture step did not run";
     expectOpens(frame, copy, 44100, 2, kSourceFrames);
   }
+  screenshot(L"codec-other-tools");
+  // A second media graph in the same process reads the file whole too.
+  const std::wstring again = scratchFolder() + L"\\again.opus";
+  ASSERT_TRUE(copyInto(fixture(L"debian-made.opus"), again));
+  expectOpens(frame, again, 48000, 2, kSourceFrames * 48000 / 44100);
 }
 
 TEST_F(EditorTest, AFailingEncoderIsReportedAndTheFileKept) {
