@@ -20,7 +20,10 @@ configure() {  # folder, cmake arguments…
 echo "== build: native, sanitizers, win32, fuzz"
 configure build/native
 cmake --build build/native -j"$jobs"
-configure build/native-asan -DTV_SANITIZE=ON
+# Line tables are all a sanitizer report or a Wine backtrace needs (full debug information doubles
+# the compile and link time of these trees), and -O1 is the sanitizers' usual level.
+configure build/native-asan -DTV_SANITIZE=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
+  "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 # Only what the sanitizer run executes: the unit tests (the interoperability tests run natively).
 asan_targets=()
 for dir in tests/*/; do
@@ -29,7 +32,8 @@ for dir in tests/*/; do
   ls "$dir"*.cpp >/dev/null 2>&1 && asan_targets+=(--target "tv_${name}_tests")
 done
 cmake --build build/native-asan -j"$jobs" "${asan_targets[@]}"
-configure build/win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake"
+configure build/win32 -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-i686.cmake" \
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 cmake --build build/win32 -j"$jobs"
 CC=clang CXX=clang++ configure build/fuzz -DTV_FUZZ=ON
 # The fuzz targets and the libraries they need, nothing else.
