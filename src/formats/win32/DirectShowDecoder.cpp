@@ -14,6 +14,7 @@
 #include "core/Path.h"
 #include "formats/DecodedWavFile.h"
 #include "formats/SystemDecoders.h"
+#include "formats/win32/ComScope.h"
 #include "formats/win32/SystemDecoderLibraries.h"
 #include "core/win32/WideText.h"
 
@@ -47,19 +48,6 @@ class ComPtr {
 
  private:
   T* p_ = nullptr;
-};
-
-class ComScope {
- public:
-  ComScope() : ok_(SUCCEEDED(CoInitialize(nullptr))) {}
-  ~ComScope() {
-    if (ok_) CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  bool ok_;
 };
 
 // A media type whose format block and interface are freed with it.

@@ -8,6 +8,7 @@
 
 #include "formats/DecodedWavFile.h"
 #include "formats/SystemDecoders.h"
+#include "formats/win32/ComScope.h"
 #include "formats/win32/RealAudioEngine.h"
 #include "formats/win32/SystemDecoderLibraries.h"
 #include "formats/win32/SystemLibrary.h"
@@ -60,19 +61,6 @@ class WavFileSink final : public IRealAudioSink {
   DecodedWavFile out_;
   bool created_ = false;
   bool finished_ = false;
-};
-
-class ComScope {
- public:
-  ComScope() : ok_(SUCCEEDED(CoInitialize(nullptr))) {}
-  ~ComScope() {
-    if (ok_) CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  bool ok_;
 };
 
 // The engine and its player, closed in the order the engine wants: stop, detach, close.
