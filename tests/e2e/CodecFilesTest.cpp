@@ -16,7 +16,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr int kSaveAs = 1005;
 constexpr int64_t kSourceFrames = 3 * 44100;  // codec-source.wav made by codecs/make_fixtures.sh
 
 // The material of the fixture step, in the screenshot folder the check step reads afterwards.
@@ -28,22 +27,6 @@ bool copyInto(const std::wstring& from, const std::wstring& to) { return CopyFil
 void openInEditor(HWND frame, const std::wstring& path) {
   const std::vector<uint8_t> rec = tv::encodeHandoff({"trelvox-test.exe", utf8Of(path)});
   ASSERT_EQ(sendCopyData(frame, rec.data(), static_cast<DWORD>(rec.size())), TRUE);
-}
-
-// Save As through the file dialog, then the format's options dialog confirmed as it comes.
-void saveAsWithOptions(HWND frame, const std::wstring& path, const std::wstring& optionsTitle) {
-  command(frame, kSaveAs);
-  HWND dialog = waitDialog(L"Enregistrer le Fichier Sous");
-  ASSERT_NE(dialog, nullptr);
-  settle(500);
-  if (!SetDlgItemTextW(dialog, 0x47C, path.c_str())) SetDlgItemTextW(dialog, 0x480, path.c_str());
-  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(waitGone(dialog, 20000));
-  HWND options = waitDialog(optionsTitle);
-  ASSERT_NE(options, nullptr) << "no options dialog " << utf8Of(optionsTitle);
-  settle(300);
-  PostMessageW(options, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(waitGone(options));
 }
 
 // Waits until the editor has no task running (the save or load is over).
@@ -93,7 +76,7 @@ TEST_F(EditorTest, CompressedSavesOpenAgainWithTheirFormat) {
   for (const Case& c : cases) {
     const std::wstring out = scratchFolder() + L"\\codec saved" + c.ext;
     DeleteFileW(out.c_str());
-    saveAsWithOptions(frame, out, c.options);
+    saveAsThroughDialogs(frame, out, c.options);
     ASSERT_TRUE(waitIdle(frame)) << "the save never ended";
     ASSERT_GT(readFile(out).size(), 1000u) << utf8Of(out);
     EXPECT_EQ(query(frame, kQueryModified), 0);

@@ -1,5 +1,6 @@
 #include "Driver.h"
 
+#include <gtest/gtest.h>
 #include <shlwapi.h>
 
 #include <cstdio>
@@ -389,6 +390,23 @@ void screenshot(const std::wstring& name) {
   DeleteObject(dib);
   DeleteDC(mem);
   ReleaseDC(nullptr, screen);
+}
+
+void saveAsThroughDialogs(HWND frame, const std::wstring& path, const std::wstring& optionsTitle) {
+  command(frame, 1005);
+  HWND dialog = waitDialog(L"Enregistrer le Fichier Sous");
+  ASSERT_NE(dialog, nullptr);
+  settle(500);
+  // The file-name box of the Explorer-style dialog (cmb13), or of the old style (edt1).
+  if (!SetDlgItemTextW(dialog, 0x47C, path.c_str())) SetDlgItemTextW(dialog, 0x480, path.c_str());
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(dialog, 20000));
+  HWND options = waitDialog(optionsTitle);
+  ASSERT_NE(options, nullptr) << "no options dialog " << utf8Of(optionsTitle);
+  settle(300);
+  PostMessageW(options, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(options, 20000));
+  settle(500);
 }
 
 }  // namespace e2e

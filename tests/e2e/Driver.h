@@ -60,6 +60,9 @@ HWND mdiClient(HWND frame);
 std::vector<std::string> childTitles(HWND frame);
 // Lets the editor handle what was sent; `ms` at least.
 void settle(DWORD ms = 300);
+// Save As (command 1005) through the file dialog, then confirms the format's options dialog of
+// that title ("Sélectionner Fichier au Format Wave" for WAV) as it opens.
+void saveAsThroughDialogs(HWND frame, const std::wstring& path, const std::wstring& optionsTitle);
 
 // Keys through the system's input queue, to the foreground window.
 void focus(HWND h);

@@ -14,7 +14,7 @@ using namespace e2e;
 namespace {
 
 constexpr int kCut = 2002, kCopy = 2003, kPaste = 2004, kUndo = 2001, kRedo = 2033, kGoEnd = 3010,
-              kSelectTime = 2027, kSaveAs = 1005, kPasteSystem = 2025;
+              kSelectTime = 2027, kPasteSystem = 2025;
 
 // The samples writeWav puts in a file: frame i is (i % 100) × 200 − 10000.
 std::string fixtureSamples(int32_t from, int32_t to) {
@@ -52,22 +52,10 @@ void selectTimes(HWND frame, const wchar_t* start, const wchar_t* end) {
   settle();
 }
 
-// Save As through the file dialog.
+// Save As through the file dialog; the WAV format chooser starts on PCM at the document's rate and
+// channels.
 void saveAs(HWND frame, const std::wstring& path) {
-  command(frame, kSaveAs);
-  HWND dialog = waitDialog(L"Enregistrer le Fichier Sous");
-  ASSERT_NE(dialog, nullptr);
-  settle(500);
-  // The file-name box of the Explorer-style dialog (cmb13), or of the old style (edt1).
-  if (!SetDlgItemTextW(dialog, 0x47C, path.c_str())) SetDlgItemTextW(dialog, 0x480, path.c_str());
-  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(waitGone(dialog, 20000));
-  // Save As then shows the WAV format chooser, which starts on PCM at the document's rate and channels.
-  HWND format = waitDialog(L"Sélectionner Fichier au Format Wave");
-  ASSERT_NE(format, nullptr);
-  PostMessageW(format, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(waitGone(format, 20000));
-  settle(500);
+  saveAsThroughDialogs(frame, path, L"Sélectionner Fichier au Format Wave");
 }
 
 // A mono 16-bit WAV of `frames` frames of noise at `rate` (full scale both ways, no repeating
