@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "store/BlockStreams.h"
-#include "store/Pump.h"
+#include "pipeline/Pump.h"
 #include "store/Sound.h"
 #include "ui/ColumnComputer.h"
 #include "ui/ViewNavigation.h"

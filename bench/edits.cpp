@@ -18,7 +18,7 @@
 #include "settings/Settings.h"
 #include "store/BlockStore.h"
 #include "store/BlockStreams.h"
-#include "store/Pump.h"
+#include "pipeline/Pump.h"
 #include "support/EditFakes.h"
 
 using namespace tv;

@@ -8,7 +8,7 @@
 #include "formats/AudioFile.h"
 #include "store/BlockStore.h"
 #include "store/BlockStreams.h"
-#include "store/Pump.h"
+#include "pipeline/Pump.h"
 
 int main(int argc, char** argv) {
   using namespace tv;

@@ -17,6 +17,9 @@ configure() {  # folder, cmake arguments…
   cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
 
+echo "== layers: each library includes only what it links"
+python3 "$root/scripts/check-layers.py"
+
 echo "== build: native, sanitizers, win32, fuzz"
 configure build/native
 cmake --build build/native -j"$jobs"

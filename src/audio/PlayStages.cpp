@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "document/AudioDocument.h"
-#include "effects/Resampler.h"
+#include "pipeline/Resampler.h"
 #include "store/BlockStreams.h"
 
 namespace tv {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "document/Time.h"
-#include "store/Pump.h"
+#include "pipeline/Pump.h"
 
 namespace tv {
 

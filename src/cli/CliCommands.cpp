@@ -12,7 +12,7 @@
 #include "formats/Components.h"
 #include "formats/LoadDispatch.h"
 #include "formats/SaveDispatch.h"
-#include "store/Pump.h"
+#include "pipeline/Pump.h"
 
 namespace tv::cli {
 

@@ -18,7 +18,7 @@
 #include "effects/EffectCommand.h"
 #include "effects/NoiseReduction.h"
 #include "formats/AudioFile.h"
-#include "store/Pump.h"
+#include "pipeline/Pump.h"
 
 namespace tv::cli {
 

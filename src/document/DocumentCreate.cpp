@@ -6,7 +6,7 @@
 #include "settings/ShellSettings.h"
 #include "store/BlockStore.h"
 #include "store/FreeSpace.h"
-#include "store/Pump.h"
+#include "pipeline/Pump.h"
 
 namespace tv {
 

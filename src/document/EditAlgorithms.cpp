@@ -13,7 +13,7 @@
 #include "formats/AudioFile.h"
 #include "formats/WavReader.h"
 #include "store/BlockStreams.h"
-#include "store/Pump.h"
+#include "pipeline/Pump.h"
 
 namespace tv {
 

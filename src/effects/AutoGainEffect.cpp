@@ -7,7 +7,7 @@
 #include "core/Int.h"
 #include "dsp/Decibels.h"
 #include "dsp/Gain.h"
-#include "store/Pump.h"
+#include "pipeline/Pump.h"
 
 namespace tv {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "store/BlockStreams.h"
-#include "store/Pump.h"
+#include "pipeline/Pump.h"
 
 namespace tv {
 

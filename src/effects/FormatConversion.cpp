@@ -4,7 +4,7 @@
 
 #include "core/Int.h"
 #include "store/BlockStreams.h"
-#include "store/Pump.h"
+#include "pipeline/Pump.h"
 
 namespace tv {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/Int.h"
-#include "store/Pump.h"
+#include "pipeline/Pump.h"
 
 namespace tv {
 

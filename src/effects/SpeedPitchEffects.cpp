@@ -6,8 +6,8 @@
 
 #include "core/Int.h"
 #include "effects/PhaseVocoder.h"
-#include "effects/Resampler.h"
-#include "store/Pump.h"
+#include "pipeline/Resampler.h"
+#include "pipeline/Pump.h"
 
 namespace tv {
 

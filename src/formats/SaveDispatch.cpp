@@ -14,7 +14,7 @@
 #include "formats/WavFormatStore.h"
 #include "formats/WavReader.h"
 #include "formats/WavWriter.h"
-#include "store/Pump.h"
+#include "pipeline/Pump.h"
 
 namespace tv {
 

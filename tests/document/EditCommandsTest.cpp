@@ -10,7 +10,7 @@
 #include "formats/AudioFile.h"
 #include "settings/Settings.h"
 #include "store/BlockStreams.h"
-#include "store/Pump.h"
+#include "pipeline/Pump.h"
 #include "support/EditFakes.h"
 #include "support/TestSupport.h"
 

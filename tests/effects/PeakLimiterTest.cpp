@@ -4,8 +4,8 @@
 #include <cmath>
 #include <random>
 
-#include "effects/PeakLimiter.h"
-#include "store/Pump.h"
+#include "pipeline/PeakLimiter.h"
+#include "pipeline/Pump.h"
 #include "support/TestSupport.h"
 
 using namespace tv;

@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-#include "effects/Resampler.h"
+#include "pipeline/Resampler.h"
 #include "support/TestSupport.h"
 
 using namespace tv;

@@ -9,7 +9,7 @@
 #include "formats/CodecWavSource.h"
 #include "formats/WavReader.h"
 #include "formats/WavWriter.h"
-#include "store/Pump.h"
+#include "pipeline/Pump.h"
 #include "support/TestSupport.h"
 
 using namespace tv;

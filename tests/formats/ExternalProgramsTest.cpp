@@ -12,7 +12,7 @@
 
 #include "core/File.h"
 #include "formats/ExternalPrograms.h"
-#include "store/Pump.h"
+#include "pipeline/Pump.h"
 #include "support/TestSupport.h"
 
 using namespace tv;

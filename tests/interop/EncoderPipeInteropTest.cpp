@@ -11,7 +11,7 @@
 #include "formats/ExternalPrograms.h"
 #include "formats/WavReader.h"
 #include "interop/InteropTools.h"
-#include "store/Pump.h"
+#include "pipeline/Pump.h"
 #include "support/TestSupport.h"
 
 using namespace tv;

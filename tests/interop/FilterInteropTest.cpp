@@ -12,7 +12,7 @@
 #include "effects/EqCurve.h"
 #include "formats/AudioFile.h"
 #include "store/BlockStreams.h"
-#include "store/Pump.h"
+#include "pipeline/Pump.h"
 #include "support/TestSupport.h"
 
 using namespace tv;

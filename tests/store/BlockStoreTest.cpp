@@ -7,7 +7,7 @@
 #include "store/BlockStore.h"
 #include "store/BlockStreams.h"
 #include "store/FreeSpace.h"
-#include "store/Pump.h"
+#include "pipeline/Pump.h"
 #include "support/TestSupport.h"
 
 using namespace tv;

@@ -20,7 +20,7 @@
 #include "document/Selection.h"
 #include "document/Undo.h"
 #include "store/BlockStreams.h"
-#include "store/Pump.h"
+#include "pipeline/Pump.h"
 #include "support/TestSupport.h"
 
 using namespace tv;

@@ -29,7 +29,7 @@
 #include "settings/ShellSettings.h"
 #include "store/BlockStore.h"
 #include "store/BlockStreams.h"
-#include "store/Pump.h"
+#include "pipeline/Pump.h"
 #include "ui/win32/DocumentWindow.h"
 
 namespace tv {

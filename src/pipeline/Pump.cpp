@@ -1,10 +1,10 @@
-#include "store/Pump.h"
+#include "pipeline/Pump.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "effects/PeakLimiter.h"
-#include "effects/Resampler.h"
+#include "pipeline/PeakLimiter.h"
+#include "pipeline/Resampler.h"
 #include "store/BlockStreams.h"
 
 namespace tv {

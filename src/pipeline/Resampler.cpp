@@ -1,4 +1,4 @@
-#include "effects/Resampler.h"
+#include "pipeline/Resampler.h"
 
 #include <algorithm>
 #include <cmath>

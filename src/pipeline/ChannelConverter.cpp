@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "store/Pump.h"
+#include "pipeline/Pump.h"
 
 namespace tv {
 

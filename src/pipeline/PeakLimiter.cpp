@@ -1,4 +1,4 @@
-#include "effects/PeakLimiter.h"
+#include "pipeline/PeakLimiter.h"
 
 #include <algorithm>
 #include <cstring>
