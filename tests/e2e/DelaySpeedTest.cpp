@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "EditorFixture.h"
+#include "WavFiles.h"
 
 using namespace e2e;
 
@@ -11,63 +12,20 @@ namespace {
 
 // Stereo 16-bit noise at ±8000 (room for the echo without reaching the limiter).
 std::wstring writeQuietNoise(const std::wstring& name, int32_t frames, std::vector<int16_t>* samples) {
-  std::string b;
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
-  auto u16 = [&](uint16_t v) { b.push_back(static_cast<char>(v)); b.push_back(static_cast<char>(v >> 8)); };
-  const uint32_t data = static_cast<uint32_t>(frames) * 4;
-  b += "RIFF"; u32(36 + data); b += "WAVEfmt "; u32(16); u16(1); u16(2); u32(44100);
-  u32(44100 * 4); u16(4); u16(16); b += "data"; u32(data);
   uint32_t seed = 777;
   samples->clear();
   for (int32_t i = 0; i < frames * 2; ++i) {
     seed = seed * 1103515245u + 12345u;
-    const int16_t v = static_cast<int16_t>(static_cast<int32_t>((seed >> 16) % 16001) - 8000);
-    samples->push_back(v);
-    u16(static_cast<uint16_t>(v));
+    samples->push_back(static_cast<int16_t>(static_cast<int32_t>((seed >> 16) % 16001) - 8000));
   }
-  const std::wstring path = scratchFolder() + L"\\" + name;
-  writeFile(path, b);
-  return path;
-}
-
-struct Wav {
-  int channels = 0;
-  int32_t rate = 0;
-  std::vector<int16_t> samples;
-};
-
-// The format and 16-bit samples of a WAV file the editor saved.
-Wav readWav(const std::wstring& path) {
-  const std::string b = readFile(path);
-  Wav w;
-  auto u16 = [&](size_t at) { return static_cast<uint32_t>(static_cast<uint8_t>(b[at]) | (static_cast<uint8_t>(b[at + 1]) << 8)); };
-  const size_t fmt = b.find("fmt "), data = b.find("data");
-  if (fmt == std::string::npos || data == std::string::npos || fmt + 16 > b.size()) return w;
-  w.channels = static_cast<int>(u16(fmt + 10));
-  w.rate = static_cast<int32_t>(u16(fmt + 12) | (u16(fmt + 14) << 16));
-  for (size_t i = data + 8; i + 1 < b.size(); i += 2) w.samples.push_back(static_cast<int16_t>(u16(i)));
-  return w;
-}
-
-void setField(HWND dialog, int item, const wchar_t* value) { SendMessageW(GetDlgItem(dialog, item), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value)); }
-
-void chooseRow(HWND dialog, int item, int row) {
-  HWND combo = GetDlgItem(dialog, item);
-  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
-  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(item, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-}
-
-void saveAndSettle(HWND frame) {
-  sendCommand(frame, 1004);
-  EXPECT_EQ(waitQuery(frame, 7, 0), 0) << "the save did not finish";
-  settle(300);
+  return writePcm16Wav(name, 44100, 2, *samples);
 }
 
 void undoAndCheck(HWND frame, const std::wstring& file, const std::vector<int16_t>& original) {
   command(frame, 2001);
   settle();
-  saveAndSettle(frame);
-  const Wav back = readWav(file);
+  saveInPlace(frame);
+  const Pcm16Wav back = readPcm16Wav(file);
   EXPECT_EQ(back.rate, 44100);
   EXPECT_EQ(back.channels, 2);
   EXPECT_TRUE(back.samples == original) << "undo did not give the original back";
@@ -109,8 +67,8 @@ TEST_F(EditorTest, EchoWithAPresetFromTheMenuThenUndo) {
   EXPECT_EQ(readSetting(L"StoredValues", L"EchoTime"), "400");
   EXPECT_EQ(readSetting(L"StoredValues", L"EchoGain"), "40");
 
-  saveAndSettle(frame);
-  const Wav echoed = readWav(file);
+  saveInPlace(frame);
+  const Pcm16Wav echoed = readPcm16Wav(file);
   ASSERT_EQ(echoed.samples.size(), original.size());
   // 400 ms = 17640 frames; the repeat comes back at 204/512 of the output.
   const size_t D = 2 * 17640;
@@ -147,8 +105,8 @@ TEST_F(EditorTest, SpeedFromItsDialogThenUndo) {
   // 1.5 times faster: 30000 frames become 20000.
   EXPECT_EQ(waitQuery(frame, 9, 20000), 20000);
   EXPECT_EQ(readSetting(L"StoredValues", L"SpSpeedPitch"), "150");
-  saveAndSettle(frame);
-  const Wav faster = readWav(file);
+  saveInPlace(frame);
+  const Pcm16Wav faster = readPcm16Wav(file);
   EXPECT_EQ(faster.rate, 44100);
   EXPECT_EQ(faster.samples.size(), 2u * 20000);
   undoAndCheck(frame, file, original);
@@ -182,8 +140,8 @@ TEST_F(EditorTest, ConversionTo22050HzMonoThroughTheFileMenuThenUndo) {
   EXPECT_EQ(readSetting(L"StoredValues", L"ConvertSampleRate"), "22050");
   sendCommand(frame, 1007);  // Convertir les Canaux -> Mono
   settle();
-  saveAndSettle(frame);
-  const Wav converted = readWav(file);
+  saveInPlace(frame);
+  const Pcm16Wav converted = readPcm16Wav(file);
   EXPECT_EQ(converted.rate, 22050);
   EXPECT_EQ(converted.channels, 1);
   ASSERT_EQ(converted.samples.size(), 15000u);

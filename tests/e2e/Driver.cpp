@@ -1,4 +1,5 @@
 #include "Driver.h"
+#include "WavFiles.h"
 
 #include <gtest/gtest.h>
 #include <shlwapi.h>
@@ -285,16 +286,9 @@ LRESULT sendCopyData(HWND frame, const void* data, DWORD size, ULONG_PTR dwData)
 }
 
 std::wstring writeWav(const std::wstring& name, int32_t rate, int32_t frames) {
-  std::string b;
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
-  auto u16 = [&](uint16_t v) { b.push_back(static_cast<char>(v)); b.push_back(static_cast<char>(v >> 8)); };
-  const uint32_t data = static_cast<uint32_t>(frames) * 2;
-  b += "RIFF"; u32(36 + data); b += "WAVEfmt "; u32(16); u16(1); u16(1); u32(static_cast<uint32_t>(rate));
-  u32(static_cast<uint32_t>(rate) * 2); u16(2); u16(16); b += "data"; u32(data);
-  for (int32_t i = 0; i < frames; ++i) u16(static_cast<uint16_t>(static_cast<int16_t>((i % 100) * 200 - 10000)));
-  const std::wstring path = scratchFolder() + L"\\" + name;
-  writeFile(path, b);
-  return path;
+  std::vector<int16_t> samples;
+  for (int32_t i = 0; i < frames; ++i) samples.push_back(static_cast<int16_t>((i % 100) * 200 - 10000));
+  return writePcm16Wav(name, rate, 1, samples);
 }
 
 std::string readFile(const std::wstring& path) {
@@ -390,6 +384,31 @@ void screenshot(const std::wstring& name) {
   DeleteObject(dib);
   DeleteDC(mem);
   ReleaseDC(nullptr, screen);
+}
+
+void saveInPlace(HWND frame) {
+  sendCommand(frame, 1004);
+  EXPECT_EQ(waitQuery(frame, kQueryModified, 0, 30000), 0) << "the save did not finish";
+  settle(300);
+}
+
+void selectTimes(HWND frame, const wchar_t* from, const wchar_t* to) {
+  command(frame, 2027);
+  HWND dialog = waitDialog(L"Sélectionner le Délai Spécifié");
+  ASSERT_NE(dialog, nullptr);
+  setField(dialog, 101, from);
+  setField(dialog, 102, to);
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(dialog));
+  settle();
+}
+
+void setField(HWND dialog, int item, const wchar_t* value) { SetDlgItemTextW(dialog, item, value); }
+
+void chooseRow(HWND dialog, int combo, int row) {
+  HWND list = GetDlgItem(dialog, combo);
+  SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
+  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(combo, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
 }
 
 void saveAsThroughDialogs(HWND frame, const std::wstring& path, const std::wstring& optionsTitle) {

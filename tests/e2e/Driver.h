@@ -60,6 +60,14 @@ HWND mdiClient(HWND frame);
 std::vector<std::string> childTitles(HWND frame);
 // Lets the editor handle what was sent; `ms` at least.
 void settle(DWORD ms = 300);
+// "Enregistrer" (command 1004): returns when the active document reads as saved.
+void saveInPlace(HWND frame);
+// Types a selection in "Sélectionner le Délai Spécifié" (command 2027), in seconds, and confirms it.
+void selectTimes(HWND frame, const wchar_t* from, const wchar_t* to);
+// A dialog's controls changed as the user would: an edit's text; a list's row with the
+// notification the dialog listens for.
+void setField(HWND dialog, int item, const wchar_t* value);
+void chooseRow(HWND dialog, int combo, int row);
 // Save As (command 1005) through the file dialog, then confirms the format's options dialog of
 // that title ("Sélectionner Fichier au Format Wave" for WAV) as it opens.
 void saveAsThroughDialogs(HWND frame, const std::wstring& path, const std::wstring& optionsTitle);
@@ -73,7 +81,7 @@ void tap(WORD vk);
 // The hand-off record a second start would send, or any malformed one.
 LRESULT sendCopyData(HWND frame, const void* data, DWORD size, ULONG_PTR dwData = 0);
 
-// A mono 16-bit WAV of `frames` frames at `rate`.
+// A mono 16-bit WAV of `frames` frames at `rate` (a saw; WavFiles.h writes any samples).
 std::wstring writeWav(const std::wstring& name, int32_t rate, int32_t frames);
 std::string readFile(const std::wstring& path);
 bool writeFile(const std::wstring& path, const std::string& bytes);

@@ -7,6 +7,7 @@
 #include <random>
 
 #include "EditorFixture.h"
+#include "WavFiles.h"
 #include "WaveViewInput.h"
 
 using namespace e2e;
@@ -14,7 +15,7 @@ using namespace e2e;
 namespace {
 
 constexpr int kCut = 2002, kCopy = 2003, kPaste = 2004, kUndo = 2001, kRedo = 2033, kGoEnd = 3010,
-              kSelectTime = 2027, kPasteSystem = 2025;
+              kPasteSystem = 2025;
 
 // The samples writeWav puts in a file: frame i is (i % 100) × 200 − 10000.
 std::string fixtureSamples(int32_t from, int32_t to) {
@@ -40,18 +41,6 @@ std::string dataChunk(const std::string& wav) {
   return {};
 }
 
-// Types a selection in "Sélectionner le Délai Spécifié".
-void selectTimes(HWND frame, const wchar_t* start, const wchar_t* end) {
-  command(frame, kSelectTime);
-  HWND dialog = waitDialog(L"Sélectionner le Délai Spécifié");
-  ASSERT_NE(dialog, nullptr);
-  SetDlgItemTextW(dialog, 101, start);
-  SetDlgItemTextW(dialog, 102, end);
-  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(waitGone(dialog));
-  settle();
-}
-
 // Save As through the file dialog; the WAV format chooser starts on PCM at the document's rate and
 // channels.
 void saveAs(HWND frame, const std::wstring& path) {
@@ -65,22 +54,7 @@ std::wstring writeNoiseWav(const std::wstring& name, int32_t rate, int32_t frame
   std::uniform_int_distribution<int> d(-32767, 32767);
   pcm.clear();
   for (int32_t i = 0; i < frames; ++i) pcm.push_back(static_cast<int16_t>(i % 509 == 1 ? 32767 : i % 503 == 2 ? -32767 : d(rng)));
-  std::string b;
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
-  auto u16 = [&](uint16_t v) { b.push_back(static_cast<char>(v)); b.push_back(static_cast<char>(v >> 8)); };
-  const uint32_t data = static_cast<uint32_t>(frames) * 2;
-  b += "RIFF"; u32(36 + data); b += "WAVEfmt "; u32(16); u16(1); u16(1); u32(static_cast<uint32_t>(rate));
-  u32(static_cast<uint32_t>(rate) * 2); u16(2); u16(16); b += "data"; u32(data);
-  for (int16_t v : pcm) u16(static_cast<uint16_t>(v));
-  const std::wstring path = scratchFolder() + L"\\" + name;
-  writeFile(path, b);
-  return path;
-}
-
-std::vector<int16_t> samplesOf(const std::string& data) {
-  std::vector<int16_t> out(data.size() / 2);
-  std::memcpy(out.data(), data.data(), out.size() * 2);
-  return out;
+  return writePcm16Wav(name, rate, 1, pcm);
 }
 
 bool menuEnabled(HWND frame, int id) { return (query(frame, kQueryMenuState, id) & (MF_GRAYED | MF_DISABLED)) == 0; }
@@ -185,7 +159,7 @@ TEST_F(EditorTest, MouseSelectionCutClickPasteUndoRedoAndSaveAs) {
   want.insert(want.end(), pcm.begin() + a, pcm.begin() + b);
   want.insert(want.end(), pcm.begin() + c, pcm.begin() + a);
   want.insert(want.end(), pcm.begin() + b, pcm.end());
-  const std::vector<int16_t> got = samplesOf(dataChunk(readFile(out)));
+  const std::vector<int16_t> got = wavSamples(out);
   ASSERT_EQ(got.size(), want.size());
   for (size_t i = 0; i < want.size(); ++i) ASSERT_EQ(got[i], want[i]) << "sample " << i;
 }

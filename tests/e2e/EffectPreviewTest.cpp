@@ -6,6 +6,7 @@
 #include <random>
 
 #include "EditorFixture.h"
+#include "WavFiles.h"
 #include "SoundCapture.h"
 
 using namespace e2e;
@@ -13,7 +14,7 @@ using namespace e2e;
 namespace {
 
 constexpr int32_t kRate = 44100;
-constexpr int kCmdAmplify = 4001, kCmdSelectTime = 2027, kPreview = 140;
+constexpr int kCmdAmplify = 4001, kPreview = 140;
 
 // A 2-second 44.1 kHz stereo 16-bit WAV of full-range noise; `pcm` receives its samples.
 std::wstring writeNoiseWav(const std::wstring& name, std::vector<int16_t>& pcm) {
@@ -21,16 +22,7 @@ std::wstring writeNoiseWav(const std::wstring& name, std::vector<int16_t>& pcm) 
   std::uniform_int_distribution<int> d(-32767, 32767);
   pcm.clear();
   for (int i = 0; i < kRate * 2 * 2; ++i) pcm.push_back(static_cast<int16_t>(i % 997 == 3 ? 32767 : i % 991 == 5 ? -32767 : d(rng)));
-  std::string b;
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
-  auto u16 = [&](uint16_t v) { b.push_back(static_cast<char>(v)); b.push_back(static_cast<char>(v >> 8)); };
-  const uint32_t data = static_cast<uint32_t>(pcm.size()) * 2;
-  b += "RIFF"; u32(36 + data); b += "WAVEfmt "; u32(16); u16(1); u16(2); u32(kRate);
-  u32(kRate * 4); u16(4); u16(16); b += "data"; u32(data);
-  for (int16_t v : pcm) u16(static_cast<uint16_t>(v));
-  const std::wstring path = scratchFolder() + L"\\" + name;
-  writeFile(path, b);
-  return path;
+  return writePcm16Wav(name, kRate, 2, pcm);
 }
 
 // Halving within the amplifier's fixed-point gain step.
@@ -88,14 +80,7 @@ TEST_F(EditorTest, AmplifyPreviewPlaysTheSelectionAmplifiedAndLeavesTheDocument)
   ASSERT_EQ(waitQuery(frame, kQueryLength, kRate * 2), kRate * 2);
 
   // The selection 0.5 … 1.25 s, typed.
-  command(frame, kCmdSelectTime);
-  HWND select = waitDialog(L"Sélectionner le Délai Spécifié");
-  ASSERT_NE(select, nullptr);
-  SetDlgItemTextW(select, 101, L"0.5");
-  SetDlgItemTextW(select, 102, L"1.25");
-  PostMessageW(select, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(waitGone(select));
-  settle();
+  selectTimes(frame, L"0.5", L"1.25");
   const LRESULT selStart = query(frame, kQuerySelStart), selEnd = query(frame, kQuerySelEnd);
   const LRESULT cursor = query(frame, kQueryCursor);
   ASSERT_EQ(selStart, kRate / 2);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "EditorFixture.h"
+#include "WavFiles.h"
 
 using namespace e2e;
 
@@ -11,12 +12,6 @@ namespace {
 // Stereo 16-bit noise up to the 16-bit ceiling on both sides (the most negative sample is left to
 // the unit tests: saving limits it, which would hide what undo restored).
 std::wstring writeNoiseWav(const std::wstring& name, int32_t frames, std::vector<int16_t>* samples) {
-  std::string b;
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
-  auto u16 = [&](uint16_t v) { b.push_back(static_cast<char>(v)); b.push_back(static_cast<char>(v >> 8)); };
-  const uint32_t data = static_cast<uint32_t>(frames) * 4;
-  b += "RIFF"; u32(36 + data); b += "WAVEfmt "; u32(16); u16(1); u16(2); u32(44100);
-  u32(44100 * 4); u16(4); u16(16); b += "data"; u32(data);
   uint32_t seed = 12345;
   samples->clear();
   for (int32_t i = 0; i < frames * 2; ++i) {
@@ -25,38 +20,12 @@ std::wstring writeNoiseWav(const std::wstring& name, int32_t frames, std::vector
     if (v == -32768 || i == 10) v = -32767;
     if (i == 11) v = 32767;
     samples->push_back(v);
-    u16(static_cast<uint16_t>(v));
   }
-  const std::wstring path = scratchFolder() + L"\\" + name;
-  writeFile(path, b);
-  return path;
+  return writePcm16Wav(name, 44100, 2, *samples);
 }
 
-// The 16-bit samples of a WAV file the editor saved (the data chunk, wherever it is).
-std::vector<int16_t> wavSamples(const std::wstring& path) {
-  const std::string b = readFile(path);
-  std::vector<int16_t> out;
-  const size_t data = b.find("data");
-  if (data == std::string::npos || data + 8 > b.size()) return out;
-  for (size_t i = data + 8; i + 1 < b.size(); i += 2)
-    out.push_back(static_cast<int16_t>(static_cast<uint8_t>(b[i]) | (static_cast<uint8_t>(b[i + 1]) << 8)));
-  return out;
-}
-
-void setField(HWND dialog, int item, const wchar_t* value) { SendMessageW(GetDlgItem(dialog, item), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value)); }
-
-void choosePreset(HWND dialog, int row) {
-  HWND combo = GetDlgItem(dialog, 150);
-  SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
-  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(150, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-}
-
-// Saves the active document in place and waits until it reads as saved.
-void saveAndSettle(HWND frame) {
-  sendCommand(frame, 1004);
-  EXPECT_EQ(waitQuery(frame, 7, 0), 0) << "the save did not finish";
-  settle(300);
-}
+// The list of presets, as the user picks one.
+void choosePreset(HWND dialog, int row) { chooseRow(dialog, 150, row); }
 
 }  // namespace
 
@@ -100,7 +69,7 @@ TEST_F(EditorTest, AmplifyFromTheMenuWithPresetRefusalUndoAndMemory) {
   EXPECT_EQ(query(frame, 9), 30000);
   EXPECT_EQ(readSetting(L"StoredValues", L"AmplifyGain"), "50");
 
-  saveAndSettle(frame);
+  saveInPlace(frame);
   const auto halved = wavSamples(file);
   ASSERT_EQ(halved.size(), original.size());
   size_t changed = 0;
@@ -114,7 +83,7 @@ TEST_F(EditorTest, AmplifyFromTheMenuWithPresetRefusalUndoAndMemory) {
   // Annuler gives back every sample.
   command(frame, 2001);
   settle();
-  saveAndSettle(frame);
+  saveInPlace(frame);
   EXPECT_EQ(wavSamples(file), original);
 
   // Next time the dialog shows the remembered value; Annuler changes nothing.
@@ -159,7 +128,7 @@ TEST_F(EditorTest, EnvelopeDialogEditsPointsAndKeepsThemInEnvelopeDat) {
   EXPECT_EQ(static_cast<uint8_t>(stored[3]), 128);
   EXPECT_EQ(static_cast<uint8_t>(stored[4]), 63);
 
-  saveAndSettle(frame);
+  saveInPlace(frame);
   const auto shaped = wavSamples(file);
   ASSERT_EQ(shaped.size(), original.size());
   // Halfway the gain is the new point's, 63/128; at the start unity.

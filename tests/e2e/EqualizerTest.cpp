@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "EditorFixture.h"
+#include "WavFiles.h"
 
 using namespace e2e;
 
@@ -13,40 +14,14 @@ constexpr int32_t kRate = 44100, kFrames = 3 * 44100;
 
 // Stereo 16-bit: 1000 Hz and 10000 Hz, 8000 each, on both channels.
 std::wstring writeTwoTones(const std::wstring& name) {
-  std::string b;
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
-  };
-  auto u16 = [&](uint16_t v) {
-    b.push_back(static_cast<char>(v));
-    b.push_back(static_cast<char>(v >> 8));
-  };
-  const uint32_t data = static_cast<uint32_t>(kFrames) * 4;
-  b += "RIFF";
-  u32(36 + data);
-  b += "WAVEfmt ";
-  u32(16), u16(1), u16(2), u32(kRate), u32(kRate * 4), u16(4), u16(16);
-  b += "data";
-  u32(data);
+  std::vector<int16_t> samples;
   for (int32_t i = 0; i < kFrames; ++i) {
     const double t = static_cast<double>(i) / kRate;
     const auto v = static_cast<int16_t>(std::lround(8000 * std::sin(2 * std::numbers::pi * 1000 * t) +
                                                     8000 * std::sin(2 * std::numbers::pi * 10000 * t)));
-    u16(static_cast<uint16_t>(v)), u16(static_cast<uint16_t>(v));
+    samples.push_back(v), samples.push_back(v);
   }
-  const std::wstring path = scratchFolder() + L"\\" + name;
-  writeFile(path, b);
-  return path;
-}
-
-std::vector<int16_t> wavSamples(const std::wstring& path) {
-  const std::string b = readFile(path);
-  std::vector<int16_t> out;
-  const size_t data = b.find("data");
-  if (data == std::string::npos) return out;
-  for (size_t i = data + 8; i + 1 < b.size(); i += 2)
-    out.push_back(static_cast<int16_t>(static_cast<uint8_t>(b[i]) | (static_cast<uint8_t>(b[i + 1]) << 8)));
-  return out;
+  return writePcm16Wav(name, kRate, 2, samples);
 }
 
 // The amplitude of a tone in the left channel, by projection over the middle second.
@@ -116,9 +91,7 @@ TEST_F(EditorTest, EqualizerDrawsACurveWithTheMouseAndAppliesIt) {
   EXPECT_NEAR(level, 63, 1);
   EXPECT_EQ(readSetting(L"StoredValues", L"EQPreset"), "0");
 
-  sendCommand(frame, 1004);
-  EXPECT_EQ(waitQuery(frame, 7, 0, 30000), 0) << "the save did not finish";
-  settle(300);
+  saveInPlace(frame);
   const auto out = wavSamples(file);
   ASSERT_EQ(out.size(), static_cast<size_t>(kFrames) * 2);
   // The response at each tone's bin (j × 44100 / 4096 Hz), from the curve as drawn: the ramp from

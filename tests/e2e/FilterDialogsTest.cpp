@@ -6,12 +6,6 @@ using namespace e2e;
 
 namespace {
 
-void choose(HWND dialog, int combo, int row) {
-  HWND c = GetDlgItem(dialog, combo);
-  SendMessageW(c, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
-  SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(combo, CBN_SELCHANGE), reinterpret_cast<LPARAM>(c));
-}
-
 // OK on the dialog; the document is modified and the render done.
 void accept(HWND frame, HWND dialog) {
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
@@ -35,7 +29,7 @@ TEST_F(EditorTest, FilterDialogsWithPresetsRefusalsAndMemory) {
   EXPECT_EQ(text(GetDlgItem(dialog, 102)), "-3");
   EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 150), CB_GETCOUNT, 0, 0), 5);
   for (const wchar_t* bad : {L"1.5", L"-0.1", L"abc"}) {
-    SendMessageW(GetDlgItem(dialog, 101), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(bad));
+    setField(dialog, 101, bad);
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     HWND box = waitDialog(L"Valeur Invalide");
     ASSERT_NE(box, nullptr);
@@ -45,7 +39,7 @@ TEST_F(EditorTest, FilterDialogsWithPresetsRefusalsAndMemory) {
     settle();
     ASSERT_TRUE(IsWindow(dialog));
   }
-  choose(dialog, 150, 2);  // "Lourd"
+  chooseRow(dialog, 150, 2);  // "Lourd"
   EXPECT_EQ(text(GetDlgItem(dialog, 101)), "0.6");
   accept(frame, dialog);
   EXPECT_EQ(readSetting(L"Distortion", L"Degree"), "0.6");
@@ -55,7 +49,7 @@ TEST_F(EditorTest, FilterDialogsWithPresetsRefusalsAndMemory) {
   dialog = waitDialog(L"Compresseur de Gamme d'Amplification");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 103), CB_GETCOUNT, 0, 0), 7);
-  choose(dialog, 150, 2);  // "Publicité TV / Radio": −6 dB, "2:1", 3 dB
+  chooseRow(dialog, 150, 2);  // "Publicité TV / Radio": −6 dB, "2:1", 3 dB
   EXPECT_EQ(text(GetDlgItem(dialog, 101)), "-6");
   EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 103), CB_GETCURSEL, 0, 0), 2);
   EXPECT_EQ(text(GetDlgItem(dialog, 102)), "3");
@@ -68,7 +62,7 @@ TEST_F(EditorTest, FilterDialogsWithPresetsRefusalsAndMemory) {
   dialog = waitDialog(L"Filtre Passe-Haut");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(text(GetDlgItem(dialog, 101)), "250");
-  choose(dialog, 150, 1);  // "Nettoyage Sonore Général"
+  chooseRow(dialog, 150, 1);  // "Nettoyage Sonore Général"
   EXPECT_EQ(text(GetDlgItem(dialog, 101)), "200");
   accept(frame, dialog);
   EXPECT_EQ(readSetting(L"StoredValues", L"LowCutFreq"), "200");

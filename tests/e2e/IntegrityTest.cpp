@@ -5,24 +5,16 @@
 #include <vector>
 
 #include "EditorFixture.h"
+#include "WavFiles.h"
 
 using namespace e2e;
 
 namespace {
 
-void put16(std::string& s, uint16_t v) {
-  s.push_back(static_cast<char>(v & 0xFF));
-  s.push_back(static_cast<char>(v >> 8));
-}
-void put32(std::string& s, uint32_t v) {
-  put16(s, static_cast<uint16_t>(v & 0xFFFF));
-  put16(s, static_cast<uint16_t>(v >> 16));
-}
-
 // A 16-bit stereo WAV that sits on both rails: a full-scale square (-32768 and +32767), then noise
 // clipped hard, then the most negative code alone.
 std::string railsWav(uint32_t frames) {
-  std::string data;
+  std::vector<int16_t> samples;
   uint32_t seed = 12345;
   for (uint32_t i = 0; i < frames; ++i) {
     for (int c = 0; c < 2; ++c) {
@@ -36,22 +28,10 @@ std::string railsWav(uint32_t frames) {
       } else {
         v = -32768;
       }
-      put16(data, static_cast<uint16_t>(static_cast<int16_t>(v)));
+      samples.push_back(static_cast<int16_t>(v));
     }
   }
-  std::string wav = "RIFF";
-  put32(wav, static_cast<uint32_t>(36 + data.size()));
-  wav += "WAVEfmt ";
-  put32(wav, 16);
-  put16(wav, 1);
-  put16(wav, 2);
-  put32(wav, 44100);
-  put32(wav, 44100 * 4);
-  put16(wav, 4);
-  put16(wav, 16);
-  wav += "data";
-  put32(wav, static_cast<uint32_t>(data.size()));
-  return wav + data;
+  return pcm16WavBytes(44100, 2, samples);
 }
 
 // Asks the running editor to save its active document under `path`, as a second start would.

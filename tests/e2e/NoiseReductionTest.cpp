@@ -5,6 +5,7 @@
 #include <random>
 
 #include "EditorFixture.h"
+#include "WavFiles.h"
 
 using namespace e2e;
 
@@ -14,40 +15,14 @@ constexpr int32_t kRate = 44100, kFrames = 5 * 44100, kNoiseEnd = 2 * 44100;
 
 // Stereo 16-bit: white noise (RMS 1000) throughout, a 1 kHz tone (8000) from 2 s on.
 std::wstring writeNoisyTone(const std::wstring& name) {
-  std::string b;
-  auto u32 = [&](uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i)));
-  };
-  auto u16 = [&](uint16_t v) {
-    b.push_back(static_cast<char>(v));
-    b.push_back(static_cast<char>(v >> 8));
-  };
-  const uint32_t data = static_cast<uint32_t>(kFrames) * 4;
-  b += "RIFF";
-  u32(36 + data);
-  b += "WAVEfmt ";
-  u32(16), u16(1), u16(2), u32(kRate), u32(kRate * 4), u16(4), u16(16);
-  b += "data";
-  u32(data);
+  std::vector<int16_t> samples;
   std::mt19937 rng(77);
   std::normal_distribution<double> noise(0, 1000);
   for (int32_t i = 0; i < kFrames; ++i) {
     const double tone = i >= kNoiseEnd ? 8000 * std::sin(2 * std::numbers::pi * 1000 * i / kRate) : 0;
-    for (int c = 0; c < 2; ++c) u16(static_cast<uint16_t>(static_cast<int16_t>(std::lround(tone + noise(rng)))));
+    for (int c = 0; c < 2; ++c) samples.push_back(static_cast<int16_t>(std::lround(tone + noise(rng))));
   }
-  const std::wstring path = scratchFolder() + L"\\" + name;
-  writeFile(path, b);
-  return path;
-}
-
-std::vector<int16_t> wavSamples(const std::wstring& path) {
-  const std::string b = readFile(path);
-  std::vector<int16_t> out;
-  const size_t data = b.find("data");
-  if (data == std::string::npos) return out;
-  for (size_t i = data + 8; i + 1 < b.size(); i += 2)
-    out.push_back(static_cast<int16_t>(static_cast<uint8_t>(b[i]) | (static_cast<uint8_t>(b[i + 1]) << 8)));
-  return out;
+  return writePcm16Wav(name, kRate, 2, samples);
 }
 
 double rmsDb(const std::vector<int16_t>& s, int32_t from, int32_t to) {
@@ -76,14 +51,7 @@ TEST_F(EditorTest, NoiseReductionFromASampleThroughTheMenus) {
   EXPECT_TRUE(query(frame, 1, 4025) & MF_GRAYED) << "no sample yet";
 
   // Select the first two seconds (the noise alone).
-  command(frame, 2027);
-  HWND range = waitDialog(L"Sélectionner le Délai Spécifié");
-  ASSERT_NE(range, nullptr);
-  SendMessageW(GetDlgItem(range, 101), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"0"));
-  SendMessageW(GetDlgItem(range, 102), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"2"));
-  PostMessageW(range, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(waitGone(range));
-  settle();
+  selectTimes(frame, L"0", L"2");
   ASSERT_EQ(query(frame, 3), 0);
   ASSERT_EQ(query(frame, 4), kNoiseEnd);
 
@@ -104,9 +72,7 @@ TEST_F(EditorTest, NoiseReductionFromASampleThroughTheMenus) {
   command(frame, 4025);
   ASSERT_EQ(waitQuery(frame, 7, 1, 30000), 1) << "the document is modified";
   ASSERT_EQ(waitQuery(frame, 10, 0, 60000), 0) << "the reduction did not finish";
-  sendCommand(frame, 1004);
-  EXPECT_EQ(waitQuery(frame, 7, 0, 30000), 0) << "the save did not finish";
-  settle(300);
+  saveInPlace(frame);
   const auto after = wavSamples(file);
   ASSERT_EQ(after.size(), before.size());
   // The noise alone drops by 10 dB or more; the tone stays within 1 dB.

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "EditorFixture.h"
+#include "WavFiles.h"
 #include "SoundCapture.h"
 
 using namespace e2e;
@@ -11,7 +12,7 @@ using namespace e2e;
 namespace {
 
 constexpr int32_t kRate = 44100;
-constexpr int kCmdPlay = 3002, kCmdStop = 3006, kCmdSelectAll = 2007, kCmdSelectTime = 2027;
+constexpr int kCmdPlay = 3002, kCmdStop = 3006, kCmdSelectAll = 2007;
 
 // A 3-second 44.1 kHz stereo 16-bit WAV of noise; `pcm` receives its samples.
 std::wstring writeNoiseWav(const std::wstring& name, std::vector<int16_t>& pcm) {
@@ -19,16 +20,7 @@ std::wstring writeNoiseWav(const std::wstring& name, std::vector<int16_t>& pcm) 
   std::uniform_int_distribution<int> d(-32767, 32767);
   pcm.clear();
   for (int i = 0; i < kRate * 3 * 2; ++i) pcm.push_back(static_cast<int16_t>(i % 1009 == 4 ? 32767 : i % 1013 == 6 ? -32767 : d(rng)));
-  std::string b;
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
-  auto u16 = [&](uint16_t v) { b.push_back(static_cast<char>(v)); b.push_back(static_cast<char>(v >> 8)); };
-  const uint32_t data = static_cast<uint32_t>(pcm.size()) * 2;
-  b += "RIFF"; u32(36 + data); b += "WAVEfmt "; u32(16); u16(1); u16(2); u32(kRate);
-  u32(kRate * 4); u16(4); u16(16); b += "data"; u32(data);
-  for (int16_t v : pcm) u16(static_cast<uint16_t>(v));
-  const std::wstring path = scratchFolder() + L"\\" + name;
-  writeFile(path, b);
-  return path;
+  return writePcm16Wav(name, kRate, 2, pcm);
 }
 
 class PlaybackEditorTest : public EditorTest {
@@ -79,14 +71,7 @@ TEST_F(PlaybackEditorTest, TheDocumentPlaysSampleForSampleWhileTheFrameAnswers) 
 
 TEST_F(PlaybackEditorTest, ASelectionPlaysAloneAndStopStopsAtOnce) {
   // The selection 0 … 1.5 s, typed.
-  command(frame, kCmdSelectTime);
-  HWND dialog = waitDialog(L"Sélectionner le Délai Spécifié");
-  ASSERT_NE(dialog, nullptr);
-  SetDlgItemTextW(dialog, 101, L"0");
-  SetDlgItemTextW(dialog, 102, L"1.5");
-  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-  ASSERT_TRUE(waitGone(dialog));
-  settle();
+  selectTimes(frame, L"0", L"1.5");
   ASSERT_EQ(query(frame, kQuerySelEnd), kRate * 3 / 2);
   int64_t offset = captureSize(capture);
   sendCommand(frame, kCmdPlay);

@@ -3,6 +3,7 @@
 // it through a second start's "-saveas".
 #include "../win32/SoundInput.h"
 #include "EditorFixture.h"
+#include "WavFiles.h"
 
 using namespace e2e;
 using namespace tvtest;
@@ -11,33 +12,11 @@ namespace {
 
 constexpr int32_t kRate = 44100, kFrames = 2 * kRate;
 constexpr int32_t kSelStart = kRate / 2, kSelEnd = kRate;
-constexpr int kCmdUndo = 2001, kCmdRecord = 3001, kCmdSelectTime = 2027;
+constexpr int kCmdUndo = 2001, kCmdRecord = 3001;
 const wchar_t* const kRecordTitle = L"Contrôle d’Enregistrement";
 
 // The samples of the document file the driver writes (writeWav).
 int16_t documentSample(int32_t i) { return static_cast<int16_t>((i % 100) * 200 - 10000); }
-
-// The 16-bit mono samples of a WAV file the editor saved; empty when it is not one.
-std::vector<int16_t> wavSamples(const std::string& b) {
-  std::vector<int16_t> out;
-  if (b.size() < 12 || b.compare(0, 4, "RIFF") != 0) return out;
-  size_t p = 12;
-  bool pcm16 = false;
-  while (p + 8 <= b.size()) {
-    const uint32_t size = static_cast<uint8_t>(b[p + 4]) | static_cast<uint8_t>(b[p + 5]) << 8 |
-                          static_cast<uint8_t>(b[p + 6]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(b[p + 7])) << 24;
-    if (b.compare(p, 4, "fmt ") == 0 && p + 24 <= b.size())
-      pcm16 = b[p + 8] == 1 && b[p + 10] == 1 && b[p + 22] == 16;
-    if (b.compare(p, 4, "data") == 0 && pcm16) {
-      const size_t n = std::min<size_t>(size, b.size() - p - 8) / 2;
-      out.resize(n);
-      memcpy(out.data(), b.data() + p + 8, n * 2);
-      return out;
-    }
-    p += 8 + size + (size & 1);
-  }
-  return out;
-}
 
 class RecordEditorTest : public EditorTest {
  protected:
@@ -54,14 +33,7 @@ class RecordEditorTest : public EditorTest {
     ASSERT_NE(frame, nullptr);
     ASSERT_EQ(waitQuery(frame, kQueryLength, kFrames), kFrames);
     // The selection 0.5 … 1 s, typed.
-    command(frame, kCmdSelectTime);
-    HWND dialog = waitDialog(L"Sélectionner le Délai Spécifié");
-    ASSERT_NE(dialog, nullptr);
-    SetDlgItemTextW(dialog, 101, L"0.5");
-    SetDlgItemTextW(dialog, 102, L"1");
-    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
-    ASSERT_TRUE(waitGone(dialog));
-    settle();
+    selectTimes(frame, L"0.5", L"1");
     ASSERT_EQ(query(frame, kQuerySelEnd), kSelEnd);
   }
   // The document as a second start's "-saveas" writes it.
@@ -72,7 +44,7 @@ class RecordEditorTest : public EditorTest {
     EXPECT_TRUE(waitExit(s.process, 30000));
     if (s.process) CloseHandle(s.process);
     settle();
-    return wavSamples(readFile(out));
+    return readPcm16Wav(out).samples;
   }
   int feed = -1;
   std::wstring path;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EditorFixture.h"
+#include "WavFiles.h"
 #include "WaveViewInput.h"
 
 using namespace e2e;
@@ -25,16 +26,7 @@ std::wstring writeShape(const std::wstring& name, int secondsEach = 1) {
   std::vector<int16_t> s(static_cast<size_t>(4 * n), 0);
   for (int i = 0; i < n; ++i) s[static_cast<size_t>(n + i)] = ((i / 20) % 2) ? -32768 : 32767;
   for (int i = 0; i < n; ++i) s[static_cast<size_t>(3 * n + i)] = static_cast<int16_t>(1000 * std::sin(2 * 3.14159265 * 440 * i / kRate));
-  std::string b;
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
-  auto u16 = [&](uint16_t v) { b.push_back(static_cast<char>(v)); b.push_back(static_cast<char>(v >> 8)); };
-  const uint32_t data = static_cast<uint32_t>(s.size()) * 2;
-  b += "RIFF"; u32(36 + data); b += "WAVEfmt "; u32(16); u16(1); u16(1); u32(kRate);
-  u32(kRate * 2); u16(2); u16(16); b += "data"; u32(data);
-  b.append(reinterpret_cast<const char*>(s.data()), data);
-  const std::wstring path = scratchFolder() + L"\\" + name;
-  writeFile(path, b);
-  return path;
+  return writePcm16Wav(name, kRate, 1, s);
 }
 
 // Two seconds of stereo: the left channel a full-scale square in the first second, the right a
@@ -44,16 +36,7 @@ std::wstring writeStereo(const std::wstring& name) {
   for (int i = 0; i < kRate; ++i) s[static_cast<size_t>(2 * i)] = ((i / 4) % 2) ? -32768 : 32767;
   for (int i = kRate; i < 2 * kRate; ++i)
     s[static_cast<size_t>(2 * i + 1)] = static_cast<int16_t>(2000 * std::sin(2 * 3.14159265 * 440 * i / kRate));
-  std::string b;
-  auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>(v >> (8 * i))); };
-  auto u16 = [&](uint16_t v) { b.push_back(static_cast<char>(v)); b.push_back(static_cast<char>(v >> 8)); };
-  const uint32_t data = static_cast<uint32_t>(s.size()) * 2;
-  b += "RIFF"; u32(36 + data); b += "WAVEfmt "; u32(16); u16(1); u16(2); u32(kRate);
-  u32(kRate * 4); u16(4); u16(16); b += "data"; u32(data);
-  b.append(reinterpret_cast<const char*>(s.data()), data);
-  const std::wstring path = scratchFolder() + L"\\" + name;
-  writeFile(path, b);
-  return path;
+  return writePcm16Wav(name, kRate, 2, s);
 }
 
 // The client area of a window as it is on the screen, as COLORREFs.
