@@ -8,6 +8,7 @@
 #include "app/CommandLine.h"
 #include "app/Handoff.h"
 #include "app/win32/MainFrame.h"
+#include "core/win32/Handles.h"
 #include "core/win32/WideText.h"
 #include "formats/win32/ComponentLocatorWin32.h"
 #include "formats/win32/RawFormatDialog.h"
@@ -20,15 +21,12 @@ namespace {
 
 // Created (not owned) before the entry point runs; it serialises starts.
 struct RunMutex {
-  HANDLE handle = CreateMutexW(nullptr, FALSE, L"TrelvoxRunMutex");
-  ~RunMutex() {
-    if (handle) CloseHandle(handle);
-  }
+  UniqueHandle handle{CreateMutexW(nullptr, FALSE, L"TrelvoxRunMutex")};
   void acquire() {
-    if (handle) WaitForSingleObject(handle, INFINITE);  // WAIT_ABANDONED also gives ownership
+    if (handle) WaitForSingleObject(handle.get(), INFINITE);  // WAIT_ABANDONED also gives ownership
   }
   void release() {
-    if (handle) ReleaseMutex(handle);
+    if (handle) ReleaseMutex(handle.get());
   }
 };
 RunMutex g_runMutex;
@@ -46,14 +44,14 @@ BOOL CALLBACK findInstanceProc(HWND h, LPARAM lp) {
 }
 
 uint32_t readTrailer(const std::wstring& exe) {
-  HANDLE f = CreateFileW(exe.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (f == INVALID_HANDLE_VALUE) return 0;
+  UniqueFile file(CreateFileW(exe.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr));
+  if (!file) return 0;
+  HANDLE f = file.get();
   uint8_t b[4] = {};
   DWORD got = 0;
   uint32_t v = 0;
   if (SetFilePointer(f, -4, nullptr, FILE_END) != INVALID_SET_FILE_POINTER && ReadFile(f, b, 4, &got, nullptr) && got == 4)
     v = uint32_t{b[0]} | uint32_t{b[1]} << 8 | uint32_t{b[2]} << 16 | uint32_t{b[3]} << 24;
-  CloseHandle(f);
   return v;
 }
 
@@ -113,10 +111,8 @@ bool restartWithBlock(const std::wstring& exe, const std::vector<std::wstring>& 
   buffer.push_back(L'\0');
   const BOOL ok = CreateProcessW(exe.c_str(), buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
   SetEnvironmentVariableW(kRestartedMark, nullptr);
-  if (!ok) return false;
-  CloseHandle(pi.hThread);
-  CloseHandle(pi.hProcess);
-  return true;
+  UniqueHandle thread(pi.hThread), process(pi.hProcess);  // not waited for
+  return ok != FALSE;
 }
 
 }  // namespace

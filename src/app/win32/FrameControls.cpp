@@ -6,6 +6,7 @@
 #include <ctime>
 
 #include "app/win32/MainFrame.h"
+#include "core/win32/Handles.h"
 #include "core/win32/WideText.h"
 #include "document/AudioDocument.h"
 #include "document/Selection.h"
@@ -69,9 +70,8 @@ Pictogram pictogramFor(int32_t command) {
 }
 
 int screenDpi() {
-  HDC screen = GetDC(nullptr);
-  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
-  ReleaseDC(nullptr, screen);
+  WindowDc screen;
+  const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSX);
   return dpi > 0 ? dpi : 96;
 }
 
@@ -79,39 +79,38 @@ int screenDpi() {
 HIMAGELIST buildImages(const std::vector<ToolButton>& buttons) {
   const int size = MulDiv(20, screenDpi(), 96);
   HIMAGELIST list = ImageList_Create(size, size, ILC_COLOR24 | ILC_MASK, 0, 32);
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBRUSH magenta = CreateSolidBrush(RGB(255, 0, 255));
+  WindowDc screen;
+  MemoryDc memory(CreateCompatibleDC(screen.get()));
+  HDC dc = memory.get();
+  UniqueBrush magenta(CreateSolidBrush(RGB(255, 0, 255)));
   for (const ToolButton& b : buttons) {
     if (!b.command) continue;
-    HBITMAP bmp = CreateCompatibleBitmap(screen, size, size);
-    HGDIOBJ oldBmp = SelectObject(dc, bmp);
-    RECT r = {0, 0, size, size};
-    FillRect(dc, &r, magenta);
-    const COLORREF accent = b.command >= 4000 && b.command < 5000 ? RGB(30, 100, 200)
-                            : b.command >= 7000 ? RGB(20, 140, 70) : RGB(200, 120, 20);
-    const int m = size / 10;
-    RECT pic = {m, m, size - m, size - m};
-    drawPictogram(dc, pic, pictogramFor(b.command), RGB(40, 40, 40), accent);
-    SelectObject(dc, oldBmp);
-    ImageList_AddMasked(list, bmp, RGB(255, 0, 255));
-    DeleteObject(bmp);
+    UniqueBitmap bmp(CreateCompatibleBitmap(screen.get(), size, size));
+    {
+      SelectScope selected(dc, bmp.get());
+      RECT r = {0, 0, size, size};
+      FillRect(dc, &r, magenta.get());
+      const COLORREF accent = b.command >= 4000 && b.command < 5000 ? RGB(30, 100, 200)
+                              : b.command >= 7000 ? RGB(20, 140, 70) : RGB(200, 120, 20);
+      const int m = size / 10;
+      RECT pic = {m, m, size - m, size - m};
+      drawPictogram(dc, pic, pictogramFor(b.command), RGB(40, 40, 40), accent);
+    }
+    ImageList_AddMasked(list, bmp.get(), RGB(255, 0, 255));  // the list keeps a copy
   }
-  DeleteObject(magenta);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
   return list;
 }
 
 // Transport pictures, drawn once: play, pause, stop, start, rewind, forward, end, record; they fit
 // the 30 × 24 buttons at any dots per inch. A highlighted one (the active state) is drawn green.
-HBITMAP drawTransportBitmap(int which, bool enabled, bool highlighted = false) {
+UniqueBitmap drawTransportBitmap(int which, bool enabled, bool highlighted = false) {
   const int dpi = screenDpi();
   const int w = std::min(MulDiv(24, dpi, 96), 26), h = std::min(MulDiv(18, dpi, 96), 19);
-  HDC screen = GetDC(nullptr);
-  HDC dc = CreateCompatibleDC(screen);
-  HBITMAP bmp = CreateCompatibleBitmap(screen, w, h);
-  HGDIOBJ old = SelectObject(dc, bmp);
+  WindowDc screen;
+  MemoryDc memory(CreateCompatibleDC(screen.get()));
+  HDC dc = memory.get();
+  UniqueBitmap bmp(CreateCompatibleBitmap(screen.get(), w, h));
+  SelectScope selected(dc, bmp.get());
   RECT r = {0, 0, w, h};
   FillRect(dc, &r, GetSysColorBrush(COLOR_BTNFACE));
   static const Pictogram pictures[8] = {Pictogram::Play, Pictogram::Pause, Pictogram::Stop, Pictogram::GoStart,
@@ -119,9 +118,6 @@ HBITMAP drawTransportBitmap(int which, bool enabled, bool highlighted = false) {
   const int side = h - 2;
   RECT pic = {(w - side) / 2, 1, (w - side) / 2 + side, 1 + side};
   drawPictogram(dc, pic, pictures[which & 7], highlighted ? RGB(0, 150, 0) : RGB(20, 20, 20), RGB(30, 100, 200), enabled);
-  SelectObject(dc, old);
-  DeleteDC(dc);
-  ReleaseDC(nullptr, screen);
   return bmp;
 }
 
@@ -144,18 +140,14 @@ LRESULT CALLBACK mdiClientProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
     HDC dc = reinterpret_cast<HDC>(wp);
     RECT rc;
     GetClientRect(h, &rc);
-    HBRUSH grey = CreateSolidBrush(RGB(128, 128, 128));
-    FillRect(dc, &rc, grey);
-    DeleteObject(grey);
-    if (HBITMAP bmp = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(40), IMAGE_BITMAP, 0, 0, 0))) {
+    FillRect(dc, &rc, UniqueBrush(CreateSolidBrush(RGB(128, 128, 128))).get());
+    if (UniqueBitmap bmp(static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(40), IMAGE_BITMAP, 0, 0, 0)));
+        bmp) {
       BITMAP info;
-      GetObjectW(bmp, sizeof info, &info);
-      HDC mem = CreateCompatibleDC(dc);
-      HGDIOBJ old = SelectObject(mem, bmp);
-      BitBlt(dc, (rc.right - info.bmWidth) / 2, (rc.bottom - info.bmHeight) / 2, info.bmWidth, info.bmHeight, mem, 0, 0, SRCCOPY);
-      SelectObject(mem, old);
-      DeleteDC(mem);
-      DeleteObject(bmp);
+      GetObjectW(bmp.get(), sizeof info, &info);
+      MemoryDc mem(CreateCompatibleDC(dc));
+      SelectScope selected(mem.get(), bmp.get());
+      BitBlt(dc, (rc.right - info.bmWidth) / 2, (rc.bottom - info.bmHeight) / 2, info.bmWidth, info.bmHeight, mem.get(), 0, 0, SRCCOPY);
     }
     return 1;
   }
@@ -242,9 +234,7 @@ LRESULT CALLBACK commandBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND: {
       RECT rc;
       GetClientRect(h, &rc);
-      HBRUSH b = CreateSolidBrush(kFrameColour);
-      FillRect(reinterpret_cast<HDC>(wp), &rc, b);
-      DeleteObject(b);
+      FillRect(reinterpret_cast<HDC>(wp), &rc, UniqueBrush(CreateSolidBrush(kFrameColour)).get());
       return 1;
     }
     case WM_NCDESTROY:
@@ -338,23 +328,21 @@ LRESULT CALLBACK levelMeterProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR
       break;
     case WM_PAINT: {
       auto* levels = reinterpret_cast<uint8_t*>(GetPropW(h, L"TvLevels"));
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
+      PaintScope paint(h);
+      HDC dc = paint.dc();
       RECT r;
       GetClientRect(h, &r);
       FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
       const int n = levels && levels[0] ? levels[0] : 1;
       const int rowHeight = (r.bottom - r.top) / n;
-      HBRUSH bar = CreateSolidBrush(RGB(0, 200, 0));
+      UniqueBrush bar(CreateSolidBrush(RGB(0, 200, 0)));
       for (int i = 0; i < n; ++i) {
         const int level = levels ? static_cast<int8_t>(levels[1 + i]) : -127;
         const int clamped = level < -60 ? -60 : level > 15 ? 15 : level;
         RECT b = {r.left, r.top + i * rowHeight + 1, r.left + (r.right - r.left) * (clamped + 60) / 75,
                   r.top + (i + 1) * rowHeight - 1};
-        if (b.right > b.left) FillRect(dc, &b, bar);
+        if (b.right > b.left) FillRect(dc, &b, bar.get());
       }
-      DeleteObject(bar);
-      EndPaint(h, &ps);
       return 0;
     }
     case WM_NCDESTROY:
@@ -365,15 +353,15 @@ LRESULT CALLBACK levelMeterProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR
   return DefSubclassProc(h, msg, wp, lp);
 }
 
-HWND createTransportPanel(HWND frame, HFONT font, HFONT bold, HBITMAP* bitmaps) {
+HWND createTransportPanel(HWND frame, HFONT font, HFONT bold, UniqueBitmap* bitmaps) {
   HWND panel = child(frame, L"STATIC", L"", WS_CLIPSIBLINGS, 70, font);
   for (int i = 0; i < 8; ++i) {
-    HBITMAP enabledBmp = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), kBitmapNames[i], IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
-    bitmaps[i] = enabledBmp ? enabledBmp : drawTransportBitmap(i, true);
-    HBITMAP disabledBmp = i < 8 ? static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(70 + i), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS)) : nullptr;
-    bitmaps[8 + i] = disabledBmp ? disabledBmp : drawTransportBitmap(i, false);
+    bitmaps[i].reset(static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), kBitmapNames[i], IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS)));
+    if (!bitmaps[i]) bitmaps[i] = drawTransportBitmap(i, true);
+    bitmaps[8 + i].reset(static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(70 + i), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS)));
+    if (!bitmaps[8 + i]) bitmaps[8 + i] = drawTransportBitmap(i, false);
     HWND b = child(frame, L"BUTTON", L"", BS_PUSHBUTTON | BS_BITMAP | WS_CLIPSIBLINGS, 111 + i, font);
-    SendMessageW(b, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmaps[i]));
+    SendMessageW(b, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmaps[i].get()));
     if (111 + i == 115 || 111 + i == 116) SetWindowSubclass(b, &holdButtonProc, 2, 0);
   }
   HWND vol = CreateWindowExW(0, TRACKBAR_CLASSW, L"", WS_CHILD | WS_VISIBLE | TBS_HORZ | TBS_NOTICKS | WS_CLIPSIBLINGS,
@@ -424,10 +412,10 @@ void layoutTransport(HWND frame, int x, int y, int width) {
   MoveWindow(GetDlgItem(frame, 130), tx + 4 * 92, y + 24, 88, 20, TRUE);
 }
 
-HBITMAP createTransportActiveBitmap(int which) {
+UniqueBitmap createTransportActiveBitmap(int which) {
   const wchar_t* name = which == 0 ? L"PlayActiveBitmap" : L"StopActiveBitmap";
-  HBITMAP b = static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), name, IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS));
-  return b ? b : drawTransportBitmap(which, true, true);
+  UniqueBitmap b(static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), name, IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS)));
+  return b ? std::move(b) : drawTransportBitmap(which, true, true);
 }
 
 void setLevelMeter(HWND meter, const uint8_t* levels) {
@@ -440,11 +428,11 @@ void setLevelMeter(HWND meter, const uint8_t* levels) {
   InvalidateRect(meter, nullptr, FALSE);
 }
 
-void setTransportEnabled(HWND frame, bool enabled, HBITMAP* bitmaps) {
+void setTransportEnabled(HWND frame, bool enabled, const UniqueBitmap* bitmaps) {
   for (int i = 0; i < 7; ++i) {
     HWND b = GetDlgItem(frame, 111 + i);
     EnableWindow(b, enabled);
-    SendMessageW(b, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmaps[enabled ? i : 8 + i]));
+    SendMessageW(b, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmaps[enabled ? i : 8 + i].get()));
   }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/CommandTable.h"
+#include "core/win32/Handles.h"
 
 namespace tv {
 
@@ -30,11 +31,11 @@ void subclassMdiClient(HWND client);
 // Static 70 with the transport buttons 111 … 118, the volume slider 102, the level meter 101, the
 // time displays 106 … 109 and 130 and their labels 170 … 173. `bitmaps` receives the 16 bitmaps
 // (8 enabled, 8 disabled) the buttons switch between.
-HWND createTransportPanel(HWND frame, HFONT font, HFONT bold, HBITMAP* bitmaps);
+HWND createTransportPanel(HWND frame, HFONT font, HFONT bold, UniqueBitmap* bitmaps);
 void layoutTransport(HWND frame, int x, int y, int width);
-void setTransportEnabled(HWND frame, bool enabled, HBITMAP* bitmaps);
+void setTransportEnabled(HWND frame, bool enabled, const UniqueBitmap* bitmaps);
 // The glyph of button 111 + `which` in its highlighted state ("PlayActiveBitmap", "StopActiveBitmap").
-HBITMAP createTransportActiveBitmap(int which);
+UniqueBitmap createTransportActiveBitmap(int which);
 // The level meter (static 101): `levels` is the channel count, then one level byte per channel.
 void setLevelMeter(HWND meter, const uint8_t* levels);
 

@@ -116,9 +116,9 @@ void MainFrame::applyPlayerState() {
   HWND play = GetDlgItem(hwnd, kButtonPlay), stop = GetDlgItem(hwnd, kButtonStop);
   if (!IsWindowEnabled(play)) return;  // no document: the disabled glyphs stay
   SendMessageW(play, BM_SETIMAGE, IMAGE_BITMAP,
-               reinterpret_cast<LPARAM>(playing && activeBitmaps_[0] ? activeBitmaps_[0] : transportBitmaps_[0]));
+               reinterpret_cast<LPARAM>(playing && activeBitmaps_[0] ? activeBitmaps_[0].get() : transportBitmaps_[0].get()));
   SendMessageW(stop, BM_SETIMAGE, IMAGE_BITMAP,
-               reinterpret_cast<LPARAM>(!playing && activeBitmaps_[1] ? activeBitmaps_[1] : transportBitmaps_[2]));
+               reinterpret_cast<LPARAM>(!playing && activeBitmaps_[1] ? activeBitmaps_[1].get() : transportBitmaps_[2].get()));
 }
 
 void MainFrame::playerStateChanged(bool) {

@@ -1,6 +1,7 @@
 #include "app/win32/KeyDialogs.h"
 
 #include "app/win32/WindowObject.h"
+#include "core/win32/DialogValues.h"
 #include "core/win32/WideText.h"
 
 namespace tv {
@@ -64,7 +65,7 @@ class MacroDialog : public WindowObject {
 
   void OnCreate() override {
     HWND combo = GetDlgItem(hwnd, 106);
-    for (const MacroCommand& m : macroCommands()) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(m.name).c_str()));
+    for (const MacroCommand& m : macroCommands()) addComboRow(combo, m.name);
     SendMessageW(combo, CB_SETCURSEL, 0, 0);
     refresh();
   }

@@ -10,6 +10,7 @@
 #include "app/FrameModel.h"
 #include "core/Path.h"
 #include "app/win32/FrameControls.h"
+#include "core/win32/Handles.h"
 #include "core/win32/WideText.h"
 #include "settings/Placement.h"
 #include "settings/RecentFiles.h"
@@ -30,15 +31,15 @@ constexpr UINT_PTR kPlayerTimer = 2;
 constexpr UINT_PTR kDragTimer = 3;
 
 std::string readRegistryText(HKEY root, const wchar_t* key, const wchar_t* value) {
-  HKEY k;
-  if (RegOpenKeyExW(root, key, 0, KEY_READ, &k) != ERROR_SUCCESS) return std::string();
+  HKEY opened;
+  if (RegOpenKeyExW(root, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return std::string();
+  UniqueKey k(opened);
   wchar_t buf[1024] = {};
   DWORD size = sizeof(buf) - sizeof(wchar_t), type = 0;
   std::string out;
-  if (RegQueryValueExW(k, value, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) == ERROR_SUCCESS &&
+  if (RegQueryValueExW(k.get(), value, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) == ERROR_SUCCESS &&
       (type == REG_SZ || type == REG_EXPAND_SZ))
     out = narrow(buf, wcsnlen(buf, size / sizeof(wchar_t)));
-  RegCloseKey(k);
   return out;
 }
 
@@ -60,9 +61,9 @@ MainFrame::MainFrame() {
   if (auto holvane = joinPath(base, "Holvane")) createFolder(*holvane);
   createFolder(defaultFolder_);
   workingFolder_ = resolveWorkingFolder(settingsStore(), defaultFolder_);  // the store opens in OnCreate
-  frameBrush_ = CreateSolidBrush(kFrameColour);
-  panelBrush_ = CreateSolidBrush(kPanelColour);
-  faceBrush_ = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+  frameBrush_.reset(CreateSolidBrush(kFrameColour));
+  panelBrush_.reset(CreateSolidBrush(kPanelColour));
+  faceBrush_.reset(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
   SetBusyEndedCallback([] {
     if (g_frame) g_frame->onBusyEnded();
   });
@@ -73,17 +74,8 @@ MainFrame::~MainFrame() {
   if (hwnd) DestroyWindow(hwnd);  // the children first: they show the documents
   docs_.clear();
   transport_.reset();
-  for (HBITMAP b : transportBitmaps_)
-    if (b) DeleteObject(b);
-  for (HBITMAP b : activeBitmaps_)
-    if (b) DeleteObject(b);
   if (mainImages_) ImageList_Destroy(mainImages_);
   if (effectsImages_) ImageList_Destroy(effectsImages_);
-  DeleteObject(frameBrush_);
-  DeleteObject(panelBrush_);
-  DeleteObject(faceBrush_);
-  if (bigIcon_) DestroyIcon(bigIcon_);
-  if (smallIcon_) DestroyIcon(smallIcon_);
   blockStore().purgeWorkingFolder();
   SetBusyEndedCallback(nullptr);
   g_frame = nullptr;
@@ -109,10 +101,10 @@ bool MainFrame::CreateFrameWindow() {
 void MainFrame::OnCreate() {
   createFonts();
   createControls();
-  bigIcon_ = static_cast<HICON>(LoadImageW(appInstance(), MAKEINTRESOURCEW(1), IMAGE_ICON, 32, 32, 0));
-  smallIcon_ = static_cast<HICON>(LoadImageW(appInstance(), MAKEINTRESOURCEW(1), IMAGE_ICON, 16, 16, 0));
-  SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_));
-  SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_));
+  bigIcon_.reset(static_cast<HICON>(LoadImageW(appInstance(), MAKEINTRESOURCEW(1), IMAGE_ICON, 32, 32, 0)));
+  smallIcon_.reset(static_cast<HICON>(LoadImageW(appInstance(), MAKEINTRESOURCEW(1), IMAGE_ICON, 16, 16, 0)));
+  SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
+  SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
   createToolbars();
   CLIENTCREATESTRUCT ccs = {};
   ccs.hWindowMenu = GetSubMenu(GetMenu(hwnd), 7);  // "Fenêtre"
@@ -168,17 +160,14 @@ void MainFrame::OnDestroy() {
   KillTimer(hwnd, kStatusTimer);
   SaveMainWindowPlacement(hwnd, settingsStore());
   DragAcceptFiles(hwnd, FALSE);
-  if (font_) DeleteObject(font_);
-  if (boldFont_) DeleteObject(boldFont_);
-  font_ = boldFont_ = nullptr;
+  font_.reset();
+  boldFont_.reset();
 }
 
 void MainFrame::createFonts() {
-  HDC dc = GetDC(nullptr);
-  const int height = -MulDiv(9, GetDeviceCaps(dc, LOGPIXELSY), 72);
-  ReleaseDC(nullptr, dc);
-  font_ = CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg");
-  boldFont_ = CreateFontW(height, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg");
+  const int height = -MulDiv(9, GetDeviceCaps(WindowDc().get(), LOGPIXELSY), 72);
+  font_.reset(CreateFontW(height, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg"));
+  boldFont_.reset(CreateFontW(height, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"MS Shell Dlg"));
 }
 
 void MainFrame::createControls() {
@@ -186,7 +175,7 @@ void MainFrame::createControls() {
                             reinterpret_cast<HMENU>(110), appInstance(), nullptr);
   int parts[2] = {420, -1};
   SendMessageW(status_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
-  SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font_), TRUE);
+  SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
 }
 
 void MainFrame::createToolbars() {
@@ -195,10 +184,10 @@ void MainFrame::createToolbars() {
 }
 
 void MainFrame::createTransport() {
-  transportPanel_ = createTransportPanel(hwnd, font_, boldFont_, transportBitmaps_);
+  transportPanel_ = createTransportPanel(hwnd, font_.get(), boldFont_.get(), transportBitmaps_);
 }
 
-void MainFrame::createCommandBar() { commandBar_ = createCommandBarWindow(hwnd, font_, boldFont_); }
+void MainFrame::createCommandBar() { commandBar_ = createCommandBarWindow(hwnd, font_.get(), boldFont_.get()); }
 
 void MainFrame::applyToolbarSettings() {
   const bool main = ReadUserBool(kSettingsSection, kShowMainToolbar.key, true);
@@ -313,13 +302,12 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: {
       RECT rc;
       GetClientRect(hwnd, &rc);
-      FillRect(reinterpret_cast<HDC>(wParam), &rc, frameBrush_);
+      FillRect(reinterpret_cast<HDC>(wParam), &rc, frameBrush_.get());
       result = 1;
       return true;
     }
     case WM_SYSCOLORCHANGE:
-      DeleteObject(faceBrush_);
-      faceBrush_ = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
+      faceBrush_.reset(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
       if (mainToolbar_) InvalidateRect(mainToolbar_, nullptr, TRUE);
       if (effectsToolbar_) InvalidateRect(effectsToolbar_, nullptr, TRUE);
       return false;
@@ -328,12 +316,12 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       HDC dc = reinterpret_cast<HDC>(wParam);
       if (id == 70) {
         SetBkColor(dc, kPanelColour);
-        result = reinterpret_cast<LRESULT>(panelBrush_);
+        result = reinterpret_cast<LRESULT>(panelBrush_.get());
         return true;
       }
       if ((id >= 106 && id <= 109) || id == 130 || (id >= 170 && id <= 173)) {
         SetBkColor(dc, kFrameColour);
-        result = reinterpret_cast<LRESULT>(frameBrush_);
+        result = reinterpret_cast<LRESULT>(frameBrush_.get());
         return true;
       }
       return false;

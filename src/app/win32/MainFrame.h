@@ -18,6 +18,7 @@
 #include "audio/Transport.h"
 #include "core/Progress.h"
 #include "core/Prompts.h"
+#include "core/win32/Handles.h"
 #include "core/win32/ProgressTask.h"
 #include "document/AudioDocument.h"
 
@@ -226,12 +227,12 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   HWND transportPanel_ = nullptr;  // static 70
   HWND commandBar_ = nullptr;
   HWND splash_ = nullptr;
-  HFONT font_ = nullptr, boldFont_ = nullptr;
-  HBRUSH frameBrush_ = nullptr, panelBrush_ = nullptr, faceBrush_ = nullptr;
-  HICON bigIcon_ = nullptr, smallIcon_ = nullptr;
+  UniqueFont font_, boldFont_;
+  UniqueBrush frameBrush_, panelBrush_, faceBrush_;
+  UniqueIcon bigIcon_, smallIcon_;
   HIMAGELIST mainImages_ = nullptr, effectsImages_ = nullptr;
-  HBITMAP transportBitmaps_[16] = {};
-  HBITMAP activeBitmaps_[2] = {};  // Play while playing, Stop while stopped
+  UniqueBitmap transportBitmaps_[16];
+  UniqueBitmap activeBitmaps_[2];  // Play while playing, Stop while stopped
   std::unique_ptr<Transport> transport_;
 
   std::vector<DocEntry> docs_;

@@ -1,6 +1,7 @@
 // The start-up window "LAW": the artwork, the product name and version, a distributor notice. It
 // goes after 7 s or a click, except when the About command shows it.
 #include "app/win32/MainFrame.h"
+#include "core/win32/Handles.h"
 
 namespace tv {
 
@@ -8,8 +9,8 @@ namespace {
 
 struct SplashState {
   bool about = false;
-  HBITMAP art = nullptr;
-  HFONT bold = nullptr, normal = nullptr;
+  UniqueBitmap art;
+  UniqueFont bold, normal;
 };
 
 constexpr UINT_PTR kSplashTimer = 1;
@@ -25,48 +26,38 @@ LRESULT CALLBACK splashProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (s && !s->about) DestroyWindow(h);
       return 0;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
+      PaintScope paint(h);
+      HDC dc = paint.dc();
       RECT rc;
       GetClientRect(h, &rc);
       FillRect(dc, &rc, GetSysColorBrush(COLOR_BTNFACE));
       int artH = 0;
       if (s && s->art) {
         BITMAP info;
-        GetObjectW(s->art, sizeof info, &info);
-        HDC mem = CreateCompatibleDC(dc);
-        HGDIOBJ old = SelectObject(mem, s->art);
-        BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, mem, 0, 0, SRCCOPY);
-        SelectObject(mem, old);
-        DeleteDC(mem);
+        GetObjectW(s->art.get(), sizeof info, &info);
+        MemoryDc mem(CreateCompatibleDC(dc));
+        SelectScope selected(mem.get(), s->art.get());
+        BitBlt(dc, 0, 0, info.bmWidth, info.bmHeight, mem.get(), 0, 0, SRCCOPY);
         artH = info.bmHeight;
       }
       SetBkMode(dc, TRANSPARENT);
       RECT text = {10, artH + 12, rc.right - 10, artH + 34};
-      HGDIOBJ oldFont = SelectObject(dc, s ? s->bold : GetStockObject(DEFAULT_GUI_FONT));
+      SelectScope font(dc, s ? s->bold.get() : GetStockObject(DEFAULT_GUI_FONT));
       DrawTextW(dc, L"Trelvox", -1, &text, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
-      SelectObject(dc, s ? s->normal : GetStockObject(DEFAULT_GUI_FONT));
+      SelectObject(dc, s ? s->normal.get() : GetStockObject(DEFAULT_GUI_FONT));
       RECT version = {10, artH + 36, rc.right - 10, artH + 56};
       DrawTextW(dc, L"Trelvox v 3.02", -1, &version, DT_LEFT | DT_SINGLELINE | DT_NOPREFIX);
       RECT notice = {10, artH + 12, rc.right - 10, artH + 56};
       DrawTextW(dc, L"Distribué par Holvane\nTous droits réservés", -1, &notice, DT_RIGHT | DT_NOPREFIX);
-      SelectObject(dc, oldFont);
       if (s && s->about) {
-        HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
+        SelectScope pen(dc, GetStockObject(BLACK_PEN));
         MoveToEx(dc, 0, rc.bottom - 1, nullptr);
         LineTo(dc, rc.right, rc.bottom - 1);
-        SelectObject(dc, oldPen);
       }
-      EndPaint(h, &ps);
       return 0;
     }
     case WM_NCDESTROY:
-      if (s) {
-        if (s->art) DeleteObject(s->art);
-        DeleteObject(s->bold);
-        DeleteObject(s->normal);
-        delete s;
-      }
+      delete s;  // with its artwork and fonts
       SetWindowLongPtrW(h, GWLP_USERDATA, 0);
       break;
   }
@@ -91,11 +82,11 @@ void MainFrame::ShowSplash(bool aboutMode) {
   }
   auto* s = new SplashState;
   s->about = aboutMode;
-  s->art = static_cast<HBITMAP>(LoadImageW(appInstance(), MAKEINTRESOURCEW(1), IMAGE_BITMAP, 0, 0, 0));
+  s->art.reset(static_cast<HBITMAP>(LoadImageW(appInstance(), MAKEINTRESOURCEW(1), IMAGE_BITMAP, 0, 0, 0)));
   int w = 320, hgt = 120;
   if (s->art) {
     BITMAP info;
-    GetObjectW(s->art, sizeof info, &info);
+    GetObjectW(s->art.get(), sizeof info, &info);
     w = info.bmWidth;
     hgt = info.bmHeight;
   }
@@ -106,10 +97,10 @@ void MainFrame::ShowSplash(bool aboutMode) {
   LOGFONTW lf = ncm.lfMessageFont;
   lf.lfHeight = -16;
   lf.lfWeight = FW_BOLD;
-  s->bold = CreateFontIndirectW(&lf);
+  s->bold.reset(CreateFontIndirectW(&lf));
   lf.lfHeight = -12;
   lf.lfWeight = FW_NORMAL;
-  s->normal = CreateFontIndirectW(&lf);
+  s->normal.reset(CreateFontIndirectW(&lf));
   // The client area is the artwork plus 4 pixels across and 88 below.
   RECT r = {0, 0, w + 4, hgt + 88};
   AdjustWindowRectEx(&r, WS_POPUP | WS_DLGFRAME, FALSE, 0);

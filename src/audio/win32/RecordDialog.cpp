@@ -13,6 +13,7 @@
 #include "audio/win32/RecordIds.h"
 #include "audio/win32/RecordMixer.h"
 #include "audio/win32/RecordWindows.h"
+#include "core/win32/DialogValues.h"
 #include "core/win32/WideText.h"
 #include "document/Time.h"
 #include "settings/Settings.h"
@@ -115,7 +116,7 @@ void RecordDialog::init() {
   // Devices: item 0 is the system's preferred one, item n device n - 1.
   HWND in = GetDlgItem(dialog_, IDC_REC_DEVICE);
   SendMessageW(in, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Périphérique préféré"));
-  for (const std::string& n : waveInDeviceNames()) SendMessageW(in, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(n).c_str()));
+  for (const std::string& n : waveInDeviceNames()) addComboRow(in, n);
   SendMessageW(in, CB_SETCURSEL, static_cast<WPARAM>(settings_.device), 0);
   HWND out = GetDlgItem(dialog_, IDC_PLAY_DEVICE);
   SendMessageW(out, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Périphérique préféré"));
@@ -153,7 +154,7 @@ void RecordDialog::fillInputLines() {
   SendMessageW(lines, CB_RESETCONTENT, 0, 0);
   SendMessageW(lines, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Mixeur d’Enregistrement Windows"));
   mixer_.open(settings_.device);
-  for (const std::string& n : mixer_.lineNames()) SendMessageW(lines, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(n).c_str()));
+  for (const std::string& n : mixer_.lineNames()) addComboRow(lines, n);
   int index = settings_.channel + 1;
   if (index < 0 || index > static_cast<int>(mixer_.lineNames().size())) index = 0;
   SendMessageW(lines, CB_SETCURSEL, static_cast<WPARAM>(index), 0);

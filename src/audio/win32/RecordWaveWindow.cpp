@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio/win32/RecordWindows.h"
+#include "core/win32/Handles.h"
 #include "store/BlockStreams.h"
 
 namespace tv {
@@ -74,15 +75,15 @@ LRESULT CALLBACK waveProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
+      PaintScope paint(h);
+      HDC dc = paint.dc();
       RECT rc;
       GetClientRect(h, &rc);
       FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
       if (d && d->length > 0) {
         const int mid = rc.bottom / 2;
-        HPEN body = CreatePen(PS_SOLID, 1, kBody);
-        HGDIOBJ old = SelectObject(dc, body);
+        UniquePen body(CreatePen(PS_SOLID, 1, kBody)), cursor(CreatePen(PS_SOLID, 1, kCursor));
+        SelectScope selected(dc, body.get());
         const int columns = static_cast<int>(d->high.size());
         for (int x = 0; x < columns && x < rc.right; ++x) {
           const int top = mid - static_cast<int>(int64_t{d->high[x]} * mid / kFullScale);
@@ -90,16 +91,11 @@ LRESULT CALLBACK waveProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
           MoveToEx(dc, x, top, nullptr);
           LineTo(dc, x, bottom + 1);
         }
-        HPEN cursor = CreatePen(PS_SOLID, 1, kCursor);
-        SelectObject(dc, cursor);
+        SelectObject(dc, cursor.get());
         const int cx = static_cast<int>(int64_t{d->cursor} * std::max(1, columns) / d->length);
         MoveToEx(dc, cx, 0, nullptr);
         LineTo(dc, cx, rc.bottom);
-        SelectObject(dc, old);
-        DeleteObject(body);
-        DeleteObject(cursor);
       }
-      EndPaint(h, &ps);
       return 0;
     }
   }
@@ -129,26 +125,23 @@ LRESULT CALLBACK levelsProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
+      PaintScope paint(h);
+      HDC dc = paint.dc();
       RECT rc;
       GetClientRect(h, &rc);
       FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
       if (levels) {
         const int n = levels[0];
         const int rowHeight = rc.bottom / n;
-        HBRUSH green = CreateSolidBrush(kCursor), red = CreateSolidBrush(RGB(255, 0, 0));
+        UniqueBrush green(CreateSolidBrush(kCursor)), red(CreateSolidBrush(RGB(255, 0, 0)));
         for (int i = 0; i < n; ++i) {
           // -60 dB … +12 dB (the full scale of the peak level) across the width.
           const int db = static_cast<int8_t>(levels[1 + i]);
           const int w = std::clamp(static_cast<int>((db + 60) * rc.right / 72), 0, static_cast<int>(rc.right));
           RECT bar = {0, i * rowHeight + 1, w, (i + 1) * rowHeight - 1};
-          FillRect(dc, &bar, db >= 12 ? red : green);
+          FillRect(dc, &bar, db >= 12 ? red.get() : green.get());
         }
-        DeleteObject(green);
-        DeleteObject(red);
       }
-      EndPaint(h, &ps);
       return 0;
     }
   }

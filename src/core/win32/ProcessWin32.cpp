@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/Process.h"
+#include "core/win32/Handles.h"
 #include "core/win32/WideText.h"
 
 namespace tv {
@@ -22,28 +23,7 @@ namespace {
 constexpr DWORD kPipeBytes = 65536;
 constexpr size_t kBufferBytes = 65536;
 
-class Handle {
- public:
-  Handle() = default;
-  explicit Handle(HANDLE h) : h_(h) {}
-  ~Handle() { reset(); }
-  Handle(const Handle&) = delete;
-  Handle& operator=(const Handle&) = delete;
-  HANDLE get() const { return h_; }
-  explicit operator bool() const { return h_ && h_ != INVALID_HANDLE_VALUE; }
-  HANDLE release() {
-    HANDLE h = h_;
-    h_ = nullptr;
-    return h;
-  }
-  void reset(HANDLE h = nullptr) {
-    if (h_ && h_ != INVALID_HANDLE_VALUE) CloseHandle(h_);
-    h_ = h;
-  }
-
- private:
-  HANDLE h_ = nullptr;
-};
+using Handle = UniqueHandle;
 
 // What the caller's thread and the writer thread share.
 struct InputQueue {
@@ -240,7 +220,7 @@ std::unique_ptr<ChildProcess> startProcess(const std::string& commandLine, const
     Win32Child::stopWriter(queue.get(), writer);
     return fail(commandLine, code, error);
   }
-  CloseHandle(pi.hThread);
+  Handle thread(pi.hThread);  // never needed
   readEnd.reset();  // the child's copy is the only one left
   return std::make_unique<Win32Child>(pi.hProcess, std::move(queue), writer.release());
 }

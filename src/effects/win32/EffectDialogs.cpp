@@ -7,6 +7,8 @@
 #include <optional>
 #include <string>
 
+#include "core/win32/DialogValues.h"
+#include "core/win32/Handles.h"
 #include "core/win32/WideText.h"
 #include "effects/SpeedPitchEffects.h"
 #include "effects/win32/EffectDialogIds.h"
@@ -50,28 +52,23 @@ void paintGraph(HWND h, HDC dc) {
     FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
     return;
   }
-  HBRUSH back = CreateSolidBrush(RGB(64, 64, 64));
-  FillRect(dc, &rc, back);
-  DeleteObject(back);
+  FillRect(dc, &rc, UniqueBrush(CreateSolidBrush(RGB(64, 64, 64))).get());
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, RGB(255, 255, 255));
   RECT caption = rc;
   caption.right -= 4;
   DrawTextW(dc, L"Enveloppe", -1, &caption, DT_RIGHT | DT_TOP | DT_SINGLELINE);
-  HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 0));
-  HBRUSH dot = CreateSolidBrush(RGB(255, 255, 0));
-  HGDIOBJ oldPen = SelectObject(dc, pen);
+  UniquePen pen(CreatePen(PS_SOLID, 1, RGB(255, 255, 0)));
+  UniqueBrush dot(CreateSolidBrush(RGB(255, 255, 0)));
+  SelectScope selected(dc, pen.get());
   const EnvelopePoints& pts = *g->points;
   for (size_t i = 0; i < pts.size(); ++i) {
     const int x = pts[i].position * width >> 8, y = (255 - pts[i].level) * height >> 8;
     if (i == 0) MoveToEx(dc, x, y, nullptr);
     else LineTo(dc, x, y);
     RECT square = {x - 4, y - 4, x + 4, y + 4};
-    FillRect(dc, &square, dot);
+    FillRect(dc, &square, dot.get());
   }
-  SelectObject(dc, oldPen);
-  DeleteObject(pen);
-  DeleteObject(dot);
 }
 
 LRESULT CALLBACK graphProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -79,10 +76,8 @@ LRESULT CALLBACK graphProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
   const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
   switch (message) {
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      paintGraph(h, dc);
-      EndPaint(h, &ps);
+      PaintScope paint(h);
+      paintGraph(h, paint.dc());
       return 0;
     }
     case WM_LBUTTONDOWN:
@@ -122,11 +117,9 @@ void registerGraphClass() {
 
 // ---- the dialog procedure shared by every effect dialog ----
 
-// Effect dialogs refuse a value with an information box titled "Valeur Invalide", give the field
-// the focus back and stay open.
+// Effect dialogs refuse a value with an information box.
 void refuseEffectValue(HWND dialog, int item, const std::string& reason) {
-  MessageBoxW(dialog, wide(reason).c_str(), L"Valeur Invalide", MB_OK | MB_ICONINFORMATION);
-  SetFocus(GetDlgItem(dialog, item));
+  refuseDialogValue(dialog, item, reason, MB_ICONINFORMATION);
 }
 
 int32_t fieldValue(HWND dialog, int item, const ParamSpec& spec) {
@@ -135,9 +128,7 @@ int32_t fieldValue(HWND dialog, int item, const ParamSpec& spec) {
     // Decimal text ("0.5"); text that is no finite number is out of every range, so refused.
     return parseParamText(spec, text).value_or(INT32_MAX);
   }
-  // Read as a signed integer, as typed ("" and text that is not a number read as 0).
-  const long long v = std::strtoll(text.c_str(), nullptr, 10);
-  return static_cast<int32_t>(std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, v)));
+  return signedIntField(dialog, item);
 }
 
 // The values in the dialog's controls.
@@ -177,9 +168,9 @@ INT_PTR CALLBACK effectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         SetDlgItemTextW(dialog, TV_FX_LABEL, wide(t.label).c_str());
       }
       if (HWND combo = GetDlgItem(dialog, TV_FX_PRESETS)) {
-        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(kPresetHeader).c_str()));
+        addComboRow(combo, kPresetHeader);
         for (const PresetRow& row : e.presets)
-          SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(row.name).c_str()));
+          addComboRow(combo, row.name);
         SendMessageW(combo, CB_SETCURSEL, 0, 0);
       }
       if (HWND graph = GetDlgItem(dialog, TV_FX_GRAPH)) {

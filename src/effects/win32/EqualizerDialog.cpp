@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/win32/DialogValues.h"
+#include "core/win32/Handles.h"
 #include "core/win32/WideText.h"
 #include "effects/EqCurve.h"
 #include "effects/win32/EqualizerDialogIds.h"
@@ -41,31 +43,26 @@ void paintEqGraph(HWND h, HDC dc) {
   EqState* s = stateOf(h);
   RECT rc;
   GetClientRect(h, &rc);
-  HBRUSH back = CreateSolidBrush(RGB(64, 64, 64));
-  FillRect(dc, &rc, back);
-  DeleteObject(back);
+  FillRect(dc, &rc, UniqueBrush(CreateSolidBrush(RGB(64, 64, 64))).get());
   if (!s) return;
   const int width = std::min<int>(rc.right, 2048), height = rc.bottom;
   // Unity (level 128) as a guide line.
-  HPEN guide = CreatePen(PS_DOT, 1, RGB(128, 128, 128));
-  HGDIOBJ old = SelectObject(dc, guide);
-  MoveToEx(dc, 0, (255 - 128) * height >> 8, nullptr);
-  LineTo(dc, width, (255 - 128) * height >> 8);
-  SelectObject(dc, old);
-  DeleteObject(guide);
-  HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 255, 0));
-  HBRUSH dot = CreateSolidBrush(RGB(0, 255, 0));
-  old = SelectObject(dc, pen);
+  {
+    UniquePen guide(CreatePen(PS_DOT, 1, RGB(128, 128, 128)));
+    SelectScope selected(dc, guide.get());
+    MoveToEx(dc, 0, (255 - 128) * height >> 8, nullptr);
+    LineTo(dc, width, (255 - 128) * height >> 8);
+  }
+  UniquePen pen(CreatePen(PS_SOLID, 1, RGB(0, 255, 0)));
+  UniqueBrush dot(CreateSolidBrush(RGB(0, 255, 0)));
+  SelectScope selected(dc, pen.get());
   for (size_t i = 0; i < s->points.size(); ++i) {
     const int x = drawX(*s, s->points[i].position, width), y = (255 - s->points[i].level) * height >> 8;
     if (i == 0) MoveToEx(dc, x, y, nullptr);
     else LineTo(dc, x, y);
     RECT square = {x - 3, y - 3, x + 4, y + 4};
-    FillRect(dc, &square, dot);
+    FillRect(dc, &square, dot.get());
   }
-  SelectObject(dc, old);
-  DeleteObject(pen);
-  DeleteObject(dot);
 }
 
 void reportEqPointer(HWND graph, int x, int y) {
@@ -87,10 +84,8 @@ LRESULT CALLBACK eqGraphProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam)
   const int x = s ? linearX(*s, GET_X_LPARAM(lParam), rc.right) : 0, y = GET_Y_LPARAM(lParam);
   switch (message) {
     case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(h, &ps);
-      paintEqGraph(h, dc);
-      EndPaint(h, &ps);
+      PaintScope paint(h);
+      paintEqGraph(h, paint.dc());
       return 0;
     }
     case WM_LBUTTONDOWN:
@@ -207,9 +202,9 @@ INT_PTR CALLBACK equalizerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
       s = reinterpret_cast<EqState*>(lParam);
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
       HWND combo = GetDlgItem(dialog, TV_EQ_GENERATOR);
-      SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(kEqGeneratorHeader).c_str()));
+      addComboRow(combo, kEqGeneratorHeader);
       for (int row = 1; row < kEqGeneratorRows; ++row)
-        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(eqGenerator(row)->label).c_str()));
+        addComboRow(combo, eqGenerator(row)->label);
       SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(s->row), 0);
       CheckDlgButton(dialog, TV_EQ_LINEAR, s->linear ? BST_CHECKED : BST_UNCHECKED);
       HWND graph = GetDlgItem(dialog, TV_EQ_GRAPH);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "core/win32/WideText.h"
+#include "core/win32/DialogValues.h"
 #include "effects/CompressorEffect.h"
 #include "effects/win32/FilterDialogIds.h"
 
@@ -17,16 +17,8 @@ struct FilterDialogState {
   EffectArgs& args;
 };
 
-int32_t intField(HWND dialog, int item) {
-  const long long v = std::strtoll(windowText(GetDlgItem(dialog, item)).c_str(), nullptr, 10);
-  return static_cast<int32_t>(std::max<long long>(INT32_MIN, std::min<long long>(INT32_MAX, v)));
-}
-
-void addRow(HWND combo, const std::string& text) { SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(text).c_str())); }
-
 bool refuse(HWND dialog, int item, const std::string& reason) {
-  MessageBoxW(dialog, wide(reason).c_str(), L"Valeur Invalide", MB_OK | MB_ICONINFORMATION);
-  SetFocus(GetDlgItem(dialog, item));
+  refuseDialogValue(dialog, item, reason, MB_ICONINFORMATION);
   return true;
 }
 
@@ -45,10 +37,10 @@ INT_PTR CALLBACK compressorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       s = reinterpret_cast<FilterDialogState*>(lParam);
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
       HWND ratios = GetDlgItem(dialog, TV_FD_RATIO);
-      for (int i = 0; i < kCompressorRatios; ++i) addRow(ratios, compressorRatio(i).label);
+      for (int i = 0; i < kCompressorRatios; ++i) addComboRow(ratios, compressorRatio(i).label);
       HWND presets = GetDlgItem(dialog, TV_FD_PRESETS);
-      addRow(presets, kPresetHeader);
-      for (const CompressorPreset& p : kCompressorPresets) addRow(presets, p.name);
+      addComboRow(presets, kPresetHeader);
+      for (const CompressorPreset& p : kCompressorPresets) addComboRow(presets, p.name);
       SendMessageW(presets, CB_SETCURSEL, 0, 0);
       showCompressor(dialog, s->args.values[0], s->args.values[1], s->args.values[2]);
       return TRUE;
@@ -66,9 +58,9 @@ INT_PTR CALLBACK compressorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       }
       if (id == IDOK) {
         EffectArgs typed = s->args;
-        typed.values[0] = intField(dialog, TV_FD_FIRST);
+        typed.values[0] = signedIntField(dialog, TV_FD_FIRST);
         typed.values[1] = static_cast<int32_t>(SendDlgItemMessageW(dialog, TV_FD_RATIO, CB_GETCURSEL, 0, 0));
-        typed.values[2] = intField(dialog, TV_FD_SECOND);
+        typed.values[2] = signedIntField(dialog, TV_FD_SECOND);
         if (auto refusal = validate(s->entry, typed)) return refuse(dialog, TV_FD_FIRST, *refusal);
         sanitize(s->entry, typed);  // the controls' ranges
         s->args = typed;
@@ -103,8 +95,8 @@ INT_PTR CALLBACK distortionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
       s = reinterpret_cast<FilterDialogState*>(lParam);
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
       HWND presets = GetDlgItem(dialog, TV_FD_PRESETS);
-      addRow(presets, kPresetHeader);
-      for (const PresetRow& p : s->entry.presets) addRow(presets, p.name);
+      addComboRow(presets, kPresetHeader);
+      for (const PresetRow& p : s->entry.presets) addComboRow(presets, p.name);
       SendMessageW(presets, CB_SETCURSEL, 0, 0);
       SetDlgItemTextW(dialog, TV_FD_FIRST, degreeText(s->args.values[0]).c_str());
       SetDlgItemInt(dialog, TV_FD_SECOND, static_cast<UINT>(s->args.values[1]), TRUE);
@@ -126,7 +118,7 @@ INT_PTR CALLBACK distortionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         if (!d || *d < degree.min || *d > degree.max) return refuse(dialog, TV_FD_FIRST, degree.tooHigh);
         EffectArgs typed = s->args;
         typed.values[0] = *d;
-        typed.values[1] = intField(dialog, TV_FD_SECOND);
+        typed.values[1] = signedIntField(dialog, TV_FD_SECOND);
         sanitize(s->entry, typed);  // the level control's range
         s->args = typed;
         EndDialog(dialog, IDOK);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "core/win32/DialogValues.h"
 #include "core/win32/WideText.h"
 #include "effects/NoiseReduction.h"
 #include "effects/win32/NoiseReductionDialogIds.h"
@@ -40,8 +41,8 @@ INT_PTR CALLBACK nrProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
       SetWindowLongPtrW(dialog, DWLP_USER, lParam);
       SetDlgItemTextW(dialog, TV_NR_THRESHOLD, std::to_wstring(s->args.values[0]).c_str());
       HWND combo = GetDlgItem(dialog, TV_NR_PRESETS);
-      SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(kPresetHeader).c_str()));
-      for (const PresetRow& row : s->entry.presets) SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(row.name).c_str()));
+      addComboRow(combo, kPresetHeader);
+      for (const PresetRow& row : s->entry.presets) addComboRow(combo, row.name);
       SendMessageW(combo, CB_SETCURSEL, 0, 0);
       return TRUE;
     }
@@ -60,9 +61,9 @@ INT_PTR CALLBACK nrProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
       }
       if (id == IDOK) {
         EffectArgs typed = s->args;
-        typed.values[0] = static_cast<int32_t>(std::strtol(windowText(GetDlgItem(dialog, TV_NR_THRESHOLD)).c_str(), nullptr, 10));
+        typed.values[0] = signedIntField(dialog, TV_NR_THRESHOLD);
         if (auto refusal = validate(s->entry, typed)) {
-          MessageBoxW(dialog, wide(*refusal).c_str(), L"Valeur Invalide", MB_OK | MB_ICONINFORMATION);
+          refuseDialogValue(dialog, TV_NR_THRESHOLD, *refusal, MB_ICONINFORMATION);
           return TRUE;
         }
         sanitize(s->entry, typed);

@@ -17,7 +17,7 @@ struct RawDialogState {
 };
 
 void fillList(HWND dialog, int item, int count, const char* (*name)(int)) {
-  for (int i = 0; i < count; ++i) SendDlgItemMessageW(dialog, item, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(name(i)).c_str()));
+  for (int i = 0; i < count; ++i) addComboRow(GetDlgItem(dialog, item), name(i));
 }
 
 INT_PTR CALLBACK rawDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {

@@ -6,6 +6,7 @@
 
 #include <mutex>
 
+#include "core/win32/Handles.h"
 #include "formats/DecodedWavFile.h"
 #include "formats/SystemDecoders.h"
 #include "formats/win32/ComScope.h"
@@ -97,20 +98,20 @@ const char* const kOpenFailed =
 }  // namespace
 
 std::string RealAudioEngineLibraryPath() {
-  HKEY key = nullptr;
-  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L"Software\\RealNetworks\\Preferences\\DT_Common", 0, KEY_READ, &key) !=
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(HKEY_CLASSES_ROOT, L"Software\\RealNetworks\\Preferences\\DT_Common", 0, KEY_READ, &opened) !=
       ERROR_SUCCESS)
     return std::string();
+  UniqueKey key(opened);
   std::wstring value;
   DWORD type = 0, bytes = 0;
-  if (RegQueryValueExW(key, nullptr, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS && type == REG_SZ && bytes > 0) {
+  if (RegQueryValueExW(key.get(), nullptr, nullptr, &type, nullptr, &bytes) == ERROR_SUCCESS && type == REG_SZ && bytes > 0) {
     value.assign(bytes / sizeof(wchar_t) + 1, L'\0');
     DWORD got = bytes;
-    if (RegQueryValueExW(key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &got) != ERROR_SUCCESS)
+    if (RegQueryValueExW(key.get(), nullptr, nullptr, &type, reinterpret_cast<BYTE*>(value.data()), &got) != ERROR_SUCCESS)
       value.clear();
     value.resize(wcsnlen(value.c_str(), value.size()));
   }
-  RegCloseKey(key);
   if (value.empty()) return std::string();
   std::string folder = narrow(value);
   if (folder.back() != '\\' && folder.back() != '/') folder += '\\';

@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "core/win32/Handles.h"
 #include "core/win32/WideText.h"
 
 namespace tv {
@@ -16,9 +17,10 @@ HKEY rootKey(SettingsRoot root) { return root == SettingsRoot::Machine ? HKEY_LO
 
 std::optional<std::string> RegistrySettings::getValue(SettingsRoot root, const std::string& keyPath,
                                                       const std::string& name) {
-  HKEY key;
-  if (RegOpenKeyExW(rootKey(root), wide(keyPath).c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+  HKEY opened;
+  if (RegOpenKeyExW(rootKey(root), wide(keyPath).c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
     return std::nullopt;
+  UniqueKey key(opened);
   const std::wstring valueName = wide(name);
   // The whole value is read, however long: a cut value is decided on above this layer. The size is
   // asked again when the value grows between the two calls.
@@ -27,7 +29,7 @@ std::optional<std::string> RegistrySettings::getValue(SettingsRoot root, const s
   LONG result;
   for (int attempt = 0; attempt < 4; ++attempt) {
     DWORD size = static_cast<DWORD>(buffer.size());
-    result = RegQueryValueExW(key, valueName.c_str(), nullptr, &type, buffer.data(), &size);
+    result = RegQueryValueExW(key.get(), valueName.c_str(), nullptr, &type, buffer.data(), &size);
     if (result == ERROR_MORE_DATA) {
       buffer.resize(size + sizeof(wchar_t));
       continue;
@@ -35,7 +37,7 @@ std::optional<std::string> RegistrySettings::getValue(SettingsRoot root, const s
     if (result == ERROR_SUCCESS) buffer.resize(size);
     break;
   }
-  RegCloseKey(key);
+  key.reset();
   if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return std::nullopt;
   // A REG_SZ value need not end with its NUL: take the characters up to the first NUL or the end.
   const wchar_t* text = reinterpret_cast<const wchar_t*>(buffer.data());
@@ -46,22 +48,22 @@ std::optional<std::string> RegistrySettings::getValue(SettingsRoot root, const s
 
 bool RegistrySettings::setValue(SettingsRoot root, const std::string& keyPath, const std::string& name,
                                 const std::string& text) {
-  HKEY key;
+  HKEY created;
   if (RegCreateKeyExW(rootKey(root), wide(keyPath).c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
-                      nullptr, &key, nullptr) != ERROR_SUCCESS)
+                      nullptr, &created, nullptr) != ERROR_SUCCESS)
     return false;
+  UniqueKey key(created);
   const std::wstring value = wide(text);
   const DWORD bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));  // with its NUL
-  LONG result = RegSetValueExW(key, wide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes);
-  RegCloseKey(key);
-  return result == ERROR_SUCCESS;
+  return RegSetValueExW(key.get(), wide(name).c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes) ==
+         ERROR_SUCCESS;
 }
 
 void RegistrySettings::eraseValue(SettingsRoot root, const std::string& keyPath, const std::string& name) {
-  HKEY key;
-  if (RegOpenKeyExW(rootKey(root), wide(keyPath).c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return;
-  RegDeleteValueW(key, wide(name).c_str());
-  RegCloseKey(key);
+  HKEY opened;
+  if (RegOpenKeyExW(rootKey(root), wide(keyPath).c_str(), 0, KEY_SET_VALUE, &opened) != ERROR_SUCCESS) return;
+  UniqueKey key(opened);
+  RegDeleteValueW(key.get(), wide(name).c_str());
 }
 
 }  // namespace tv

@@ -1,4 +1,5 @@
 #include "ui/win32/Pictograms.h"
+#include "core/win32/Handles.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,8 +23,7 @@ class Ink {
   ~Ink() {
     SelectObject(dc_, savedPen_);
     SelectObject(dc_, savedBrush_);
-    for (HGDIOBJ o : made_) DeleteObject(o);
-  }
+  }  // then made_ deletes what was drawn with
   Ink(const Ink&) = delete;
   Ink& operator=(const Ink&) = delete;
 
@@ -34,15 +34,13 @@ class Ink {
   COLORREF accent() const { return accent_; }
 
   void pen(COLORREF c, double width = 1.0) {
-    HPEN h = CreatePen(PS_SOLID, std::max(1, static_cast<int>(std::lround(thick_ * width))), c);
-    made_.push_back(h);
-    SelectObject(dc_, h);
+    made_.emplace_back(CreatePen(PS_SOLID, std::max(1, static_cast<int>(std::lround(thick_ * width))), c));
+    SelectObject(dc_, made_.back().get());
   }
   void noPen() { SelectObject(dc_, GetStockObject(NULL_PEN)); }
   void brush(COLORREF c) {
-    HBRUSH h = CreateSolidBrush(c);
-    made_.push_back(h);
-    SelectObject(dc_, h);
+    made_.emplace_back(CreateSolidBrush(c));
+    SelectObject(dc_, made_.back().get());
   }
   void noBrush() { SelectObject(dc_, GetStockObject(NULL_BRUSH)); }
 
@@ -93,7 +91,7 @@ class Ink {
   double unit_;
   int thick_;
   HGDIOBJ savedPen_, savedBrush_;
-  std::vector<HGDIOBJ> made_;
+  std::vector<GdiObject<HGDIOBJ>> made_;
 };
 
 void magnifier(Ink& k) {
@@ -359,15 +357,13 @@ void drawPictogram(HDC dc, const RECT& r, Pictogram which, COLORREF inkColour, C
       k.ellipse(0.5, 0.5, 15.5, 15.5);
       const POINT a = k.p(0.5, 0.5), b = k.p(15.5, 15.5);
       RECT box = {a.x, a.y, b.x, b.y};
-      HFONT font = CreateFontW(-(b.y - a.y) * 4 / 5, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0, L"Tahoma");
-      HGDIOBJ oldFont = SelectObject(dc, font);
+      UniqueFont font(CreateFontW(-(b.y - a.y) * 4 / 5, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, ANTIALIASED_QUALITY, 0, L"Tahoma"));
+      SelectScope selected(dc, font.get());
       const int oldMode = SetBkMode(dc, TRANSPARENT);
       const COLORREF oldColour = SetTextColor(dc, RGB(255, 255, 255));
       DrawTextW(dc, L"?", 1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
       SetTextColor(dc, oldColour);
       SetBkMode(dc, oldMode);
-      SelectObject(dc, oldFont);
-      DeleteObject(font);
       break;
     }
     case Pictogram::Mail:

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 
+#include "core/win32/Handles.h"
 #include "document/Time.h"
 #include "ui/ColumnPainter.h"
 #include "ui/win32/WaveMessages.h"
@@ -166,8 +167,9 @@ void WaveView::columnsChanged(int32_t x0, int32_t x1) {
 }
 
 void WaveView::paint() {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(hwnd_, &ps);
+  PaintScope paint(hwnd_);
+  HDC dc = paint.dc();
+  const PAINTSTRUCT& ps = paint.paint();
   RECT rc;
   GetClientRect(hwnd_, &rc);
   const int32_t w = rc.right, h = rc.bottom;
@@ -203,7 +205,6 @@ void WaveView::paint() {
       SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(w), static_cast<DWORD>(h), 0, 0, 0, static_cast<UINT>(h),
                         pixels_.data(), &bi, DIB_RGB_COLORS);
   }
-  EndPaint(hwnd_, &ps);
 }
 
 void WaveView::send(const std::vector<GestureEvent>& events) {
