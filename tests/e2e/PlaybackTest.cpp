@@ -108,19 +108,30 @@ TEST_F(PlaybackEditorTest, SpacePausesIntoTheSnippetLoopAndResumesFromThere) {
   Sleep(1000);
   focus(frame);
   tap(VK_SPACE);
-  Sleep(800);
-  const int64_t pauseMid = captureSize(capture);
-  Sleep(400);
+  Sleep(1200);
   tap(VK_SPACE);
   EXPECT_EQ(waitQuery(frame, kQueryCursor, kRate * 3, 8000), kRate * 3);
   Sleep(kServerLatencyMs);
   const auto heard = readCapture(capture, offset);
-  // Paused: 25 ms of the document over and over (4 × 1103 frames at 44100 Hz).
-  const size_t mid = static_cast<size_t>((pauseMid - offset) / 4) * 2;
-  ASSERT_LT(mid + 4 * 1103 * 2, heard.size());
-  bool periodic = true;
-  for (size_t k = 0; k < 2 * 1103 * 2; ++k) periodic &= heard[mid + k] == heard[mid + k + 1103 * 2];
-  EXPECT_TRUE(periodic) << "no snippet loop while paused";
+  // Paused: 25 ms of the document over and over (1103 frames at 44100 Hz). Where the loop lies in
+  // the capture depends on the sound server's lag behind the key, so it is looked for: three turns
+  // of sound (not silence, which repeats too) that repeat sample for sample.
+  constexpr size_t kTurn = 1103 * 2;
+  auto loopsAt = [&](size_t i) {
+    size_t sounding = 0;
+    for (size_t k = 0; k < 2 * kTurn; ++k) {
+      if (heard[i + k] != heard[i + k + kTurn]) return false;
+      sounding += heard[i + k] != 0;
+    }
+    return sounding > kTurn;
+  };
+  size_t mid = heard.size();
+  for (size_t i = 0; i + 3 * kTurn <= heard.size(); i += 2)
+    if (loopsAt(i)) {
+      mid = i;
+      break;
+    }
+  ASSERT_LT(mid, heard.size()) << "no snippet loop while paused";
   // Any 1103 frames of the loop are a turn of it started anywhere: find a short piece in the document.
   const std::vector<int16_t> piece(heard.begin() + static_cast<std::ptrdiff_t>(mid), heard.begin() + static_cast<std::ptrdiff_t>(mid + 100 * 2));
   const int64_t from = findStart(pcm, piece, piece.size());
