@@ -21,10 +21,11 @@ echo "== layers: each library includes only what it links"
 python3 "$root/scripts/check-layers.py"
 
 echo "== build: native, sanitizers, win32, fuzz"
-configure build/native
+# Line tables are all a sanitizer report, a Wine backtrace or a failing test's stack needs (full
+# debug information adds half again to every tree's compile and link time), and -O1 is the
+# sanitizers' usual level.
+configure build/native "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 cmake --build build/native -j"$jobs"
-# Line tables are all a sanitizer report or a Wine backtrace needs (full debug information doubles
-# the compile and link time of these trees), and -O1 is the sanitizers' usual level.
 configure build/native-asan -DTV_SANITIZE=ON "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG" \
   "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O1 -g1 -DNDEBUG"
 # Only what the sanitizer run executes: the unit tests (the interoperability tests run natively).
