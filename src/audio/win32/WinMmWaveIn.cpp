@@ -5,6 +5,7 @@
 
 #include "audio/WaveInDevice.h"
 #include "core/WorkerThread.h"
+#include "core/win32/WaveFormat.h"
 #include "core/win32/WideText.h"
 
 namespace tv {
@@ -24,13 +25,7 @@ class WinMmWaveIn final : public WaveInDevice {
 
   bool open(int deviceId, int32_t rate, int channels, bool mapped, Event& bufferFilled) override {
     if (handle_) return false;
-    WAVEFORMATEX f = {};
-    f.wFormatTag = WAVE_FORMAT_PCM;
-    f.nChannels = static_cast<WORD>(channels);
-    f.nSamplesPerSec = static_cast<DWORD>(rate);
-    f.wBitsPerSample = 16;
-    f.nBlockAlign = static_cast<WORD>(channels * 2);
-    f.nAvgBytesPerSec = f.nSamplesPerSec * f.nBlockAlign;
+    WAVEFORMATEX f = pcm16Format(static_cast<DWORD>(rate), static_cast<WORD>(channels));
     const UINT id = deviceId < 0 ? WAVE_MAPPER : static_cast<UINT>(deviceId);
     const DWORD flags = CALLBACK_EVENT | (mapped ? WAVE_MAPPED : 0);
     HWAVEIN h = nullptr;

@@ -8,6 +8,7 @@
 #include <cwchar>
 
 #include "core/win32/WideText.h"
+#include "core/win32/WaveFormat.h"
 #include "formats/WavFormatStore.h"
 #include "formats/win32/WavFormatChooser.h"
 
@@ -52,13 +53,7 @@ std::string defaultUserDataFolder() { return std::string(); }
 bool CanEncodeFromPcm16(const WavFormat& format) {
   if (format.tag() == kWaveFormatPcm) return true;
   if (format.tag() == kWaveFormatFloat && format.bitsPerSample() == 32) return true;  // written by the program
-  WAVEFORMATEX pcm = {};
-  pcm.wFormatTag = WAVE_FORMAT_PCM;
-  pcm.nChannels = format.channels() ? format.channels() : 1;
-  pcm.nSamplesPerSec = format.rate();
-  pcm.wBitsPerSample = 16;
-  pcm.nBlockAlign = static_cast<WORD>(pcm.nChannels * 2);
-  pcm.nAvgBytesPerSec = pcm.nSamplesPerSec * pcm.nBlockAlign;
+  WAVEFORMATEX pcm = pcm16Format(format.rate(), format.channels());
   // The record with its cbSize bounded to the buffer.
   WavFormat target = format;
   target.setCbSize(static_cast<uint16_t>(format.recordSize() - kWavFormatHeaderSize));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "formats/WavCodec.h"
+#include "core/win32/WaveFormat.h"
 
 namespace tv {
 
@@ -55,18 +56,6 @@ class AcmWavCodec final : public IWavCodec {
   HACMSTREAM stream_;
 };
 
-WAVEFORMATEX pcm16(DWORD rate, WORD channels) {
-  WAVEFORMATEX f = {};
-  f.wFormatTag = WAVE_FORMAT_PCM;
-  f.nChannels = channels ? channels : 1;
-  f.nSamplesPerSec = rate;
-  f.wBitsPerSample = 16;
-  f.nBlockAlign = static_cast<WORD>(f.nChannels * 2);
-  f.nAvgBytesPerSec = rate * f.nBlockAlign;
-  f.cbSize = 0;
-  return f;
-}
-
 // The record with its cbSize bounded to what the buffer holds.
 std::vector<uint8_t> record(const WavFormat& format) {
   std::vector<uint8_t> r(format.bytes.begin(), format.bytes.begin() + static_cast<long>(format.recordSize()));
@@ -87,13 +76,13 @@ std::unique_ptr<IWavCodec> open(WAVEFORMATEX* from, WAVEFORMATEX* to) {
 
 std::unique_ptr<IWavCodec> openWavDecoder(const WavFormat& format) {
   std::vector<uint8_t> from = record(format);
-  WAVEFORMATEX to = pcm16(format.rate(), format.channels());
+  WAVEFORMATEX to = pcm16Format(format.rate(), format.channels());
   return open(reinterpret_cast<WAVEFORMATEX*>(from.data()), &to);
 }
 
 std::unique_ptr<IWavCodec> openWavEncoder(const WavFormat& format) {
   std::vector<uint8_t> to = record(format);
-  WAVEFORMATEX from = pcm16(format.rate(), format.channels());
+  WAVEFORMATEX from = pcm16Format(format.rate(), format.channels());
   return open(&from, reinterpret_cast<WAVEFORMATEX*>(to.data()));
 }
 
