@@ -163,20 +163,23 @@ bool EditCommands::loadFile(const std::string& path, Sound& out) {
   return r == 0;
 }
 
+bool EditCommands::pasteSource(AudioDocument& doc, bool fromSystem, Sound& out) {
+  if (!fromSystem) {
+    out = clipboard_.sound;
+    return true;
+  }
+  if (takeSystemWave(out) && host_.isOpen(doc)) return true;
+  host_.redraw(doc);
+  return false;
+}
+
 void EditCommands::paste(const DocumentRef& ref, bool fromSystem) {
   if (!fromSystem && !canPaste()) return;
   AudioDocument& doc = *ref;
   host_.stopPlayback();
   beginEdit(doc, "Coller");
   Sound source;
-  if (fromSystem) {
-    if (!takeSystemWave(source) || !host_.isOpen(doc)) {
-      host_.redraw(doc);
-      return;
-    }
-  } else {
-    source = clipboard_.sound;
-  }
+  if (!pasteSource(doc, fromSystem, source)) return;
   const FrameRange r = selectedRange(doc);
   int result;
   if (source.sampleRate == doc.sound.sampleRate && source.channels == doc.sound.channels) {
@@ -219,14 +222,7 @@ void EditCommands::pasteMix(const DocumentRef& ref, bool fromSystem) {
   host_.stopPlayback();
   beginEdit(doc, "Coller le Mixage");
   Sound source;
-  if (fromSystem) {
-    if (!takeSystemWave(source) || !host_.isOpen(doc)) {
-      host_.redraw(doc);
-      return;
-    }
-  } else {
-    source = clipboard_.sound;
-  }
+  if (!pasteSource(doc, fromSystem, source)) return;
   MixDialogModel model(settings_, "Coller le Mixage", !selectedRange(doc).empty(), doc.sound.channels == 2);
   if (!host_.runMixDialog(model) || !host_.isOpen(doc)) {
     host_.redraw(doc);

@@ -82,6 +82,10 @@ class EditCommands {
 
   // Takes the system clipboard's wave data into `out`: false when there is none or it cannot be read.
   bool takeSystemWave(Sound& out);
+  // What Coller and Coller le Mixage insert: the application clipboard's sound, or the system
+  // clipboard's wave data read into a new sound. False (the view redrawn) when that fails or the
+  // document was closed meanwhile.
+  bool pasteSource(AudioDocument& doc, bool fromSystem, Sound& out);
   // Loads a chosen file under the progress window; false (after the message) on failure or cancel.
   bool loadFile(const std::string& path, Sound& out);
   void mixFrom(AudioDocument& doc, const Sound& piece, const MixParams& params, const std::string& title);
