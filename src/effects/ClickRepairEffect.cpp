@@ -106,7 +106,7 @@ void ClickFilter::seek(int32_t frame) { position_ = frame; }
 int ClickRepairEffect::analyse(SourceRef input, IProgress& progress) {
   repaired_.clear();
   const int32_t rate = input->sampleRate;
-  manual_ = selectionFits(end_ - start_, rate);
+  manual_ = mode_ == ClickRepairMode::Manual && selectionFits(end_ - start_, rate);
   if (!manual_ || end_ <= start_) return 0;
   const ClickSettings st = clickSettings(rate, sensitivity_, maxUs_);
   const int32_t window = std::max(rate / 100, 2 * st.maxLength);

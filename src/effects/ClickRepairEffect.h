@@ -10,7 +10,9 @@
 // Manual repair ("Clic Manuel/Réparation de Claquement") works on a selection of at most 1 ms:
 // the statistics come from a window of rate/100 frames (at least two longest clicks) centred on
 // the selection; clicks that overlap the selection are repaired, and when none is found the whole
-// selection is bridged, since the user pointed at it.
+// selection is bridged, since the user pointed at it. Automatic repair ("Clic
+// Automatique/Restauration de Claquement") looks for clicks over the whole range, window by
+// window, and changes nothing else.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -56,10 +58,19 @@ class ClickFilter final : public FilterSource {
   int32_t position_ = 0;
 };
 
+enum class ClickRepairMode { Manual, Automatic };
+
 class ClickRepairEffect final : public RangeEffect {
  public:
-  ClickRepairEffect(int32_t sensitivity, int32_t maxClickMicroseconds) : sensitivity_(sensitivity), maxUs_(maxClickMicroseconds) {}
-  std::string name() const override { return "Clic Manuel/Réparation de Claquement"; }
+  ClickRepairEffect(int32_t sensitivity, int32_t maxClickMicroseconds, ClickRepairMode mode)
+      : sensitivity_(sensitivity), maxUs_(maxClickMicroseconds), mode_(mode) {}
+  // The progress title; the undo label names the command.
+  std::string name() const override {
+    return mode_ == ClickRepairMode::Manual ? "Clic Manuel/Réparation de Claquement" : "Click Detecting";
+  }
+  std::string undoLabel() const override {
+    return mode_ == ClickRepairMode::Manual ? name() : "Clic Automatique/Restauration de Claquement";
+  }
   // The selection may be at most rate × 0.001 frames.
   static bool selectionFits(int32_t frames, int32_t rate) { return frames <= static_cast<int64_t>(rate) / 1000; }
   int analyse(SourceRef input, IProgress& progress) override;
@@ -68,6 +79,7 @@ class ClickRepairEffect final : public RangeEffect {
 
  private:
   int32_t sensitivity_, maxUs_;
+  ClickRepairMode mode_;
   int32_t windowStart_ = 0;
   bool manual_ = false;
   std::vector<int32_t> repaired_;  // the analysis window, repaired, interleaved

@@ -90,9 +90,9 @@ void addFilterEffects(std::vector<EffectEntry>& t) {
   }
   put(t, {"vocalreduction", 0, {}, false, true, false, Preroll::OneSecond, {},
           [](const EffectArgs&) { return make<VocalReductionEffect>(); }});
-  put(t, {"clickrepair", 0, {stored("Settings", "ClickSensitivity", 1, 100), stored("Settings", "MaxClickLength", 1, 100000)},
+  put(t, {"clickrepair", 7009, {stored("Settings", "ClickSensitivity", 1, 100), stored("Settings", "MaxClickLength", 1, 100000)},
           false, false, false, Preroll::OneSecond, {},
-          [](const EffectArgs& a) { return make<ClickRepairEffect>(a.values[0], a.values[1]); }});
+          [](const EffectArgs& a) { return make<ClickRepairEffect>(a.values[0], a.values[1], ClickRepairMode::Automatic); }});
   put(t, {"telephone", 0, {}, false, false, false, Preroll::HalfSecond, {},
           [](const EffectArgs&) { return make<BandShapeEffect>("Effet Téléphone", kTelephone); }});
 }

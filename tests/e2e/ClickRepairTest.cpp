@@ -1,7 +1,10 @@
-// Manual click repair from the menu: a selection longer than 1 ms is refused with the message; a
+// Click repair from the menu. Manual: a selection longer than 1 ms is refused with the message; a
 // click under a 1 ms selection is bridged, leaving less than −60 dB of residual against the sine.
+// Automatic: every click of a quieter tone goes at once, and undo brings them back.
 #include <cmath>
+#include <initializer_list>
 #include <numbers>
+#include <vector>
 
 #include "EditorFixture.h"
 #include "WavFiles.h"
@@ -12,20 +15,29 @@ namespace {
 
 constexpr int32_t kRate = 44100, kFrames = 44100, kClick = 20042;
 
-int16_t sineAt(int32_t i) { return static_cast<int16_t>(std::lround(16000 * std::sin(2 * std::numbers::pi * 440 * i / kRate))); }
-
-std::wstring writeClickedSine(const std::wstring& name) {
-  // A three-sample click near a zero crossing of the 440 Hz sine.
-  std::vector<int16_t> samples;
-  for (int32_t i = 0; i < kFrames; ++i) samples.push_back(static_cast<int16_t>(sineAt(i) + (i >= kClick && i < kClick + 3 ? 25000 : 0)));
-  return writePcm16Wav(name, kRate, 1, samples);
+int16_t sineAt(int32_t i, double amplitude = 16000) {
+  return static_cast<int16_t>(std::lround(amplitude * std::sin(2 * std::numbers::pi * 440 * i / kRate)));
 }
 
-double residualDb(const std::vector<int16_t>& s) {
+// Three-sample clicks at `clicks` on the 440 Hz sine.
+std::vector<int16_t> clickedSine(double amplitude, std::initializer_list<int32_t> clicks) {
+  std::vector<int16_t> samples;
+  for (int32_t i = 0; i < kFrames; ++i) {
+    bool inClick = false;
+    for (int32_t at : clicks) inClick |= i >= at && i < at + 3;
+    samples.push_back(static_cast<int16_t>(sineAt(i, amplitude) + (inClick ? 25000 : 0)));
+  }
+  return samples;
+}
+
+// A click near a zero crossing of a loud sine.
+std::wstring writeClickedSine(const std::wstring& name) { return writePcm16Wav(name, kRate, 1, clickedSine(16000, {kClick})); }
+
+double residualDb(const std::vector<int16_t>& s, double amplitude = 16000) {
   double e = 0, p = 0;
   for (int32_t i = 0; i < kFrames; ++i) {
-    const double d = static_cast<double>(s[static_cast<size_t>(i)]) - sineAt(i);
-    e += d * d, p += static_cast<double>(sineAt(i)) * sineAt(i);
+    const double d = static_cast<double>(s[static_cast<size_t>(i)]) - sineAt(i, amplitude);
+    e += d * d, p += static_cast<double>(sineAt(i, amplitude)) * sineAt(i, amplitude);
   }
   return 10 * std::log10(e / p + 1e-300);
 }
@@ -61,4 +73,26 @@ TEST_F(EditorTest, ManualClickRepairRefusesLongSelectionsAndBridgesTheClick) {
   const auto after = wavSamples(file);
   ASSERT_EQ(after.size(), static_cast<size_t>(kFrames));
   EXPECT_LT(residualDb(after), -60);
+}
+
+TEST_F(EditorTest, AutomaticClickRepairTakesEveryClickAndUndoBringsThemBack) {
+  const std::vector<int16_t> clicked = clickedSine(4000, {5010, 20042, 33333});
+  const std::wstring file = writePcm16Wav(L"clicks.wav", kRate, 1, clicked);
+  ASSERT_GT(residualDb(clicked, 4000), -30);
+  HWND frame = startEditor(L"\"" + file + L"\"");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(waitQuery(frame, 9, kFrames), kFrames);
+
+  command(frame, 7009);  // nothing selected: the whole sound
+  ASSERT_EQ(waitQuery(frame, 7, 1, 30000), 1) << "the document is modified";
+  ASSERT_EQ(waitQuery(frame, 10, 0, 60000), 0);
+  saveInPlace(frame);
+  const auto after = wavSamples(file);
+  ASSERT_EQ(after.size(), static_cast<size_t>(kFrames));
+  EXPECT_LT(residualDb(after, 4000), -60);
+
+  command(frame, 2001);
+  settle();
+  saveInPlace(frame);
+  EXPECT_TRUE(wavSamples(file) == clicked) << "undo did not bring the clicks back";
 }

@@ -280,7 +280,7 @@ TEST(ClickRepair, AClickInASineIsRepairedBelowMinus60Db) {
     return 10 * std::log10(e / s + 1e-300);
   };
   EXPECT_GT(residualDb(clicked), -40);
-  ClickRepairEffect fx(35, 450);
+  ClickRepairEffect fx(35, 450, ClickRepairMode::Manual);
   fx.setRange(at - 20, at + 20);  // 40 frames: within 1 ms
   HeadlessProgress p;
   SourceRef src = source(rate, 1, clicked);
@@ -289,6 +289,46 @@ TEST(ClickRepair, AClickInASineIsRepairedBelowMinus60Db) {
   EXPECT_LT(residualDb(repaired), -60);
   EXPECT_TRUE(ClickRepairEffect::selectionFits(44, rate));
   EXPECT_FALSE(ClickRepairEffect::selectionFits(45, rate));
+}
+
+// Automatic repair: clicks anywhere in either channel of a long range go (at the default
+// sensitivity, 50, a click must stand well clear of the music around it: here tones at −18 and
+// −20 dB), clean audio and a short selection without a click stay exactly as they were (manual
+// repair would bridge the latter).
+TEST(ClickRepair, AutomaticRepairTakesEveryClickAndNothingElse) {
+  const int32_t rate = 44100, frames = 2 * rate;
+  std::vector<int32_t> clean(static_cast<size_t>(frames) * 2);
+  for (int32_t i = 0; i < frames; ++i) {
+    clean[2 * i] = static_cast<int32_t>(std::lround(65536 * std::sin(2 * std::numbers::pi * 440 * i / rate)));
+    clean[2 * i + 1] = static_cast<int32_t>(std::lround(52000 * std::sin(2 * std::numbers::pi * 1000 * i / rate)));
+  }
+  auto clicked = clean;
+  for (int32_t at : {5010, 33333, 70001})
+    for (int32_t i = at; i < at + 3; ++i) clicked[2 * i] += 400000;
+  for (int32_t i = 51234; i < 51236; ++i) clicked[2 * i + 1] -= 450000;
+  auto residualDb = [&](const std::vector<int32_t>& y, int c) {
+    double e = 0, s = 0;
+    for (int32_t i = 0; i < frames; ++i) {
+      const double ref = clean[2 * i + c];
+      e += std::pow(y[2 * i + c] - ref, 2), s += ref * ref;
+    }
+    return 10 * std::log10(e / s + 1e-300);
+  };
+  HeadlessProgress p;
+  auto repair = [&](const std::vector<int32_t>& in, int32_t from, int32_t to) {
+    ClickRepairEffect fx(50, 450, ClickRepairMode::Automatic);
+    fx.setRange(from, to);
+    SourceRef src = source(rate, 2, in);
+    EXPECT_EQ(fx.analyse(src, p), 0);
+    EXPECT_EQ(fx.undoLabel(), "Clic Automatique/Restauration de Claquement");
+    return run(fx.build(src));
+  };
+  const auto repaired = repair(clicked, 0, frames);
+  EXPECT_GT(residualDb(clicked, 0), -40);
+  EXPECT_LT(residualDb(repaired, 0), -60);
+  EXPECT_LT(residualDb(repaired, 1), -60);
+  EXPECT_EQ(repair(clean, 0, frames), clean);
+  EXPECT_EQ(repair(clean, 1000, 1040), clean);
 }
 
 TEST(ClickRepair, DetectionAlwaysEnds) {

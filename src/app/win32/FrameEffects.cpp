@@ -199,7 +199,9 @@ bool MainFrame::RunManualClickRepair() {
   entry.commandId = kCmdManualClickRepair;
   entry.params.clear();  // the manual repair's own sensitivity and longest click
   entry.hasDialog = false;
-  entry.make = [](const EffectArgs&) -> std::unique_ptr<RangeEffect> { return std::make_unique<ClickRepairEffect>(35, 450); };
+  entry.make = [](const EffectArgs&) -> std::unique_ptr<RangeEffect> {
+    return std::make_unique<ClickRepairEffect>(35, 450, ClickRepairMode::Manual);
+  };
   const HWND child = e->child;
   FrameEffectHost host(*this, e->doc, child);
   runEffectCommand(host, entry);
