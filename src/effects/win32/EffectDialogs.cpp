@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "effects/win32/EqualizerDialog.h"
 #include "effects/win32/FilterDialogs.h"
 #include "effects/win32/NoiseReductionDialog.h"
+#include "effects/win32/PointGraphWindow.h"
 
 namespace tv {
 
@@ -26,94 +28,54 @@ struct DialogState {
   EffectPreview& preview;
   bool filling = true;  // the values set at start are not user edits
   HWND dialog = nullptr;
+  std::unique_ptr<PointGraphWindow> graph;  // the point editor's, while the dialog is up
 };
 
 // ---- the point editor control ("LPointGraph"): draws the list and feeds the PointGraph model ----
 
-struct GraphState {
-  EnvelopePoints* points = nullptr;
-  PointGraph* model = nullptr;
-};
+class EnvelopeGraph final : public PointGraphWindow {
+ public:
+  EnvelopeGraph(EnvelopePoints& points, int width, int height) : points_(points), model_(points, width, height) {}
 
-void reportPointer(HWND graph, int x, int y) {
-  auto* g = reinterpret_cast<GraphState*>(GetWindowLongPtrW(graph, GWLP_USERDATA));
-  if (!g || !g->model) return;
-  wchar_t text[64];
-  swprintf(text, 64, L"Position %d, Niveau %d %%", g->model->positionAt(x) * 100 / 255, g->model->levelAt(y) * 100 / 128);
-  SetDlgItemTextW(GetParent(graph), TV_FX_GRAPH_TEXT, text);
-}
+ protected:
+  PointGraph* model() override { return &model_; }
 
-void paintGraph(HWND h, HDC dc) {
-  auto* g = reinterpret_cast<GraphState*>(GetWindowLongPtrW(h, GWLP_USERDATA));
-  RECT rc;
-  GetClientRect(h, &rc);
-  const int width = std::min<int>(rc.right, 2048), height = rc.bottom;
-  if (!IsWindowEnabled(h) || !g || !g->points) {
-    FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
-    return;
+  void pointerMoved(HWND graph, int x, int y) override {
+    wchar_t text[64];
+    swprintf(text, 64, L"Position %d, Niveau %d %%", model_.positionAt(x) * 100 / 255, model_.levelAt(y) * 100 / 128);
+    SetDlgItemTextW(GetParent(graph), TV_FX_GRAPH_TEXT, text);
   }
-  FillRect(dc, &rc, UniqueBrush(CreateSolidBrush(RGB(64, 64, 64))).get());
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, RGB(255, 255, 255));
-  RECT caption = rc;
-  caption.right -= 4;
-  DrawTextW(dc, L"Enveloppe", -1, &caption, DT_RIGHT | DT_TOP | DT_SINGLELINE);
-  UniquePen pen(CreatePen(PS_SOLID, 1, RGB(255, 255, 0)));
-  UniqueBrush dot(CreateSolidBrush(RGB(255, 255, 0)));
-  SelectScope selected(dc, pen.get());
-  const EnvelopePoints& pts = *g->points;
-  for (size_t i = 0; i < pts.size(); ++i) {
-    const int x = pts[i].position * width >> 8, y = (255 - pts[i].level) * height >> 8;
-    if (i == 0) MoveToEx(dc, x, y, nullptr);
-    else LineTo(dc, x, y);
-    RECT square = {x - 4, y - 4, x + 4, y + 4};
-    FillRect(dc, &square, dot.get());
-  }
-}
 
-LRESULT CALLBACK graphProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* g = reinterpret_cast<GraphState*>(GetWindowLongPtrW(h, GWLP_USERDATA));
-  const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
-  switch (message) {
-    case WM_PAINT: {
-      PaintScope paint(h);
-      paintGraph(h, paint.dc());
-      return 0;
+  void paint(HWND h, HDC dc) override {
+    RECT rc;
+    GetClientRect(h, &rc);
+    const int width = std::min<int>(rc.right, 2048), height = rc.bottom;
+    if (!IsWindowEnabled(h)) {
+      FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+      return;
     }
-    case WM_LBUTTONDOWN:
-      if (g && g->model && g->model->leftDown(x, y)) {
-        SetCapture(h);
-        InvalidateRect(h, nullptr, TRUE);
-      }
-      return 0;
-    case WM_MOUSEMOVE:
-      if (g && g->model) {
-        g->model->mouseMove(x, y);
-        if (g->model->dragging() >= 0) InvalidateRect(h, nullptr, TRUE);
-        reportPointer(h, x, y);
-      }
-      return 0;
-    case WM_LBUTTONUP:
-      if (g && g->model && g->model->leftUp()) ReleaseCapture();
-      return 0;
-    case WM_RBUTTONDOWN:
-      if (g && g->model && g->model->rightDown(x, y)) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    default:
-      return DefWindowProcW(h, message, wParam, lParam);
+    FillRect(dc, &rc, UniqueBrush(CreateSolidBrush(RGB(64, 64, 64))).get());
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, RGB(255, 255, 255));
+    RECT caption = rc;
+    caption.right -= 4;
+    DrawTextW(dc, L"Enveloppe", -1, &caption, DT_RIGHT | DT_TOP | DT_SINGLELINE);
+    UniquePen pen(CreatePen(PS_SOLID, 1, RGB(255, 255, 0)));
+    UniqueBrush dot(CreateSolidBrush(RGB(255, 255, 0)));
+    SelectScope selected(dc, pen.get());
+    for (size_t i = 0; i < points_.size(); ++i) {
+      const int x = points_[i].position * width >> 8, y = (255 - points_[i].level) * height >> 8;
+      if (i == 0) MoveToEx(dc, x, y, nullptr);
+      else LineTo(dc, x, y);
+      RECT square = {x - 4, y - 4, x + 4, y + 4};
+      FillRect(dc, &square, dot.get());
+    }
   }
-}
 
-void registerGraphClass() {
-  static bool done = false;
-  if (done) return;
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = graphProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_CROSS);
-  wc.lpszClassName = L"LPointGraph";
-  done = RegisterClassW(&wc) != 0;
-}
+ private:
+  EnvelopePoints& points_;
+  PointGraph model_;
+};
 
 // ---- the dialog procedure shared by every effect dialog ----
 
@@ -176,8 +138,8 @@ INT_PTR CALLBACK effectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
       if (HWND graph = GetDlgItem(dialog, TV_FX_GRAPH)) {
         RECT rc;
         GetClientRect(graph, &rc);
-        auto* g = new GraphState{&state->args.points, new PointGraph(state->args.points, rc.right, rc.bottom)};
-        SetWindowLongPtrW(graph, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(g));
+        state->graph = std::make_unique<EnvelopeGraph>(state->args.points, rc.right, rc.bottom);
+        PointGraphWindow::attach(graph, state->graph.get());
       }
       showPreviewState(dialog, *state);
       state->filling = false;
@@ -185,14 +147,8 @@ INT_PTR CALLBACK effectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     }
     case WM_DESTROY:
       if (state) state->dialog = nullptr;
-      if (HWND graph = GetDlgItem(dialog, TV_FX_GRAPH)) {
-        auto* g = reinterpret_cast<GraphState*>(GetWindowLongPtrW(graph, GWLP_USERDATA));
-        SetWindowLongPtrW(graph, GWLP_USERDATA, 0);
-        if (g) {
-          delete g->model;
-          delete g;
-        }
-      }
+      if (HWND graph = GetDlgItem(dialog, TV_FX_GRAPH)) PointGraphWindow::attach(graph, nullptr);
+      if (state) state->graph.reset();
       return FALSE;
     case WM_COMMAND: {
       if (!state) break;
@@ -336,7 +292,7 @@ bool runEffectDialog(HWND parent, const EffectEntry& entry, EffectArgs& args, co
   if (std::string(entry.cliName) == "distortion") return runDistortionDialog(parent, entry, args);
   const wchar_t* templ = effectDialogTemplate(entry);
   if (!templ) return true;  // nothing to ask
-  registerGraphClass();
+  PointGraphWindow::registerClass(L"LPointGraph");
   EffectArgs working = args;
   EffectPreview preview(entry, previewCopy, player, settingsStore());  // stops its playback when it goes
   DialogState state{entry, working, preview};

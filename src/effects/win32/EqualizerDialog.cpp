@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "core/win32/DialogValues.h"
@@ -11,21 +12,74 @@
 #include "core/win32/WideText.h"
 #include "effects/EqCurve.h"
 #include "effects/win32/EqualizerDialogIds.h"
+#include "effects/win32/PointGraphWindow.h"
 #include "settings/Settings.h"
 
 namespace tv {
 
 namespace {
 
-struct EqState {
+struct EqState;
+int linearX(const EqState& s, int x, int width);
+int drawX(const EqState& s, int position, int width);
+
+// The dialog's values, and the curve's editor ("LEqGraph").
+struct EqState final : PointGraphWindow {
   EnvelopePoints points;
   int row = 0;
   bool linear = true;
-  int dragged = -1;
-  PointGraph* model = nullptr;  // works on `points` in linear pixels of the graph's width
-};
+  std::unique_ptr<PointGraph> graph;  // works on `points` in linear pixels of the graph's width
 
-EqState* stateOf(HWND graph) { return reinterpret_cast<EqState*>(GetWindowLongPtrW(graph, GWLP_USERDATA)); }
+ protected:
+  PointGraph* model() override { return graph.get(); }
+
+  // The model works in linear pixels; the mouse is on the axis shown.
+  int modelX(HWND window, int x) override {
+    RECT rc;
+    GetClientRect(window, &rc);
+    return linearX(*this, x, rc.right);
+  }
+
+  void pointerMoved(HWND window, int x, int y) override {
+    RECT rc;
+    GetClientRect(window, &rc);
+    if (rc.right <= 0 || rc.bottom <= 0) return;
+    const double f = eqFrequencyFromAxis(static_cast<double>(x) / rc.right, linear);
+    const int level = std::clamp(255 - y * 256 / static_cast<int>(rc.bottom), 0, 255);
+    wchar_t text[64];
+    swprintf(text, 64, L"%d Hz, %d %%", static_cast<int>(f * 20000), level * 200 / 256);
+    SetDlgItemTextW(GetParent(window), TV_EQ_GRAPH_TEXT, text);
+  }
+
+  void dragEnded(HWND window) override {
+    row = 0;  // a drawn curve is no generator's any more
+    SendDlgItemMessageW(GetParent(window), TV_EQ_GENERATOR, CB_SETCURSEL, 0, 0);
+  }
+
+  void paint(HWND h, HDC dc) override {
+    RECT rc;
+    GetClientRect(h, &rc);
+    FillRect(dc, &rc, UniqueBrush(CreateSolidBrush(RGB(64, 64, 64))).get());
+    const int width = std::min<int>(rc.right, 2048), height = rc.bottom;
+    // Unity (level 128) as a guide line.
+    {
+      UniquePen guide(CreatePen(PS_DOT, 1, RGB(128, 128, 128)));
+      SelectScope selected(dc, guide.get());
+      MoveToEx(dc, 0, (255 - 128) * height >> 8, nullptr);
+      LineTo(dc, width, (255 - 128) * height >> 8);
+    }
+    UniquePen pen(CreatePen(PS_SOLID, 1, RGB(0, 255, 0)));
+    UniqueBrush dot(CreateSolidBrush(RGB(0, 255, 0)));
+    SelectScope selected(dc, pen.get());
+    for (size_t i = 0; i < points.size(); ++i) {
+      const int x = drawX(*this, points[i].position, width), y = (255 - points[i].level) * height >> 8;
+      if (i == 0) MoveToEx(dc, x, y, nullptr);
+      else LineTo(dc, x, y);
+      RECT square = {x - 3, y - 3, x + 4, y + 4};
+      FillRect(dc, &square, dot.get());
+    }
+  }
+};
 
 // The graph's pixel column for a mouse x, in the linear scale the model (and the filter) use.
 int linearX(const EqState& s, int x, int width) {
@@ -37,94 +91,6 @@ int linearX(const EqState& s, int x, int width) {
 int drawX(const EqState& s, int position, int width) {
   const double f = position / 256.0;
   return static_cast<int>(eqAxisFromFrequency(f, s.linear) * width);
-}
-
-void paintEqGraph(HWND h, HDC dc) {
-  EqState* s = stateOf(h);
-  RECT rc;
-  GetClientRect(h, &rc);
-  FillRect(dc, &rc, UniqueBrush(CreateSolidBrush(RGB(64, 64, 64))).get());
-  if (!s) return;
-  const int width = std::min<int>(rc.right, 2048), height = rc.bottom;
-  // Unity (level 128) as a guide line.
-  {
-    UniquePen guide(CreatePen(PS_DOT, 1, RGB(128, 128, 128)));
-    SelectScope selected(dc, guide.get());
-    MoveToEx(dc, 0, (255 - 128) * height >> 8, nullptr);
-    LineTo(dc, width, (255 - 128) * height >> 8);
-  }
-  UniquePen pen(CreatePen(PS_SOLID, 1, RGB(0, 255, 0)));
-  UniqueBrush dot(CreateSolidBrush(RGB(0, 255, 0)));
-  SelectScope selected(dc, pen.get());
-  for (size_t i = 0; i < s->points.size(); ++i) {
-    const int x = drawX(*s, s->points[i].position, width), y = (255 - s->points[i].level) * height >> 8;
-    if (i == 0) MoveToEx(dc, x, y, nullptr);
-    else LineTo(dc, x, y);
-    RECT square = {x - 3, y - 3, x + 4, y + 4};
-    FillRect(dc, &square, dot.get());
-  }
-}
-
-void reportEqPointer(HWND graph, int x, int y) {
-  EqState* s = stateOf(graph);
-  RECT rc;
-  GetClientRect(graph, &rc);
-  if (!s || rc.right <= 0 || rc.bottom <= 0) return;
-  const double f = eqFrequencyFromAxis(static_cast<double>(x) / rc.right, s->linear);
-  const int level = std::clamp(255 - y * 256 / static_cast<int>(rc.bottom), 0, 255);
-  wchar_t text[64];
-  swprintf(text, 64, L"%d Hz, %d %%", static_cast<int>(f * 20000), level * 200 / 256);
-  SetDlgItemTextW(GetParent(graph), TV_EQ_GRAPH_TEXT, text);
-}
-
-LRESULT CALLBACK eqGraphProc(HWND h, UINT message, WPARAM wParam, LPARAM lParam) {
-  EqState* s = stateOf(h);
-  RECT rc;
-  GetClientRect(h, &rc);
-  const int x = s ? linearX(*s, GET_X_LPARAM(lParam), rc.right) : 0, y = GET_Y_LPARAM(lParam);
-  switch (message) {
-    case WM_PAINT: {
-      PaintScope paint(h);
-      paintEqGraph(h, paint.dc());
-      return 0;
-    }
-    case WM_LBUTTONDOWN:
-      if (s && s->model && s->model->leftDown(x, y)) {
-        SetCapture(h);
-        InvalidateRect(h, nullptr, TRUE);
-      }
-      return 0;
-    case WM_MOUSEMOVE:
-      if (s && s->model) {
-        s->model->mouseMove(x, y);
-        if (s->model->dragging() >= 0) InvalidateRect(h, nullptr, TRUE);
-        reportEqPointer(h, GET_X_LPARAM(lParam), y);
-      }
-      return 0;
-    case WM_LBUTTONUP:
-      if (s && s->model && s->model->leftUp()) {
-        ReleaseCapture();
-        s->row = 0;  // a drawn curve is no generator's any more
-        SendDlgItemMessageW(GetParent(h), TV_EQ_GENERATOR, CB_SETCURSEL, 0, 0);
-      }
-      return 0;
-    case WM_RBUTTONDOWN:
-      if (s && s->model && s->model->rightDown(x, y)) InvalidateRect(h, nullptr, TRUE);
-      return 0;
-    default:
-      return DefWindowProcW(h, message, wParam, lParam);
-  }
-}
-
-void registerEqGraph() {
-  static bool done = false;
-  if (done) return;
-  WNDCLASSW wc = {};
-  wc.lpfnWndProc = eqGraphProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_CROSS);
-  wc.lpszClassName = L"LEqGraph";
-  done = RegisterClassW(&wc) != 0;
 }
 
 // ---- a generator row's settings ----
@@ -210,16 +176,13 @@ INT_PTR CALLBACK equalizerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
       HWND graph = GetDlgItem(dialog, TV_EQ_GRAPH);
       RECT rc;
       GetClientRect(graph, &rc);
-      s->model = new PointGraph(s->points, rc.right, rc.bottom);
-      SetWindowLongPtrW(graph, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(s));
+      s->graph = std::make_unique<PointGraph>(s->points, rc.right, rc.bottom);
+      PointGraphWindow::attach(graph, s);
       return TRUE;
     }
     case WM_DESTROY:
-      if (HWND graph = GetDlgItem(dialog, TV_EQ_GRAPH)) SetWindowLongPtrW(graph, GWLP_USERDATA, 0);
-      if (s) {
-        delete s->model;
-        s->model = nullptr;
-      }
+      if (HWND graph = GetDlgItem(dialog, TV_EQ_GRAPH)) PointGraphWindow::attach(graph, nullptr);
+      if (s) s->graph.reset();
       return FALSE;
     case WM_COMMAND: {
       if (!s) break;
@@ -270,7 +233,7 @@ INT_PTR CALLBACK equalizerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 }  // namespace
 
 bool runEqualizerDialog(HWND parent, EffectArgs& args) {
-  registerEqGraph();
+  PointGraphWindow::registerClass(L"LEqGraph");
   EqState s;
   s.points = args.points;
   s.row = args.values.empty() ? 0 : std::clamp(args.values[0], 0, kEqGeneratorRows - 1);
