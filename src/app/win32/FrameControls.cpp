@@ -16,6 +16,11 @@
 
 namespace tv {
 
+HBRUSH frameColourBrush() {
+  static const UniqueBrush brush(CreateSolidBrush(kFrameColour));
+  return brush.get();
+}
+
 namespace {
 
 const ToolButton* findTip(int32_t command) {
@@ -140,13 +145,15 @@ LRESULT CALLBACK mdiClientProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
     HDC dc = reinterpret_cast<HDC>(wp);
     RECT rc;
     GetClientRect(h, &rc);
-    FillRect(dc, &rc, UniqueBrush(CreateSolidBrush(RGB(128, 128, 128))).get());
-    if (UniqueBitmap bmp(static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(40), IMAGE_BITMAP, 0, 0, 0)));
-        bmp) {
+    FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));  // 128, 128, 128
+    // Loaded once: the background is erased on every resize.
+    static const UniqueBitmap background(
+        static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(40), IMAGE_BITMAP, 0, 0, 0)));
+    if (background) {
       BITMAP info;
-      GetObjectW(bmp.get(), sizeof info, &info);
+      GetObjectW(background.get(), sizeof info, &info);
       MemoryDc mem(CreateCompatibleDC(dc));
-      SelectScope selected(mem.get(), bmp.get());
+      SelectScope selected(mem.get(), background.get());
       BitBlt(dc, (rc.right - info.bmWidth) / 2, (rc.bottom - info.bmHeight) / 2, info.bmWidth, info.bmHeight, mem.get(), 0, 0, SRCCOPY);
     }
     return 1;
@@ -228,13 +235,12 @@ LRESULT CALLBACK commandBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_CTLCOLORSTATIC: {
       SetBkColor(reinterpret_cast<HDC>(wp), kFrameColour);
-      static HBRUSH brush = CreateSolidBrush(kFrameColour);
-      return reinterpret_cast<LRESULT>(brush);
+      return reinterpret_cast<LRESULT>(frameColourBrush());
     }
     case WM_ERASEBKGND: {
       RECT rc;
       GetClientRect(h, &rc);
-      FillRect(reinterpret_cast<HDC>(wp), &rc, UniqueBrush(CreateSolidBrush(kFrameColour)).get());
+      FillRect(reinterpret_cast<HDC>(wp), &rc, frameColourBrush());
       return 1;
     }
     case WM_NCDESTROY:

@@ -15,6 +15,8 @@ struct AudioDocument;
 
 constexpr COLORREF kFrameColour = 0xF1E3E7;
 constexpr COLORREF kPanelColour = 0xDDD2D0;
+// A brush of kFrameColour, made once, for the frame, the command bar and the statics on them.
+HBRUSH frameColourBrush();
 constexpr int kTransportHeight = 64;
 constexpr int kCommandBarWidth = 168;
 

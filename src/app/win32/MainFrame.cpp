@@ -61,7 +61,6 @@ MainFrame::MainFrame() {
   if (auto holvane = joinPath(base, "Holvane")) createFolder(*holvane);
   createFolder(defaultFolder_);
   workingFolder_ = resolveWorkingFolder(settingsStore(), defaultFolder_);  // the store opens in OnCreate
-  frameBrush_.reset(CreateSolidBrush(kFrameColour));
   panelBrush_.reset(CreateSolidBrush(kPanelColour));
   faceBrush_.reset(CreateSolidBrush(GetSysColor(COLOR_BTNFACE)));
   SetBusyEndedCallback([] {
@@ -302,7 +301,7 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ERASEBKGND: {
       RECT rc;
       GetClientRect(hwnd, &rc);
-      FillRect(reinterpret_cast<HDC>(wParam), &rc, frameBrush_.get());
+      FillRect(reinterpret_cast<HDC>(wParam), &rc, frameColourBrush());
       result = 1;
       return true;
     }
@@ -321,7 +320,7 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       if ((id >= 106 && id <= 109) || id == 130 || (id >= 170 && id <= 173)) {
         SetBkColor(dc, kFrameColour);
-        result = reinterpret_cast<LRESULT>(frameBrush_.get());
+        result = reinterpret_cast<LRESULT>(frameColourBrush());
         return true;
       }
       return false;

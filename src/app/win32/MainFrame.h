@@ -228,7 +228,7 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   HWND commandBar_ = nullptr;
   HWND splash_ = nullptr;
   UniqueFont font_, boldFont_;
-  UniqueBrush frameBrush_, panelBrush_, faceBrush_;
+  UniqueBrush panelBrush_, faceBrush_;
   UniqueIcon bigIcon_, smallIcon_;
   HIMAGELIST mainImages_ = nullptr, effectsImages_ = nullptr;
   UniqueBitmap transportBitmaps_[16];

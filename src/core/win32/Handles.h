@@ -7,8 +7,9 @@
 
 namespace tv {
 
-// One handle of type H, released by Free. Moves, never copies; `reset` releases what it held.
-template <typename H, auto Free, H Empty = nullptr>
+// One handle of type H (null when there is none), released by Free. Moves, never copies; `reset`
+// releases what it held.
+template <typename H, auto Free>
 class Owned {
  public:
   Owned() = default;
@@ -23,15 +24,15 @@ class Owned {
   Owned& operator=(const Owned&) = delete;
 
   H get() const { return handle_; }
-  explicit operator bool() const { return handle_ != Empty; }
-  H release() { return std::exchange(handle_, Empty); }
-  void reset(H handle = Empty) {
-    if (handle_ != Empty) Free(handle_);
+  explicit operator bool() const { return handle_ != nullptr; }
+  H release() { return std::exchange(handle_, nullptr); }
+  void reset(H handle = nullptr) {
+    if (handle_) Free(handle_);
     handle_ = handle;
   }
 
  private:
-  H handle_ = Empty;
+  H handle_ = nullptr;
 };
 
 namespace handles {

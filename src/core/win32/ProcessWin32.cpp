@@ -23,8 +23,6 @@ namespace {
 constexpr DWORD kPipeBytes = 65536;
 constexpr size_t kBufferBytes = 65536;
 
-using Handle = UniqueHandle;
-
 // What the caller's thread and the writer thread share.
 struct InputQueue {
   std::mutex lock;
@@ -33,7 +31,7 @@ struct InputQueue {
   bool closing = false;          // closeInput: deliver what is pending, then close the pipe
   bool stop = false;             // the object goes: close the pipe now
   bool broken = false;           // a write failed: the child ended or closed its input
-  Handle pipe;                   // the write end; only the writer thread uses and closes it
+  UniqueHandle pipe;             // the write end; only the writer thread uses and closes it
 };
 
 DWORD WINAPI writerMain(void* param) {
@@ -126,7 +124,7 @@ class Win32Child final : public ChildProcess {
 
   // Ends the writer thread: at once when the child is gone (its writes fail), else by cancelling
   // a write that a child holding the pipe without reading keeps blocked.
-  static void stopWriter(InputQueue* q, Handle& writer) {
+  static void stopWriter(InputQueue* q, UniqueHandle& writer) {
     if (!q || !writer) return;
     {
       std::lock_guard<std::mutex> hold(q->lock);
@@ -144,9 +142,9 @@ class Win32Child final : public ChildProcess {
   }
 
  private:
-  Handle process_;
+  UniqueHandle process_;
   std::unique_ptr<InputQueue> queue_;  // null when the child has no input pipe
-  Handle writer_;
+  UniqueHandle writer_;
   bool ended_ = false;
   int code_ = -1;
 };
@@ -191,14 +189,14 @@ std::unique_ptr<ChildProcess> startProcess(const std::string& commandLine, const
   si.dwFlags = STARTF_USESHOWWINDOW;
   si.wShowWindow = SW_HIDE;
 
-  Handle readEnd, writer;
+  UniqueHandle readEnd, writer;
   std::unique_ptr<InputQueue> queue;
   if (options.pipeInput) {
     SECURITY_ATTRIBUTES inheritable = {sizeof inheritable, nullptr, TRUE};
     HANDLE r = nullptr, w = nullptr;
     if (!CreatePipe(&r, &w, &inheritable, kPipeBytes)) return fail(commandLine, GetLastError(), error);
     readEnd.reset(r);
-    Handle inheritableWrite(w);
+    UniqueHandle inheritableWrite(w);
     queue = std::make_unique<InputQueue>();
     HANDLE own = nullptr;
     if (!DuplicateHandle(GetCurrentProcess(), w, GetCurrentProcess(), &own, 0, FALSE, DUPLICATE_SAME_ACCESS))
@@ -220,7 +218,7 @@ std::unique_ptr<ChildProcess> startProcess(const std::string& commandLine, const
     Win32Child::stopWriter(queue.get(), writer);
     return fail(commandLine, code, error);
   }
-  Handle thread(pi.hThread);  // never needed
+  UniqueHandle thread(pi.hThread);  // never needed
   readEnd.reset();  // the child's copy is the only one left
   return std::make_unique<Win32Child>(pi.hProcess, std::move(queue), writer.release());
 }

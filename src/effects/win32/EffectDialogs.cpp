@@ -85,11 +85,8 @@ void refuseEffectValue(HWND dialog, int item, const std::string& reason) {
 }
 
 int32_t fieldValue(HWND dialog, int item, const ParamSpec& spec) {
-  const std::string text = windowText(GetDlgItem(dialog, item));
-  if (spec.textScale != 0) {
-    // Decimal text ("0.5"); text that is no finite number is out of every range, so refused.
-    return parseParamText(spec, text).value_or(INT32_MAX);
-  }
+  // Decimal text ("0.5"); text that is no finite number is out of every range, so refused.
+  if (spec.textScale != 0) return parseParamText(spec, windowText(GetDlgItem(dialog, item))).value_or(INT32_MAX);
   return signedIntField(dialog, item);
 }
 
