@@ -9,6 +9,45 @@ cd "$root"
 # The codec programs the Wine tests register as components (cached outside the tree).
 "$root/scripts/build-codecs.sh" >/dev/null
 
+# Every tier adds to one tally; the last line of the run is "N passed, N failed" over all of them.
+# A step that stops the run early (a build that fails) counts as one failure.
+passed=0
+failed=0
+summary_printed=0
+xvfb_pid=""
+print_summary() {
+  [ "$summary_printed" -eq 1 ] && return
+  summary_printed=1
+  echo "$passed passed, $failed failed"
+}
+on_exit() {
+  local status=$?
+  if command -v wineserver >/dev/null 2>&1; then wineserver -k >/dev/null 2>&1 || true; fi
+  declare -F sound_server_stop >/dev/null && sound_server_stop
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+  if [ "$summary_printed" -eq 0 ] && [ "$status" -ne 0 ]; then failed=$((failed + 1)); fi
+  print_summary
+  exit "$status"
+}
+trap on_exit EXIT
+# Runs ctest with the given arguments and adds its counts ("x% tests passed, F tests failed out of T").
+run_ctest() {
+  local log
+  log="$(mktemp)"
+  ctest "$@" 2>&1 | tee "$log" || true
+  local line total fail
+  line="$(grep -E 'tests passed, [0-9]+ tests? failed out of [0-9]+' "$log" | tail -n1 || true)"
+  rm -f "$log"
+  if [ -z "$line" ]; then
+    failed=$((failed + 1))  # ctest found nothing to run or could not run
+    return
+  fi
+  fail="$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/' <<<"$line")"
+  total="$(sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/' <<<"$line")"
+  passed=$((passed + total - fail))
+  failed=$((failed + fail))
+}
+
 jobs="$(nproc)"
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
@@ -18,7 +57,7 @@ configure() {  # folder, cmake arguments…
 }
 
 echo "== layers: each library includes only what it links"
-python3 "$root/scripts/check-layers.py"
+if python3 "$root/scripts/check-layers.py"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 
 echo "== build: native, sanitizers, win32, fuzz"
 # Line tables are all a sanitizer report, a Wine backtrace or a failing test's stack needs (full
@@ -46,22 +85,15 @@ for src in fuzz/*_fuzz.cpp; do fuzz_targets+=(--target "tv_$(basename "$src" .cp
 cmake --build build/fuzz -j"$jobs" "${fuzz_targets[@]}"
 
 echo "== native tests"
-ctest --test-dir build/native --output-on-failure -j"$jobs"
+run_ctest --test-dir build/native --output-on-failure -j"$jobs"
 
 echo "== sanitizer tests"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-  ctest --test-dir build/native-asan --output-on-failure -j"$jobs" -E interop
+  run_ctest --test-dir build/native-asan --output-on-failure -j"$jobs" -E interop
 
 echo "== Windows tests under Wine"
 source "$root/scripts/wine-env.sh"
 source "$root/scripts/sound-server.sh"
-xvfb_pid=""
-cleanup() {
-  wineserver -k >/dev/null 2>&1 || true
-  sound_server_stop
-  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
-}
-trap cleanup EXIT
 if [ -z "${DISPLAY:-}" ]; then
   # A virtual screen on the first free display number (a stale lock of a killed server would make
   # a fixed number fail).
@@ -80,7 +112,7 @@ sound_server_start "$root/build/win32/sound"
 # A persistent server, started with its output away from ctest's pipes.
 wineserver -p </dev/null >/dev/null 2>&1
 wine wineboot </dev/null >/dev/null 2>&1 || true
-ctest --test-dir build/win32 --output-on-failure
+run_ctest --test-dir build/win32 --output-on-failure
 
 echo "== fuzz smoke runs"
 # One short run per target, as many at once as there are cores; any failure fails the run.
@@ -108,10 +140,15 @@ for fuzzer in build/fuzz/fuzz/tv_*_fuzz; do
   fuzz_one "$fuzzer" &
   running+=($!)
   if [ ${#running[@]} -ge "$jobs" ]; then
-    wait "${running[0]}" || fuzz_failed=1
+    wait "${running[0]}" || fuzz_failed=$((fuzz_failed + 1))
     running=("${running[@]:1}")
   fi
 done
-for pid in "${running[@]}"; do wait "$pid" || fuzz_failed=1; done
-[ "$fuzz_failed" -eq 0 ] || exit 1
-echo "== all tests passed"
+for pid in "${running[@]}"; do wait "$pid" || fuzz_failed=$((fuzz_failed + 1)); done
+fuzz_total="$(ls build/fuzz/fuzz/tv_*_fuzz 2>/dev/null | wc -l)"
+passed=$((passed + fuzz_total - fuzz_failed))
+failed=$((failed + fuzz_failed))
+status=0
+[ "$failed" -eq 0 ] || status=1
+print_summary
+exit "$status"

@@ -1,4 +1,5 @@
-// Ogg Vorbis encoder for the tests: reads 16-bit little-endian PCM (raw, or a 16-bit PCM WAV) from a
+// Ogg Vorbis encoder program (oggenc.exe) that the editor runs for Save As Ogg, for users and tests
+// alike: reads 16-bit little-endian PCM (raw, or a 16-bit PCM WAV) from a
 // file or standard input and writes an Ogg Vorbis stream with libvorbis. It takes the options of
 // vorbis-tools' oggenc that the editor sends (-C, -R, -q, -m, -M, --downmix, --discard-comments,
 // -Q, -o) plus -r, -B, -b; anything else is refused, so a wrong command line fails loudly.

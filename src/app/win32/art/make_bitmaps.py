@@ -1,11 +1,14 @@
 #!/usr/bin/env python3
 """Draws the editor's two pieces of artwork (24-bit BMP): the start-up picture (bitmap 1) and the
-emblem behind the documents (bitmap 40), next to the resource file one folder up."""
+emblem behind the documents (bitmap 40). The build runs it; the bitmaps are never committed.
+
+Usage: make_bitmaps.py OUTPUT_FOLDER"""
 import math
 import os
 import struct
+import sys
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+OUT = sys.argv[1] if len(sys.argv) > 1 else os.getcwd()
 
 
 def write_bmp(path, width, height, pixel):
@@ -40,5 +43,5 @@ def background(x, y, w=160, h=100):
     return (150, 150, 150) if abs(y - mid) <= amp else (128, 128, 128)
 
 
-write_bmp(os.path.join(HERE, "..", "splash.bmp"), 360, 110, splash)
-write_bmp(os.path.join(HERE, "..", "background.bmp"), 160, 100, background)
+write_bmp(os.path.join(OUT, "splash.bmp"), 360, 110, splash)
+write_bmp(os.path.join(OUT, "background.bmp"), 160, 100, background)
