@@ -6,7 +6,10 @@
 
 namespace tv {
 
-enum class BoxKind { Information, Warning, Error, YesNo, YesNoCancel };
+// What a box asks: a notice (information, warning or error) the user acknowledges with OK; a notice
+// the user may also decline (OK or Cancel, the answer tells which); or a question with Yes and No,
+// and Cancel as a third way out.
+enum class BoxKind { Information, Warning, Error, OkCancel, YesNo, YesNoCancel };
 enum class BoxAnswer { Ok, Yes, No, Cancel };
 
 class IPrompts {

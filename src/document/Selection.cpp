@@ -68,11 +68,11 @@ std::string SpecifiedRangeDialog::endText() const {
   return formatTime(framesToMs(doc_.selectionEnd, doc_.sound.sampleRate));
 }
 
-void SpecifiedRangeDialog::fieldChanged(int item, const std::string& text) {
+void SpecifiedRangeDialog::fieldChanged(Field field, const std::string& text) {
   if (text.empty()) return;
   const int32_t frames = msToFrames(parseTime(text), doc_.sound.sampleRate);
-  if (item == 101) doc_.selectionStart = frames;
-  if (item == 102) doc_.selectionEnd = frames;
+  if (field == Field::Start) doc_.selectionStart = frames;
+  else doc_.selectionEnd = frames;
 }
 
 void SpecifiedRangeDialog::ok(const std::string& startText, const std::string& endText) {

@@ -35,16 +35,18 @@ void applyMarkedSelection(AudioDocument& doc);  // "Sélection de Marque de Rapp
 // viewStart = max(start, 0), viewEnd = min(end, length).
 void setViewRange(AudioDocument& doc, int32_t start, int32_t end);
 
-// The logic of the dialog "Sélectionner le Délai Spécifié" (items 101 and 102): the fields show
+// The logic of the dialog "Sélectionner le Délai Spécifié" (a start and an end field): the fields show
 // the selection's ends as times; while the user edits a field its text, if not empty, is stored at
 // once (the window shows the change live); OK stores both (an empty field gives 0); Cancel puts
 // back the selection the dialog opened with.
 class SpecifiedRangeDialog {
  public:
+  enum class Field { Start, End };
+
   explicit SpecifiedRangeDialog(AudioDocument& doc);
-  std::string startText() const;  // item 101
-  std::string endText() const;    // item 102
-  void fieldChanged(int item, const std::string& text);
+  std::string startText() const;
+  std::string endText() const;
+  void fieldChanged(Field field, const std::string& text);
   void ok(const std::string& startText, const std::string& endText);
   void cancel();
 

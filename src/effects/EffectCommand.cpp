@@ -10,7 +10,7 @@ EffectCommandResult runEffectCommand(IEffectHost& host, const EffectEntry& entry
   if (!doc) return EffectCommandResult::NoDocument;
   if (!entry.make) return EffectCommandResult::NotAvailable;
   if (entry.needsStereo && doc->sound.channels != 2) {
-    host.prompts().show(kStereoRequiredTitle, kStereoRequiredText, BoxKind::Information);
+    host.prompts().show(kStereoRequiredTitle, kStereoRequiredText, BoxKind::OkCancel);
     return EffectCommandResult::Refused;
   }
   const int32_t length = soundLength(doc->sound);

@@ -102,11 +102,11 @@ TEST_F(DocumentTest, TypedTimesAreStoredLiveAsTypedAndCancelPutsTheSelectionBack
   EXPECT_EQ(dialog.startText(), "0:00:01.00");
   EXPECT_EQ(dialog.endText(), "0:00:02.00");
 
-  dialog.fieldChanged(101, "10");
+  dialog.fieldChanged(SpecifiedRangeDialog::Field::Start, "10");
   EXPECT_EQ(doc->selectionStart, 80000);  // stored at once, before OK
-  dialog.fieldChanged(102, "");          // an empty field while typing changes nothing
+  dialog.fieldChanged(SpecifiedRangeDialog::Field::End, "");          // an empty field while typing changes nothing
   EXPECT_EQ(doc->selectionEnd, 16000);
-  dialog.fieldChanged(102, "5");
+  dialog.fieldChanged(SpecifiedRangeDialog::Field::End, "5");
   // Stored as typed (start after end); commands read the range in order, and it is not "empty".
   EXPECT_EQ(std::make_pair(doc->selectionStart, doc->selectionEnd), std::make_pair(80000, 40000));
   FrameRange r = selectedRange(*doc);

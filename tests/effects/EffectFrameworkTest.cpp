@@ -279,6 +279,7 @@ TEST_F(CommandTest, NoDocumentAndMonoPanAreRefusedBeforeAnyDialog) {
   ASSERT_EQ(host.boxes.shown.size(), 1u);
   EXPECT_EQ(host.boxes.shown[0].caption, "Conversion en Stéréo Exigée");
   EXPECT_EQ(host.boxes.shown[0].text, kStereoRequiredText);
+  EXPECT_EQ(host.boxes.shown[0].kind, BoxKind::OkCancel);  // the notice offers Cancel
 }
 
 TEST_F(CommandTest, RegistryValuesOutOfRangeAreSanitisedBeforeTheEffectSeesThem) {

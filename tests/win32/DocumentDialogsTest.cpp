@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "core/win32/WideText.h"
+#include "document/win32/DocumentDialogIds.h"
 #include "document/win32/DocumentDialogs.h"
 #include "support/TestSupport.h"
 #include "win32/DialogDriver.h"
@@ -27,9 +28,9 @@ TEST(DocumentDialogs, NewFileRefusesARateOutOfRangeAndStaysOpen) {
   std::thread user([&] {
     HWND dialog = waitForDialog(L"Nouveau Fichier");
     if (!dialog) return;
-    shownRate = textOf(dialog, 101);
-    stereoChecked = SendDlgItemMessageW(dialog, 103, BM_GETCHECK, 0, 0) == BST_CHECKED;
-    type(dialog, 101, L"5000");
+    shownRate = textOf(dialog, TV_NEW_RATE);
+    stereoChecked = SendDlgItemMessageW(dialog, TV_NEW_STEREO, BM_GETCHECK, 0, 0) == BST_CHECKED;
+    type(dialog, TV_NEW_RATE, L"5000");
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     HWND box = waitForDialog(L"Valeur Invalide");
     if (box) {
@@ -38,8 +39,8 @@ TEST(DocumentDialogs, NewFileRefusesARateOutOfRangeAndStaysOpen) {
     }
     Sleep(100);
     stayedOpen = IsWindow(dialog) != 0;
-    type(dialog, 101, L"32000");
-    SendDlgItemMessageW(dialog, 102, BM_CLICK, 0, 0);
+    type(dialog, TV_NEW_RATE, L"32000");
+    SendDlgItemMessageW(dialog, TV_NEW_MONO, BM_CLICK, 0, 0);
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   });
   const bool ok = runNewFileDialog(nullptr, model);
@@ -64,9 +65,9 @@ TEST(DocumentDialogs, TypedTimesChangeTheSelectionLiveAndCancelRestoresIt) {
   std::thread user([&] {
     HWND dialog = waitForDialog(L"Sélectionner le Délai Spécifié");
     if (!dialog) return;
-    startShown = textOf(dialog, 101);
-    endShown = textOf(dialog, 102);
-    type(dialog, 101, L"0:00:10");
+    startShown = textOf(dialog, TV_RANGE_START);
+    endShown = textOf(dialog, TV_RANGE_END);
+    type(dialog, TV_RANGE_START, L"0:00:10");
     liveStart = doc.selectionStart;  // SendMessage returned: the edit has been handled
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
   });
@@ -82,8 +83,8 @@ TEST(DocumentDialogs, TypedTimesChangeTheSelectionLiveAndCancelRestoresIt) {
   std::thread okUser([&] {
     HWND dialog = waitForDialog(L"Sélectionner le Délai Spécifié");
     if (!dialog) return;
-    type(dialog, 101, L"3");
-    type(dialog, 102, L"");
+    type(dialog, TV_RANGE_START, L"3");
+    type(dialog, TV_RANGE_END, L"");
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   });
   EXPECT_TRUE(runSpecifiedRangeDialog(nullptr, doc, nullptr));

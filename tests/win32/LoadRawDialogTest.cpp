@@ -7,6 +7,7 @@
 
 #include "formats/LoadDispatch.h"
 #include "formats/win32/RawFormatDialog.h"
+#include "formats/win32/RawFormatDialogIds.h"
 #include "settings/Settings.h"
 #include "support/TestSupport.h"
 #include "win32/DialogDriver.h"
@@ -27,7 +28,7 @@ TEST(LoadRawDialog, AskedOnceForAnInteractiveLoadAndCancelLeavesThePlaceholder) 
     HWND dialog = waitForDialog(L"Codec Settings");
     if (!dialog) return;
     found = true;
-    SetDlgItemTextW(dialog, 102, L"8000");
+    SetDlgItemTextW(dialog, TV_RAW_RATE, L"8000");
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   });
   LoadRequest asked;

@@ -7,6 +7,7 @@
 
 #include "core/win32/WideText.h"
 #include "formats/win32/RawFormatDialog.h"
+#include "formats/win32/RawFormatDialogIds.h"
 #include "settings/Settings.h"
 #include "support/TestSupport.h"
 #include "win32/DialogDriver.h"
@@ -25,9 +26,9 @@ TEST(RawFormatDialog, RefusesARateOutOfRangeThenStoresTheChoice) {
     HWND dialog = waitForDialog(L"Codec Settings");
     if (!dialog) return;
     found = true;
-    SendDlgItemMessageW(dialog, 101, CB_SETCURSEL, 1, 0);  // G.711 µ-law
-    SendDlgItemMessageW(dialog, 103, CB_SETCURSEL, 1, 0);  // two channels
-    SetDlgItemTextW(dialog, 102, L"5000");
+    SendDlgItemMessageW(dialog, TV_RAW_CODEC, CB_SETCURSEL, 1, 0);  // G.711 µ-law
+    SendDlgItemMessageW(dialog, TV_RAW_CHANNELS, CB_SETCURSEL, 1, 0);  // two channels
+    SetDlgItemTextW(dialog, TV_RAW_RATE, L"5000");
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     HWND box = waitForDialog(L"Valeur Invalide");
     if (box) {
@@ -36,12 +37,12 @@ TEST(RawFormatDialog, RefusesARateOutOfRangeThenStoresTheChoice) {
     }
     Sleep(100);
     stayedOpen = IsWindow(dialog) != 0;
-    SetDlgItemTextW(dialog, 102, L"196001");
+    SetDlgItemTextW(dialog, TV_RAW_RATE, L"196001");
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     box = waitForDialog(L"Valeur Invalide");
     if (box) PostMessageW(box, WM_COMMAND, IDOK, 0);
     Sleep(100);
-    SetDlgItemTextW(dialog, 102, L"8000");
+    SetDlgItemTextW(dialog, TV_RAW_RATE, L"8000");
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   });
   const bool ok = ShowRawFormatDialog(settings, raw, kRawAudioSection, nullptr);
@@ -64,7 +65,7 @@ TEST(RawFormatDialog, CancelChangesNothing) {
   std::thread user([&] {
     HWND dialog = waitForDialog(L"Codec Settings");
     if (!dialog) return;
-    SetDlgItemTextW(dialog, 102, L"22050");
+    SetDlgItemTextW(dialog, TV_RAW_RATE, L"22050");
     PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
   });
   EXPECT_FALSE(ShowRawFormatDialog(settings, raw, kRawAudioSection, nullptr));

@@ -15,21 +15,7 @@
 namespace tv {
 
 FrameEdits::FrameEdits(MainFrame& frame)
-    : frame_(frame), prompts_(frame), commands_(*this, clipboard_, system_, settingsStore()) {}
-
-BoxAnswer FrameEdits::Prompts::show(const std::string& caption, const std::string& text, BoxKind kind) {
-  UINT type = MB_OK | MB_ICONINFORMATION;
-  if (kind == BoxKind::Warning) type = MB_OK | MB_ICONWARNING;
-  if (kind == BoxKind::Error) type = MB_OK | MB_ICONERROR;
-  if (kind == BoxKind::YesNo) type = MB_YESNO | MB_ICONQUESTION;
-  if (kind == BoxKind::YesNoCancel) type = MB_YESNOCANCEL | MB_ICONQUESTION;
-  switch (frame_.MessageBoxUtf8(text, caption, type)) {
-    case IDYES: return BoxAnswer::Yes;
-    case IDNO: return BoxAnswer::No;
-    case IDCANCEL: return kind == BoxKind::YesNoCancel ? BoxAnswer::Cancel : BoxAnswer::Ok;
-    default: return BoxAnswer::Ok;
-  }
-}
+    : frame_(frame), prompts_(frame.prompts()), commands_(*this, clipboard_, system_, settingsStore()) {}
 
 void FrameEdits::stopPlayback() {
   if (Transport* t = frame_.transport()) t->Stop();

@@ -4,6 +4,7 @@
 #pragma once
 #include <memory>
 
+#include "core/win32/MessageBoxPrompts.h"
 #include "document/EditCommands.h"
 #include "document/win32/SystemClipboardWin32.h"
 
@@ -34,16 +35,8 @@ class FrameEdits : public EditHost {
   std::string exchangeFolder() override;
 
  private:
-  class Prompts : public IPrompts {
-   public:
-    explicit Prompts(MainFrame& f) : frame_(f) {}
-    BoxAnswer show(const std::string& caption, const std::string& text, BoxKind kind) override;
-   private:
-    MainFrame& frame_;
-  };
-
   MainFrame& frame_;
-  Prompts prompts_;
+  MessageBoxPrompts prompts_;
   AppClipboard clipboard_;
   EditCommands commands_;
   // Last, so that it goes first: its final rendering reads the clipboard and the commands.

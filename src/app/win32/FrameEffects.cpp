@@ -22,22 +22,6 @@ namespace tv {
 
 namespace {
 
-class FramePrompts : public IPrompts {
- public:
-  explicit FramePrompts(MainFrame& f) : f_(f) {}
-  BoxAnswer show(const std::string& caption, const std::string& text, BoxKind kind) override {
-    UINT type = MB_OK | MB_ICONINFORMATION;
-    if (caption == kStereoRequiredTitle) type = MB_OKCANCEL | MB_ICONQUESTION;  // the stereo notice
-    else if (kind == BoxKind::Warning) type = MB_OK | MB_ICONWARNING;
-    else if (kind == BoxKind::Error) type = MB_OK | MB_ICONERROR;
-    const int r = f_.MessageBoxUtf8(text, caption, type);
-    return r == IDCANCEL ? BoxAnswer::Cancel : BoxAnswer::Ok;
-  }
-
- private:
-  MainFrame& f_;
-};
-
 // The dialogs' preview over the frame's player. While a preview plays, the player reports to this
 // adapter instead of the transport: its positions belong to the effect's stream, not to a document,
 // and must not move any document's cursor. The transport gets the player back when the preview stops.
@@ -89,7 +73,7 @@ class FramePreviewPlayer final : public IPreviewPlayer, public PlayerListener {
 
 class FrameEffectHost : public IEffectHost {
  public:
-  FrameEffectHost(MainFrame& f, DocumentRef doc, HWND child) : f_(f), doc_(std::move(doc)), child_(child), prompts_(f) {}
+  FrameEffectHost(MainFrame& f, DocumentRef doc, HWND child) : f_(f), doc_(std::move(doc)), child_(child), prompts_(f.prompts()) {}
   AudioDocument* activeDocument() override { return doc_.get(); }
   void stopPlayback() override {
     if (Transport* t = f_.transport()) t->Stop();
@@ -120,7 +104,7 @@ class FrameEffectHost : public IEffectHost {
   MainFrame& f_;
   DocumentRef doc_;  // held while dialogs and the render run
   HWND child_;
-  FramePrompts prompts_;
+  MessageBoxPrompts prompts_;
 };
 
 }  // namespace

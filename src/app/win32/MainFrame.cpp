@@ -131,26 +131,15 @@ void MainFrame::OnCreate() {
 // The block store opens once the frame can own the message that tells why it could not; the user
 // then fixes the folder in Options, where a closed store is opened again.
 void MainFrame::openStore() {
-  FramePrompts prompts(*this);
-  const std::string opened = openWorkingStore(blockStore(), settingsStore(), defaultFolder_, prompts);
+  MessageBoxPrompts boxes = prompts();
+  const std::string opened = openWorkingStore(blockStore(), settingsStore(), defaultFolder_, boxes);
   if (!opened.empty()) workingFolder_ = opened;
 }
 
-BoxAnswer MainFrame::FramePrompts::show(const std::string& caption, const std::string& text, BoxKind kind) {
-  UINT type = MB_OK;
-  switch (kind) {
-    case BoxKind::Information: type = MB_OK | MB_ICONINFORMATION; break;
-    case BoxKind::Warning: type = MB_OK | MB_ICONWARNING; break;
-    case BoxKind::Error: type = MB_OK | MB_ICONERROR; break;
-    case BoxKind::YesNo: type = MB_YESNO | MB_ICONQUESTION; break;
-    case BoxKind::YesNoCancel: type = MB_YESNOCANCEL | MB_ICONQUESTION; break;
-  }
-  switch (frame_.MessageBoxUtf8(text, caption, type)) {
-    case IDYES: return BoxAnswer::Yes;
-    case IDNO: return BoxAnswer::No;
-    case IDCANCEL: return BoxAnswer::Cancel;
-    default: return BoxAnswer::Ok;
-  }
+MessageBoxPrompts MainFrame::prompts() {
+  return MessageBoxPrompts([this](const std::string& text, const std::string& caption, UINT style) {
+    return MessageBoxUtf8(text, caption, style);
+  });
 }
 
 void MainFrame::OnDestroy() {

@@ -18,6 +18,7 @@
 #include "audio/Transport.h"
 #include "core/Progress.h"
 #include "core/Prompts.h"
+#include "core/win32/MessageBoxPrompts.h"
 #include "core/win32/Handles.h"
 #include "core/win32/ProgressTask.h"
 #include "document/AudioDocument.h"
@@ -125,14 +126,7 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   size_t shortcutCount() const { return keys_.shortcuts.size(); }
   HWND toolbar(int id) const { return id == 90 ? effectsToolbar_ : mainToolbar_; }
   // Message boxes of the portable code, owned by the frame (busy while shown).
-  class FramePrompts : public IPrompts {
-   public:
-    explicit FramePrompts(MainFrame& frame) : frame_(frame) {}
-    BoxAnswer show(const std::string& caption, const std::string& text, BoxKind kind) override;
-
-   private:
-    MainFrame& frame_;
-  };
+  MessageBoxPrompts prompts();
   // Opens the block store (at start, and again after Options while it is closed).
   void openStore();
 

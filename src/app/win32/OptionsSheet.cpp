@@ -12,6 +12,7 @@
 #include "app/win32/MainFrame.h"
 #include "core/File.h"
 #include "core/Path.h"
+#include "core/win32/MessageBoxPrompts.h"
 #include "core/win32/WideText.h"
 #include "document/DocumentCreate.h"
 #include "document/win32/DocumentDialogs.h"
@@ -56,30 +57,6 @@ INT_PTR acceptApply(HWND page) {
   return TRUE;
 }
 
-class BoxPrompts : public IPrompts {
- public:
-  explicit BoxPrompts(HWND owner) : owner_(owner) {}
-  BoxAnswer show(const std::string& caption, const std::string& text, BoxKind kind) override {
-    UINT type = MB_OK;
-    switch (kind) {
-      case BoxKind::Information: type = MB_OK | MB_ICONINFORMATION; break;
-      case BoxKind::Warning: type = MB_OK | MB_ICONWARNING; break;
-      case BoxKind::Error: type = MB_OK | MB_ICONERROR; break;
-      case BoxKind::YesNo: type = MB_YESNO | MB_ICONQUESTION; break;
-      case BoxKind::YesNoCancel: type = MB_YESNOCANCEL | MB_ICONQUESTION; break;
-    }
-    switch (box(owner_, text, caption, type)) {
-      case IDYES: return BoxAnswer::Yes;
-      case IDNO: return BoxAnswer::No;
-      case IDCANCEL: return BoxAnswer::Cancel;
-      default: return BoxAnswer::Ok;
-    }
-  }
-
- private:
-  HWND owner_;
-};
-
 // ---- "Général" ----
 
 INT_PTR CALLBACK generalPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
@@ -97,7 +74,7 @@ INT_PTR CALLBACK generalPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_COMMAND:
       if (LOWORD(wp) == 105 && HIWORD(wp) == BN_CLICKED) {
-        BoxPrompts prompts(page);
+        MessageBoxPrompts prompts(page);
         if (clearRecentFiles(settingsStore(), prompts)) {
           if (OptionsState* s = stateOf(page)) {
             s->optionsChanged = true;

@@ -14,6 +14,7 @@
 #include "audio/win32/RecordMixer.h"
 #include "audio/win32/RecordWindows.h"
 #include "core/win32/DialogValues.h"
+#include "core/win32/FormDialog.h"
 #include "core/win32/WideText.h"
 #include "document/Time.h"
 #include "settings/Settings.h"
@@ -289,52 +290,40 @@ void RecordDialog::finish(int result) {
   EndDialog(dialog_, result);
 }
 
-INT_PTR CALLBACK advancedProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = reinterpret_cast<RecorderSettings*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  auto showThreshold = [dialog] {
+void RecordDialog::runAdvanced() {
+  RecorderSettings edited = settings_;
+  FormDialog form;
+  auto showThreshold = [](HWND dialog) {
     const int t = static_cast<int>(SendDlgItemMessageW(dialog, IDC_ADV_THRESHOLD, TBM_GETPOS, 0, 0));
     SetDlgItemTextW(dialog, IDC_ADV_THRESHOLD_TEXT, (std::to_wstring(t) + L" dB").c_str());
     const bool vor = IsDlgButtonChecked(dialog, IDC_ADV_VOR) == BST_CHECKED;
     EnableWindow(GetDlgItem(dialog, IDC_ADV_THRESHOLD), vor);
   };
-  switch (message) {
-    case WM_INITDIALOG:
-      s = reinterpret_cast<RecorderSettings*>(lParam);
-      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      CheckDlgButton(dialog, IDC_ADV_AUTOSTART, s->autostart ? BST_CHECKED : BST_UNCHECKED);
-      CheckDlgButton(dialog, IDC_ADV_AUTOTRIM, s->autotrim ? BST_CHECKED : BST_UNCHECKED);
-      CheckDlgButton(dialog, IDC_ADV_VOR, s->vor ? BST_CHECKED : BST_UNCHECKED);
-      SendDlgItemMessageW(dialog, IDC_ADV_THRESHOLD, TBM_SETRANGE, TRUE, MAKELPARAM(kThresholdMin, kThresholdMax));
-      SendDlgItemMessageW(dialog, IDC_ADV_THRESHOLD, TBM_SETPOS, TRUE, s->threshold);
-      showThreshold();
-      return TRUE;
-    case WM_HSCROLL:
-      showThreshold();
-      return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDC_ADV_VOR) showThreshold();
-      if (LOWORD(wParam) == IDOK && s) {
-        s->autostart = IsDlgButtonChecked(dialog, IDC_ADV_AUTOSTART) == BST_CHECKED;
-        s->autotrim = IsDlgButtonChecked(dialog, IDC_ADV_AUTOTRIM) == BST_CHECKED;
-        s->vor = IsDlgButtonChecked(dialog, IDC_ADV_VOR) == BST_CHECKED;
-        s->threshold = static_cast<int32_t>(SendDlgItemMessageW(dialog, IDC_ADV_THRESHOLD, TBM_GETPOS, 0, 0));
-        EndDialog(dialog, IDOK);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      break;
-  }
-  return FALSE;
-}
-
-void RecordDialog::runAdvanced() {
-  RecorderSettings edited = settings_;
-  if (DialogBoxParamW(GetModuleHandleW(nullptr), L"LRecordDlgAdvanced", dialog_, advancedProc,
-                      reinterpret_cast<LPARAM>(&edited)) != IDOK)
-    return;
+  form.init = [&](HWND dialog) {
+    CheckDlgButton(dialog, IDC_ADV_AUTOSTART, edited.autostart ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_ADV_AUTOTRIM, edited.autotrim ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, IDC_ADV_VOR, edited.vor ? BST_CHECKED : BST_UNCHECKED);
+    SendDlgItemMessageW(dialog, IDC_ADV_THRESHOLD, TBM_SETRANGE, TRUE, MAKELPARAM(kThresholdMin, kThresholdMax));
+    SendDlgItemMessageW(dialog, IDC_ADV_THRESHOLD, TBM_SETPOS, TRUE, edited.threshold);
+    showThreshold(dialog);
+  };
+  form.message = [&](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+    if (message != WM_HSCROLL) return FALSE;
+    showThreshold(dialog);
+    return TRUE;
+  };
+  form.command = [&](HWND dialog, int id, int) {
+    if (id == IDC_ADV_VOR) showThreshold(dialog);
+    return false;
+  };
+  form.accept = [&](HWND dialog) -> std::optional<FieldRefusal> {
+    edited.autostart = IsDlgButtonChecked(dialog, IDC_ADV_AUTOSTART) == BST_CHECKED;
+    edited.autotrim = IsDlgButtonChecked(dialog, IDC_ADV_AUTOTRIM) == BST_CHECKED;
+    edited.vor = IsDlgButtonChecked(dialog, IDC_ADV_VOR) == BST_CHECKED;
+    edited.threshold = static_cast<int32_t>(SendDlgItemMessageW(dialog, IDC_ADV_THRESHOLD, TBM_GETPOS, 0, 0));
+    return std::nullopt;
+  };
+  if (runFormDialog(dialog_, L"LRecordDlgAdvanced", form) != IDOK) return;
   settings_.autostart = edited.autostart;
   settings_.autotrim = edited.autotrim;
   settings_.vor = edited.vor;

@@ -12,10 +12,22 @@
 
 namespace tv {
 
-// The edit dialogs show the box with an error icon, the effect dialogs with an information icon.
+// A refused field: the item that gets the focus back, the reason, the box's caption and icon (the
+// edit dialogs show the box with an error icon, the effect dialogs with an information icon).
+struct FieldRefusal {
+  int item;
+  std::string reason;
+  std::string caption = "Valeur Invalide";
+  UINT icon = MB_ICONERROR;
+};
+
+inline void refuseField(HWND dialog, const FieldRefusal& refusal) {
+  MessageBoxW(dialog, wide(refusal.reason).c_str(), wide(refusal.caption).c_str(), MB_OK | refusal.icon);
+  SetFocus(GetDlgItem(dialog, refusal.item));
+}
+
 inline void refuseDialogValue(HWND dialog, int item, const std::string& reason, UINT icon = MB_ICONERROR) {
-  MessageBoxW(dialog, wide(reason).c_str(), L"Valeur Invalide", MB_OK | icon);
-  SetFocus(GetDlgItem(dialog, item));
+  refuseField(dialog, {item, reason, "Valeur Invalide", icon});
 }
 
 // A field read as a signed integer, as typed: "" and text that is not a number read as 0, and a

@@ -1,7 +1,8 @@
 #include "document/win32/DocumentDialogs.h"
 
-#include "core/win32/DialogValues.h"
+#include "core/win32/FormDialog.h"
 #include "core/win32/WideText.h"
+#include "document/win32/DocumentDialogIds.h"
 
 namespace tv {
 
@@ -9,90 +10,47 @@ namespace {
 
 std::string itemText(HWND dialog, int item) { return windowText(GetDlgItem(dialog, item)); }
 
-INT_PTR CALLBACK newFileProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* model = reinterpret_cast<NewFileDialogModel*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  switch (message) {
-    case WM_INITDIALOG:
-      model = reinterpret_cast<NewFileDialogModel*>(lParam);
-      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      SetWindowTextW(dialog, wide(model->title()).c_str());
-      SetDlgItemTextW(dialog, 101, std::to_wstring(model->sampleRate()).c_str());
-      CheckRadioButton(dialog, 102, 103, model->channels() == 2 ? 103 : 102);
-      return TRUE;
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK && model) {
-        const int channels = IsDlgButtonChecked(dialog, 103) == BST_CHECKED ? 2 : 1;
-        if (auto refusal = model->accept(itemText(dialog, 101), channels)) {
-          refuseDialogValue(dialog, 101, *refusal);
-          return TRUE;
-        }
-        EndDialog(dialog, IDOK);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      break;
-    default:
-      break;
-  }
-  return FALSE;
-}
-
-struct RangeDialogState {
-  SpecifiedRangeDialog model;
-  const std::function<void()>& changed;
-  bool filling = true;  // the texts set at start are not user edits
-};
-
-INT_PTR CALLBACK rangeProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* state = reinterpret_cast<RangeDialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  switch (message) {
-    case WM_INITDIALOG:
-      state = reinterpret_cast<RangeDialogState*>(lParam);
-      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      SetDlgItemTextW(dialog, 101, wide(state->model.startText()).c_str());
-      SetDlgItemTextW(dialog, 102, wide(state->model.endText()).c_str());
-      state->filling = false;
-      return TRUE;
-    case WM_COMMAND:
-      if (!state) break;
-      if (HIWORD(wParam) == EN_CHANGE && !state->filling && (LOWORD(wParam) == 101 || LOWORD(wParam) == 102)) {
-        state->model.fieldChanged(LOWORD(wParam), itemText(dialog, LOWORD(wParam)));
-        if (state->changed) state->changed();
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDOK) {
-        state->model.ok(itemText(dialog, 101), itemText(dialog, 102));
-        EndDialog(dialog, IDOK);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        state->model.cancel();
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      break;
-    default:
-      break;
-  }
-  return FALSE;
-}
-
 }  // namespace
 
 bool runNewFileDialog(HWND parent, NewFileDialogModel& model) {
-  return DialogBoxParamW(GetModuleHandleW(nullptr), L"LNewFileDialog", parent, newFileProc,
-                         reinterpret_cast<LPARAM>(&model)) == IDOK;
+  FormDialog form;
+  form.init = [&](HWND dialog) {
+    SetWindowTextW(dialog, wide(model.title()).c_str());
+    SetDlgItemTextW(dialog, TV_NEW_RATE, std::to_wstring(model.sampleRate()).c_str());
+    CheckRadioButton(dialog, TV_NEW_MONO, TV_NEW_STEREO, model.channels() == 2 ? TV_NEW_STEREO : TV_NEW_MONO);
+  };
+  form.accept = [&](HWND dialog) -> std::optional<FieldRefusal> {
+    const int channels = IsDlgButtonChecked(dialog, TV_NEW_STEREO) == BST_CHECKED ? 2 : 1;
+    if (auto refusal = model.accept(itemText(dialog, TV_NEW_RATE), channels)) return FieldRefusal{TV_NEW_RATE, *refusal};
+    return std::nullopt;
+  };
+  return runFormDialog(parent, L"LNewFileDialog", form) == IDOK;
 }
 
 bool runSpecifiedRangeDialog(HWND parent, AudioDocument& doc, const std::function<void()>& changed) {
-  RangeDialogState state{SpecifiedRangeDialog(doc), changed};
-  const INT_PTR result = DialogBoxParamW(GetModuleHandleW(nullptr), L"LSelectTimeDialog", parent, rangeProc,
-                                         reinterpret_cast<LPARAM>(&state));
-  if (result != IDOK && result != IDCANCEL) state.model.cancel();  // the dialog could not open
-  if (state.changed && result == IDCANCEL) state.changed();
+  SpecifiedRangeDialog model(doc);
+  bool filling = true;  // the texts set at start are not user edits
+  FormDialog form;
+  form.init = [&](HWND dialog) {
+    SetDlgItemTextW(dialog, TV_RANGE_START, wide(model.startText()).c_str());
+    SetDlgItemTextW(dialog, TV_RANGE_END, wide(model.endText()).c_str());
+    filling = false;
+  };
+  form.command = [&](HWND dialog, int id, int code) {
+    if (code != EN_CHANGE || filling || (id != TV_RANGE_START && id != TV_RANGE_END)) return false;
+    model.fieldChanged(id == TV_RANGE_START ? SpecifiedRangeDialog::Field::Start : SpecifiedRangeDialog::Field::End,
+                       itemText(dialog, id));
+    if (changed) changed();
+    return true;
+  };
+  form.accept = [&](HWND dialog) -> std::optional<FieldRefusal> {
+    model.ok(itemText(dialog, TV_RANGE_START), itemText(dialog, TV_RANGE_END));
+    return std::nullopt;
+  };
+  form.cancelled = [&] { model.cancel(); };
+  const INT_PTR result = runFormDialog(parent, L"LSelectTimeDialog", form);
+  if (result != IDOK && result != IDCANCEL) model.cancel();  // the dialog could not open
+  if (changed && result == IDCANCEL) changed();
   return result == IDOK;
 }
 

@@ -4,6 +4,7 @@
 
 #include <functional>
 
+#include "core/win32/FormDialog.h"
 #include "core/win32/WideText.h"
 #include "document/win32/EditDialogIds.h"
 
@@ -13,53 +14,13 @@ namespace {
 
 std::string itemText(HWND dialog, int item) { return windowText(GetDlgItem(dialog, item)); }
 
-void refuse(HWND dialog, int item, const Refusal& r) {
-  MessageBoxW(dialog, wide(r.text).c_str(), wide(r.caption).c_str(), MB_OK | MB_ICONERROR);
-  SetFocus(GetDlgItem(dialog, item));
+// The model's refusal, with the field that gets the focus back.
+std::optional<FieldRefusal> refusalAt(int item, const std::optional<Refusal>& r) {
+  if (!r) return std::nullopt;
+  return FieldRefusal{item, r->text, r->caption, MB_ICONERROR};
 }
 
-// One procedure for the small dialogs: `init` fills the items, `ok` returns a refusal (with the
-// item to focus) or nothing to close the dialog.
-struct SimpleDialog {
-  std::function<void(HWND)> init;
-  std::function<std::optional<Refusal>(HWND, int& item)> ok;
-  std::function<void(HWND, int id, int code)> command;
-};
-
-INT_PTR CALLBACK simpleProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* d = reinterpret_cast<SimpleDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  switch (message) {
-    case WM_INITDIALOG:
-      d = reinterpret_cast<SimpleDialog*>(lParam);
-      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      d->init(dialog);
-      return TRUE;
-    case WM_COMMAND:
-      if (!d) break;
-      if (LOWORD(wParam) == IDOK) {
-        int item = 0;
-        if (auto r = d->ok(dialog, item)) {
-          refuse(dialog, item, *r);
-          return TRUE;
-        }
-        EndDialog(dialog, IDOK);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      if (d->command) d->command(dialog, LOWORD(wParam), HIWORD(wParam));
-      break;
-    default:
-      break;
-  }
-  return FALSE;
-}
-
-bool show(HWND parent, const wchar_t* name, SimpleDialog& d) {
-  return DialogBoxParamW(GetModuleHandleW(nullptr), name, parent, simpleProc, reinterpret_cast<LPARAM>(&d)) == IDOK;
-}
+bool show(HWND parent, const wchar_t* name, FormDialog& d) { return runFormDialog(parent, name, d) == IDOK; }
 
 void setInt(HWND dialog, int item, int32_t v) { SetDlgItemTextW(dialog, item, std::to_wstring(v).c_str()); }
 
@@ -72,7 +33,7 @@ int32_t checkedMode(HWND dialog) {
 }  // namespace
 
 bool runMixDialog(HWND parent, MixDialogModel& model) {
-  SimpleDialog d;
+  FormDialog d;
   auto enableFade = [&model](HWND dialog) {
     EnableWindow(GetDlgItem(dialog, IDC_EDIT_FADE_FRAMES), model.fadeEnabled(checkedMode(dialog)));
   };
@@ -94,45 +55,39 @@ bool runMixDialog(HWND parent, MixDialogModel& model) {
   };
   d.command = [&](HWND dialog, int id, int) {
     if (id == IDC_EDIT_LENGTHEN || id == IDC_EDIT_MIX_OVER || id == IDC_EDIT_FADE_OUT) enableFade(dialog);
+    return false;
   };
-  d.ok = [&](HWND dialog, int& item) {
+  d.accept = [&](HWND dialog) {
     const int32_t pan = static_cast<int32_t>(SendMessageW(GetDlgItem(dialog, IDC_EDIT_PAN), TBM_GETPOS, 0, 0));
     auto r = model.accept(itemText(dialog, IDC_EDIT_VOLUME), checkedMode(dialog), itemText(dialog, IDC_EDIT_FADE_FRAMES), pan);
-    item = r && r->text.find("Volume") != std::string::npos ? IDC_EDIT_VOLUME : IDC_EDIT_FADE_FRAMES;
-    return r;
+    return refusalAt(r && r->text.find("Volume") != std::string::npos ? IDC_EDIT_VOLUME : IDC_EDIT_FADE_FRAMES, r);
   };
   return show(parent, L"LPasteMixDialog", d);
 }
 
 bool runSilenceDialog(HWND parent, SilenceDialogModel& model) {
-  SimpleDialog d;
+  FormDialog d;
   d.init = [&](HWND dialog) { setInt(dialog, IDC_EDIT_SILENCE_MS, model.milliseconds()); };
-  d.ok = [&](HWND dialog, int& item) {
-    item = IDC_EDIT_SILENCE_MS;
-    return model.accept(itemText(dialog, IDC_EDIT_SILENCE_MS));
-  };
+  d.accept = [&](HWND dialog) { return refusalAt(IDC_EDIT_SILENCE_MS, model.accept(itemText(dialog, IDC_EDIT_SILENCE_MS))); };
   return show(parent, L"LSilenceDialog", d);
 }
 
 bool runRepeatDialog(HWND parent, RepeatDialogModel& model) {
-  SimpleDialog d;
+  FormDialog d;
   d.init = [&](HWND dialog) { setInt(dialog, IDC_EDIT_REPEAT_TIMES, model.times()); };
-  d.ok = [&](HWND dialog, int& item) {
-    item = IDC_EDIT_REPEAT_TIMES;
-    return model.accept(itemText(dialog, IDC_EDIT_REPEAT_TIMES));
-  };
+  d.accept = [&](HWND dialog) { return refusalAt(IDC_EDIT_REPEAT_TIMES, model.accept(itemText(dialog, IDC_EDIT_REPEAT_TIMES))); };
   return show(parent, L"LRepeatDialog", d);
 }
 
 bool runAutoSplitDialog(HWND parent, AutoSplitDialogModel& model) {
-  SimpleDialog d;
+  FormDialog d;
   d.init = [&](HWND dialog) {
     setInt(dialog, IDC_EDIT_SPLIT_LEVEL, model.thresholdDb());
     setInt(dialog, IDC_EDIT_SPLIT_SILENCE, model.durationMs());
   };
-  d.ok = [&](HWND dialog, int& item) {
-    item = IDC_EDIT_SPLIT_SILENCE;
-    return model.accept(itemText(dialog, IDC_EDIT_SPLIT_LEVEL), itemText(dialog, IDC_EDIT_SPLIT_SILENCE));
+  d.accept = [&](HWND dialog) {
+    return refusalAt(IDC_EDIT_SPLIT_SILENCE,
+                     model.accept(itemText(dialog, IDC_EDIT_SPLIT_LEVEL), itemText(dialog, IDC_EDIT_SPLIT_SILENCE)));
   };
   return show(parent, L"LAutoSplitDialog", d);
 }

@@ -9,10 +9,12 @@
 #include <string>
 
 #include "core/win32/DialogValues.h"
+#include "core/win32/FormDialog.h"
 #include "core/win32/Handles.h"
 #include "core/win32/WideText.h"
 #include "effects/SpeedPitchEffects.h"
 #include "effects/win32/EffectDialogIds.h"
+#include "effects/win32/EffectRefusal.h"
 #include "effects/win32/EqualizerDialog.h"
 #include "effects/win32/FilterDialogs.h"
 #include "effects/win32/NoiseReductionDialog.h"
@@ -77,12 +79,7 @@ class EnvelopeGraph final : public PointGraphWindow {
   PointGraph model_;
 };
 
-// ---- the dialog procedure shared by every effect dialog ----
-
-// Effect dialogs refuse a value with an information box.
-void refuseEffectValue(HWND dialog, int item, const std::string& reason) {
-  refuseDialogValue(dialog, item, reason, MB_ICONINFORMATION);
-}
+// ---- the dialog shared by every effect with fields ----
 
 int32_t fieldValue(HWND dialog, int item, const ParamSpec& spec) {
   // Decimal text ("0.5"); text that is no finite number is out of every range, so refused.
@@ -112,105 +109,90 @@ void showPreviewState(HWND dialog, const DialogState& state) {
   SetWindowTextW(button, wide(state.preview.label()).c_str());
 }
 
-INT_PTR CALLBACK effectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* state = reinterpret_cast<DialogState*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  switch (message) {
-    case WM_INITDIALOG: {
-      state = reinterpret_cast<DialogState*>(lParam);
-      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      state->dialog = dialog;
-      const EffectEntry& e = state->entry;
-      showValues(dialog, e, state->args);
-      if (const auto mode = speedModeOf(e)) {
-        const SpeedDialogText t = speedDialogText(*mode);
-        SetWindowTextW(dialog, wide(t.title).c_str());
-        SetDlgItemTextW(dialog, TV_FX_LABEL, wide(t.label).c_str());
-      }
-      if (HWND combo = GetDlgItem(dialog, TV_FX_PRESETS)) {
-        addComboRow(combo, kPresetHeader);
-        for (const PresetRow& row : e.presets)
-          addComboRow(combo, row.name);
-        SendMessageW(combo, CB_SETCURSEL, 0, 0);
-      }
-      if (HWND graph = GetDlgItem(dialog, TV_FX_GRAPH)) {
-        RECT rc;
-        GetClientRect(graph, &rc);
-        state->graph = std::make_unique<EnvelopeGraph>(state->args.points, rc.right, rc.bottom);
-        PointGraphWindow::attach(graph, state->graph.get());
-      }
-      showPreviewState(dialog, *state);
-      state->filling = false;
-      return TRUE;
-    }
-    case WM_DESTROY:
-      if (state) state->dialog = nullptr;
-      if (HWND graph = GetDlgItem(dialog, TV_FX_GRAPH)) PointGraphWindow::attach(graph, nullptr);
-      if (state) state->graph.reset();
-      return FALSE;
-    case WM_COMMAND: {
-      if (!state) break;
-      const int id = LOWORD(wParam);
-      if (id == TV_FX_PRESETS && HIWORD(wParam) == CBN_SELCHANGE) {
-        const LRESULT row = SendMessageW(GetDlgItem(dialog, TV_FX_PRESETS), CB_GETCURSEL, 0, 0);
-        if (row >= 1 && static_cast<size_t>(row) <= state->entry.presets.size()) {  // row 0: no action
-          // Every value the row gives; the others stay as typed.
-          const EffectArgs typed = typedArgs(dialog, *state);
-          const EffectArgs chosen = applyPreset(state->entry, static_cast<size_t>(row) - 1, typed);
-          for (size_t i = 0; i < chosen.values.size(); ++i)
-            if (chosen.values[i] != typed.values[i] || i == 0)
-              SetDlgItemTextW(dialog, TV_FX_VALUE_FIRST + static_cast<int>(i),
-                              wide(paramText(state->entry.params[i], chosen.values[i])).c_str());
-        }
-        return TRUE;
-      }
-      if (id >= TV_FX_VALUE_FIRST && id < TV_FX_VALUE_FIRST + static_cast<int>(state->entry.params.size()) &&
-          HIWORD(wParam) == EN_CHANGE && !state->filling) {
-        state->preview.valuesChanged(typedArgs(dialog, *state));
-        showPreviewState(dialog, *state);
-        return TRUE;
-      }
-      if (id == TV_FX_PREVIEW && HIWORD(wParam) == BN_CLICKED) {
-        const EffectArgs typed = typedArgs(dialog, *state);
-        if (!state->preview.playing()) {
-          if (auto refusal = previewRefusal(state->entry.cliName, typed.values)) {
-            refuseEffectValue(dialog, TV_FX_VALUE_FIRST, *refusal);
-            return TRUE;
-          }
-        }
-        state->preview.press(typed);
-        showPreviewState(dialog, *state);
-        return TRUE;
-      }
-      if (id == IDOK) {
-        EffectArgs typed = typedArgs(dialog, *state);
-        if (auto refusal = validate(state->entry, typed)) {
-          // The first refused field gets the focus back.
-          int item = TV_FX_VALUE_FIRST;
-          for (size_t i = 0; i < state->entry.params.size(); ++i) {
-            EffectArgs one = state->args;
-            one.values[i] = typed.values[i];
-            if (validate(state->entry, one)) {
-              item = TV_FX_VALUE_FIRST + static_cast<int>(i);
-              break;
-            }
-          }
-          refuseEffectValue(dialog, item, *refusal);
-          return TRUE;
-        }
-        state->args = typed;
-        EndDialog(dialog, IDOK);
-        return TRUE;
-      }
-      if (id == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      break;
-    }
-    default:
-      break;
+void initEffectDialog(HWND dialog, DialogState& state) {
+  state.dialog = dialog;
+  const EffectEntry& e = state.entry;
+  showValues(dialog, e, state.args);
+  if (const auto mode = speedModeOf(e)) {
+    const SpeedDialogText t = speedDialogText(*mode);
+    SetWindowTextW(dialog, wide(t.title).c_str());
+    SetDlgItemTextW(dialog, TV_FX_LABEL, wide(t.label).c_str());
   }
-  return FALSE;
+  if (HWND combo = GetDlgItem(dialog, TV_FX_PRESETS)) {
+    addComboRow(combo, kPresetHeader);
+    for (const PresetRow& row : e.presets)
+      addComboRow(combo, row.name);
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  }
+  if (HWND graph = GetDlgItem(dialog, TV_FX_GRAPH)) {
+    RECT rc;
+    GetClientRect(graph, &rc);
+    state.graph = std::make_unique<EnvelopeGraph>(state.args.points, rc.right, rc.bottom);
+    PointGraphWindow::attach(graph, state.graph.get());
+  }
+  showPreviewState(dialog, state);
+  state.filling = false;
+}
+
+// The presets, the fields as they are typed and the preview button.
+bool effectCommand(HWND dialog, DialogState& state, int id, int code) {
+  if (id == TV_FX_PRESETS && code == CBN_SELCHANGE) {
+    const LRESULT row = SendMessageW(GetDlgItem(dialog, TV_FX_PRESETS), CB_GETCURSEL, 0, 0);
+    if (row >= 1 && static_cast<size_t>(row) <= state.entry.presets.size()) {  // row 0: no action
+      // Every value the row gives; the others stay as typed.
+      const EffectArgs typed = typedArgs(dialog, state);
+      const EffectArgs chosen = applyPreset(state.entry, static_cast<size_t>(row) - 1, typed);
+      for (size_t i = 0; i < chosen.values.size(); ++i)
+        if (chosen.values[i] != typed.values[i] || i == 0)
+          SetDlgItemTextW(dialog, TV_FX_VALUE_FIRST + static_cast<int>(i),
+                          wide(paramText(state.entry.params[i], chosen.values[i])).c_str());
+    }
+    return true;
+  }
+  if (id >= TV_FX_VALUE_FIRST && id < TV_FX_VALUE_FIRST + static_cast<int>(state.entry.params.size()) &&
+      code == EN_CHANGE && !state.filling) {
+    state.preview.valuesChanged(typedArgs(dialog, state));
+    showPreviewState(dialog, state);
+    return true;
+  }
+  if (id == TV_FX_PREVIEW && code == BN_CLICKED) {
+    const EffectArgs typed = typedArgs(dialog, state);
+    if (!state.preview.playing()) {
+      if (auto refusal = previewRefusal(state.entry.cliName, typed.values)) {
+        refuseEffectValue(dialog, TV_FX_VALUE_FIRST, *refusal);
+        return true;
+      }
+    }
+    state.preview.press(typed);
+    showPreviewState(dialog, state);
+    return true;
+  }
+  return false;
+}
+
+std::optional<FieldRefusal> acceptEffectValues(HWND dialog, DialogState& state) {
+  EffectArgs typed = typedArgs(dialog, state);
+  if (auto refusal = validate(state.entry, typed)) {
+    // The first refused field gets the focus back.
+    int item = TV_FX_VALUE_FIRST;
+    for (size_t i = 0; i < state.entry.params.size(); ++i) {
+      EffectArgs one = state.args;
+      one.values[i] = typed.values[i];
+      if (validate(state.entry, one)) {
+        item = TV_FX_VALUE_FIRST + static_cast<int>(i);
+        break;
+      }
+    }
+    return effectRefusal(item, *refusal);
+  }
+  state.args = typed;
+  return std::nullopt;
+}
+
+void closeEffectDialog(HWND dialog, DialogState& state) {
+  state.dialog = nullptr;
+  if (HWND graph = GetDlgItem(dialog, TV_FX_GRAPH)) PointGraphWindow::attach(graph, nullptr);
+  state.graph.reset();
 }
 
 }  // namespace
@@ -237,46 +219,26 @@ namespace {
 
 constexpr int32_t kConvertRates[] = {6000, 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 88200, 96000, 176400, 192000};
 
-INT_PTR CALLBACK convertRateProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* rate = reinterpret_cast<int32_t*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  switch (message) {
-    case WM_INITDIALOG: {
-      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      rate = reinterpret_cast<int32_t*>(lParam);
-      HWND combo = GetDlgItem(dialog, TV_CONVERT_RATE);
-      int selected = 8;  // 44100 unless the remembered rate is in the list
-      for (size_t i = 0; i < std::size(kConvertRates); ++i) {
-        SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_wstring(kConvertRates[i]).c_str()));
-        if (kConvertRates[i] == *rate) selected = static_cast<int>(i);
-      }
-      SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
-      return TRUE;
-    }
-    case WM_COMMAND:
-      if (LOWORD(wParam) == IDOK) {
-        const LRESULT row = SendMessageW(GetDlgItem(dialog, TV_CONVERT_RATE), CB_GETCURSEL, 0, 0);
-        if (row >= 0 && static_cast<size_t>(row) < std::size(kConvertRates)) *rate = kConvertRates[row];
-        EndDialog(dialog, IDOK);
-        return TRUE;
-      }
-      if (LOWORD(wParam) == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      break;
-    default:
-      break;
-  }
-  return FALSE;
-}
-
 }  // namespace
 
 bool runConvertRateDialog(HWND parent, int32_t& rate) {
   int32_t chosen = rate;
-  if (DialogBoxParamW(GetModuleHandleW(nullptr), L"LConvertRateDlg", parent, convertRateProc,
-                      reinterpret_cast<LPARAM>(&chosen)) != IDOK)
-    return false;
+  FormDialog form;
+  form.init = [&](HWND dialog) {
+    HWND combo = GetDlgItem(dialog, TV_CONVERT_RATE);
+    int selected = 8;  // 44100 unless the remembered rate is in the list
+    for (size_t i = 0; i < std::size(kConvertRates); ++i) {
+      SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_wstring(kConvertRates[i]).c_str()));
+      if (kConvertRates[i] == chosen) selected = static_cast<int>(i);
+    }
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+  };
+  form.accept = [&](HWND dialog) -> std::optional<FieldRefusal> {
+    const LRESULT row = SendMessageW(GetDlgItem(dialog, TV_CONVERT_RATE), CB_GETCURSEL, 0, 0);
+    if (row >= 0 && static_cast<size_t>(row) < std::size(kConvertRates)) chosen = kConvertRates[row];
+    return std::nullopt;
+  };
+  if (runFormDialog(parent, L"LConvertRateDlg", form) != IDOK) return false;
   rate = chosen;
   return true;
 }
@@ -299,7 +261,15 @@ bool runEffectDialog(HWND parent, const EffectEntry& entry, EffectArgs& args, co
       state.preview.finished();
       if (state.dialog) showPreviewState(state.dialog, state);
     });
-  const INT_PTR r = DialogBoxParamW(GetModuleHandleW(nullptr), templ, parent, effectProc, reinterpret_cast<LPARAM>(&state));
+  FormDialog form;
+  form.init = [&state](HWND dialog) { initEffectDialog(dialog, state); };
+  form.command = [&state](HWND dialog, int id, int code) { return effectCommand(dialog, state, id, code); };
+  form.accept = [&state](HWND dialog) { return acceptEffectValues(dialog, state); };
+  form.message = [&state](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+    if (message == WM_DESTROY) closeEffectDialog(dialog, state);
+    return FALSE;
+  };
+  const INT_PTR r = runFormDialog(parent, templ, form);
   if (player) player->onFinished(nullptr);
   if (r != IDOK) return false;
   args = working;

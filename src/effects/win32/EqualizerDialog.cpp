@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/win32/DialogValues.h"
+#include "core/win32/FormDialog.h"
 #include "core/win32/Handles.h"
 #include "core/win32/WideText.h"
 #include "effects/EqCurve.h"
@@ -95,16 +96,6 @@ int drawX(const EqState& s, int position, int width) {
 
 // ---- a generator row's settings ----
 
-struct GeneratorState {
-  int row;
-  bool applied = false;  // OK or Apply stored values: the curve is regenerated
-};
-
-int32_t field(HWND dialog, int item) {
-  const long long v = std::strtoll(windowText(GetDlgItem(dialog, item)).c_str(), nullptr, 10);
-  return static_cast<int32_t>(std::clamp<long long>(v, INT32_MIN, INT32_MAX));
-}
-
 void showGeneratorValues(HWND dialog, const EqGeneratorSettings& v) {
   SetDlgItemInt(dialog, TV_EQG_START, static_cast<UINT>(v.start), TRUE);
   SetDlgItemInt(dialog, TV_EQG_END, static_cast<UINT>(v.end), TRUE);
@@ -112,45 +103,43 @@ void showGeneratorValues(HWND dialog, const EqGeneratorSettings& v) {
   SetDlgItemInt(dialog, TV_EQG_AMP, static_cast<UINT>(v.amp), TRUE);
 }
 
-INT_PTR CALLBACK generatorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* g = reinterpret_cast<GeneratorState*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  switch (message) {
-    case WM_INITDIALOG: {
-      g = reinterpret_cast<GeneratorState*>(lParam);
-      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      const EqGeneratorInfo* info = eqGenerator(g->row);
-      SetWindowTextW(dialog, wide(std::string(info->label) + " " + "Réglages").c_str());
-      showGeneratorValues(dialog, readEqGeneratorSettings(g->row, settingsStore()));
-      EnableWindow(GetDlgItem(dialog, TV_EQG_END), info->twoFrequencies);
-      EnableWindow(GetDlgItem(dialog, TV_EQG_SLOPE), g->row != kEqNotch);
-      return TRUE;
+// The settings of generator `row`, stored by OK or Apply (Apply also regenerates the curve of the
+// dialog below): true when either stored them.
+bool runGeneratorSettings(HWND owner, int row) {
+  bool applied = false;
+  // Stored as typed: the generator clamps what it reads, never refuses.
+  auto store = [&](HWND dialog) {
+    writeEqGeneratorSettings(row, {signedIntField(dialog, TV_EQG_START), signedIntField(dialog, TV_EQG_END),
+                                   signedIntField(dialog, TV_EQG_SLOPE), signedIntField(dialog, TV_EQG_AMP)},
+                             settingsStore());
+    applied = true;
+  };
+  FormDialog form;
+  form.init = [&](HWND dialog) {
+    const EqGeneratorInfo* info = eqGenerator(row);
+    SetWindowTextW(dialog, wide(std::string(info->label) + " " + "Réglages").c_str());
+    showGeneratorValues(dialog, readEqGeneratorSettings(row, settingsStore()));
+    EnableWindow(GetDlgItem(dialog, TV_EQG_END), info->twoFrequencies);
+    EnableWindow(GetDlgItem(dialog, TV_EQG_SLOPE), row != kEqNotch);
+  };
+  form.command = [&](HWND dialog, int id, int) {
+    if (id == TV_EQG_RESET) {
+      showGeneratorValues(dialog, eqGenerator(row)->reset);
+      return true;
     }
-    case WM_COMMAND: {
-      const int id = LOWORD(wParam);
-      if (id == TV_EQG_RESET) {
-        showGeneratorValues(dialog, eqGenerator(g->row)->reset);
-        return TRUE;
-      }
-      if (id == IDOK || id == TV_EQG_APPLY) {
-        // Stored as typed: the generator clamps what it reads, never refuses.
-        writeEqGeneratorSettings(g->row, {field(dialog, TV_EQG_START), field(dialog, TV_EQG_END), field(dialog, TV_EQG_SLOPE),
-                                          field(dialog, TV_EQG_AMP)},
-                                 settingsStore());
-        g->applied = true;
-        if (id == IDOK) EndDialog(dialog, IDOK);
-        else SendMessageW(GetParent(dialog), WM_COMMAND, MAKEWPARAM(TV_EQ_GENERATOR, CBN_SELCHANGE), 0);
-        return TRUE;
-      }
-      if (id == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      break;
+    if (id == TV_EQG_APPLY) {
+      store(dialog);
+      SendMessageW(GetParent(dialog), WM_COMMAND, MAKEWPARAM(TV_EQ_GENERATOR, CBN_SELCHANGE), 0);
+      return true;
     }
-    default:
-      break;
-  }
-  return FALSE;
+    return false;
+  };
+  form.accept = [&](HWND dialog) -> std::optional<FieldRefusal> {
+    store(dialog);
+    return std::nullopt;
+  };
+  runFormDialog(owner, L"LEqGeneratorDlg", form);
+  return applied;
 }
 
 // ---- the Equaliser dialog ----
@@ -161,75 +150,6 @@ void regenerate(HWND dialog, EqState& s) {
   InvalidateRect(GetDlgItem(dialog, TV_EQ_GRAPH), nullptr, TRUE);
 }
 
-INT_PTR CALLBACK equalizerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = reinterpret_cast<EqState*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  switch (message) {
-    case WM_INITDIALOG: {
-      s = reinterpret_cast<EqState*>(lParam);
-      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      HWND combo = GetDlgItem(dialog, TV_EQ_GENERATOR);
-      addComboRow(combo, kEqGeneratorHeader);
-      for (int row = 1; row < kEqGeneratorRows; ++row)
-        addComboRow(combo, eqGenerator(row)->label);
-      SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(s->row), 0);
-      CheckDlgButton(dialog, TV_EQ_LINEAR, s->linear ? BST_CHECKED : BST_UNCHECKED);
-      HWND graph = GetDlgItem(dialog, TV_EQ_GRAPH);
-      RECT rc;
-      GetClientRect(graph, &rc);
-      s->graph = std::make_unique<PointGraph>(s->points, rc.right, rc.bottom);
-      PointGraphWindow::attach(graph, s);
-      return TRUE;
-    }
-    case WM_DESTROY:
-      if (HWND graph = GetDlgItem(dialog, TV_EQ_GRAPH)) PointGraphWindow::attach(graph, nullptr);
-      if (s) s->graph.reset();
-      return FALSE;
-    case WM_COMMAND: {
-      if (!s) break;
-      const int id = LOWORD(wParam);
-      if (id == TV_EQ_GENERATOR && HIWORD(wParam) == CBN_SELCHANGE) {
-        const LRESULT row = SendDlgItemMessageW(dialog, TV_EQ_GENERATOR, CB_GETCURSEL, 0, 0);
-        if (row >= 1 && row < kEqGeneratorRows) {  // row 0 does nothing
-          s->row = static_cast<int>(row);
-          regenerate(dialog, *s);
-        }
-        return TRUE;
-      }
-      if (id == TV_EQ_SETTINGS) {
-        const LRESULT row = SendDlgItemMessageW(dialog, TV_EQ_GENERATOR, CB_GETCURSEL, 0, 0);
-        if (row < 1 || row >= kEqGeneratorRows) return TRUE;
-        GeneratorState g{static_cast<int>(row)};
-        DialogBoxParamW(GetModuleHandleW(nullptr), L"LEqGeneratorDlg", dialog, generatorProc, reinterpret_cast<LPARAM>(&g));
-        if (g.applied) {
-          s->row = g.row;
-          regenerate(dialog, *s);
-        }
-        return TRUE;
-      }
-      if (id == TV_EQ_RESET) {
-        s->points = defaultEnvelope();
-        s->row = 0;
-        SendDlgItemMessageW(dialog, TV_EQ_GENERATOR, CB_SETCURSEL, 0, 0);
-        InvalidateRect(GetDlgItem(dialog, TV_EQ_GRAPH), nullptr, TRUE);
-        return TRUE;
-      }
-      if (id == TV_EQ_LINEAR) {
-        s->linear = IsDlgButtonChecked(dialog, TV_EQ_LINEAR) == BST_CHECKED;
-        InvalidateRect(GetDlgItem(dialog, TV_EQ_GRAPH), nullptr, TRUE);
-        return TRUE;
-      }
-      if (id == IDOK || id == IDCANCEL) {
-        EndDialog(dialog, id);
-        return TRUE;
-      }
-      break;
-    }
-    default:
-      break;
-  }
-  return FALSE;
-}
-
 }  // namespace
 
 bool runEqualizerDialog(HWND parent, EffectArgs& args) {
@@ -238,8 +158,60 @@ bool runEqualizerDialog(HWND parent, EffectArgs& args) {
   s.points = args.points;
   s.row = args.values.empty() ? 0 : std::clamp(args.values[0], 0, kEqGeneratorRows - 1);
   s.linear = settingsStore().readUserInt("StoredValues", "EQLinearView", 1) != 0;
-  const INT_PTR r = DialogBoxParamW(GetModuleHandleW(nullptr), L"LEqualizerDlg", parent, equalizerProc, reinterpret_cast<LPARAM>(&s));
-  if (r != IDOK) return false;
+  FormDialog form;
+  form.init = [&](HWND dialog) {
+    HWND combo = GetDlgItem(dialog, TV_EQ_GENERATOR);
+    addComboRow(combo, kEqGeneratorHeader);
+    for (int row = 1; row < kEqGeneratorRows; ++row)
+      addComboRow(combo, eqGenerator(row)->label);
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(s.row), 0);
+    CheckDlgButton(dialog, TV_EQ_LINEAR, s.linear ? BST_CHECKED : BST_UNCHECKED);
+    HWND graph = GetDlgItem(dialog, TV_EQ_GRAPH);
+    RECT rc;
+    GetClientRect(graph, &rc);
+    s.graph = std::make_unique<PointGraph>(s.points, rc.right, rc.bottom);
+    PointGraphWindow::attach(graph, &s);
+  };
+  form.message = [&](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
+    if (message == WM_DESTROY) {
+      if (HWND graph = GetDlgItem(dialog, TV_EQ_GRAPH)) PointGraphWindow::attach(graph, nullptr);
+      s.graph.reset();
+    }
+    return FALSE;
+  };
+  form.command = [&](HWND dialog, int id, int code) {
+    if (id == TV_EQ_GENERATOR && code == CBN_SELCHANGE) {
+      const LRESULT row = SendDlgItemMessageW(dialog, TV_EQ_GENERATOR, CB_GETCURSEL, 0, 0);
+      if (row >= 1 && row < kEqGeneratorRows) {  // row 0 does nothing
+        s.row = static_cast<int>(row);
+        regenerate(dialog, s);
+      }
+      return true;
+    }
+    if (id == TV_EQ_SETTINGS) {
+      const LRESULT row = SendDlgItemMessageW(dialog, TV_EQ_GENERATOR, CB_GETCURSEL, 0, 0);
+      if (row < 1 || row >= kEqGeneratorRows) return true;
+      if (runGeneratorSettings(dialog, static_cast<int>(row))) {
+        s.row = static_cast<int>(row);
+        regenerate(dialog, s);
+      }
+      return true;
+    }
+    if (id == TV_EQ_RESET) {
+      s.points = defaultEnvelope();
+      s.row = 0;
+      SendDlgItemMessageW(dialog, TV_EQ_GENERATOR, CB_SETCURSEL, 0, 0);
+      InvalidateRect(GetDlgItem(dialog, TV_EQ_GRAPH), nullptr, TRUE);
+      return true;
+    }
+    if (id == TV_EQ_LINEAR) {
+      s.linear = IsDlgButtonChecked(dialog, TV_EQ_LINEAR) == BST_CHECKED;
+      InvalidateRect(GetDlgItem(dialog, TV_EQ_GRAPH), nullptr, TRUE);
+      return true;
+    }
+    return false;
+  };
+  if (runFormDialog(parent, L"LEqualizerDlg", form) != IDOK) return false;
   args.points = s.points;
   if (!args.values.empty()) args.values[0] = s.row;
   settingsStore().writeUserInt("StoredValues", "EQLinearView", s.linear ? 1 : 0);

@@ -4,20 +4,16 @@
 #include <string>
 
 #include "core/win32/DialogValues.h"
+#include "core/win32/FormDialog.h"
 #include "core/win32/WideText.h"
 #include "effects/NoiseReduction.h"
+#include "effects/win32/EffectRefusal.h"
 #include "effects/win32/NoiseReductionDialogIds.h"
 #include "store/BlockStreams.h"
 
 namespace tv {
 
 namespace {
-
-struct NrState {
-  const EffectEntry& entry;
-  EffectArgs& args;
-  const Sound& selection;
-};
 
 // The selection as the noise sample: refused above 8 seconds.
 bool takeSample(HWND dialog, const Sound& selection) {
@@ -33,63 +29,40 @@ bool takeSample(HWND dialog, const Sound& selection) {
   return true;
 }
 
-INT_PTR CALLBACK nrProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* s = reinterpret_cast<NrState*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  switch (message) {
-    case WM_INITDIALOG: {
-      s = reinterpret_cast<NrState*>(lParam);
-      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      SetDlgItemTextW(dialog, TV_NR_THRESHOLD, std::to_wstring(s->args.values[0]).c_str());
-      HWND combo = GetDlgItem(dialog, TV_NR_PRESETS);
-      addComboRow(combo, kPresetHeader);
-      for (const PresetRow& row : s->entry.presets) addComboRow(combo, row.name);
-      SendMessageW(combo, CB_SETCURSEL, 0, 0);
-      return TRUE;
-    }
-    case WM_COMMAND: {
-      if (!s) break;
-      const int id = LOWORD(wParam);
-      if (id == TV_NR_PRESETS && HIWORD(wParam) == CBN_SELCHANGE) {
-        const LRESULT row = SendDlgItemMessageW(dialog, TV_NR_PRESETS, CB_GETCURSEL, 0, 0);
-        if (row >= 1 && static_cast<size_t>(row) <= s->entry.presets.size())
-          SetDlgItemTextW(dialog, TV_NR_THRESHOLD, std::to_wstring(s->entry.presets[static_cast<size_t>(row) - 1].value).c_str());
-        return TRUE;
-      }
-      if (id == TV_NR_SAMPLE) {
-        if (takeSample(dialog, s->selection)) EndDialog(dialog, IDCANCEL);  // nothing to render
-        return TRUE;
-      }
-      if (id == IDOK) {
-        EffectArgs typed = s->args;
-        typed.values[0] = signedIntField(dialog, TV_NR_THRESHOLD);
-        if (auto refusal = validate(s->entry, typed)) {
-          refuseDialogValue(dialog, TV_NR_THRESHOLD, *refusal, MB_ICONINFORMATION);
-          return TRUE;
-        }
-        sanitize(s->entry, typed);
-        s->args = typed;
-        EndDialog(dialog, IDOK);
-        return TRUE;
-      }
-      if (id == IDCANCEL) {
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
-      }
-      break;
-    }
-    default:
-      break;
-  }
-  return FALSE;
-}
-
 }  // namespace
 
 bool runNoiseReductionDialog(HWND parent, const EffectEntry& entry, EffectArgs& args, const Sound& selection) {
   EffectArgs working = args;
-  NrState s{entry, working, selection};
-  if (DialogBoxParamW(GetModuleHandleW(nullptr), L"LNoiseReductionDlg", parent, nrProc, reinterpret_cast<LPARAM>(&s)) != IDOK)
+  FormDialog form;
+  form.init = [&](HWND dialog) {
+    SetDlgItemTextW(dialog, TV_NR_THRESHOLD, std::to_wstring(working.values[0]).c_str());
+    HWND combo = GetDlgItem(dialog, TV_NR_PRESETS);
+    addComboRow(combo, kPresetHeader);
+    for (const PresetRow& row : entry.presets) addComboRow(combo, row.name);
+    SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  };
+  form.command = [&](HWND dialog, int id, int code) {
+    if (id == TV_NR_PRESETS && code == CBN_SELCHANGE) {
+      const LRESULT row = SendDlgItemMessageW(dialog, TV_NR_PRESETS, CB_GETCURSEL, 0, 0);
+      if (row >= 1 && static_cast<size_t>(row) <= entry.presets.size())
+        SetDlgItemTextW(dialog, TV_NR_THRESHOLD, std::to_wstring(entry.presets[static_cast<size_t>(row) - 1].value).c_str());
+      return true;
+    }
+    if (id == TV_NR_SAMPLE) {
+      if (takeSample(dialog, selection)) EndDialog(dialog, IDCANCEL);  // nothing to render
+      return true;
+    }
     return false;
+  };
+  form.accept = [&](HWND dialog) -> std::optional<FieldRefusal> {
+    EffectArgs typed = working;
+    typed.values[0] = signedIntField(dialog, TV_NR_THRESHOLD);
+    if (auto refusal = validate(entry, typed)) return effectRefusal(TV_NR_THRESHOLD, *refusal);
+    sanitize(entry, typed);
+    working = typed;
+    return std::nullopt;
+  };
+  if (runFormDialog(parent, L"LNoiseReductionDlg", form) != IDOK) return false;
   args = working;
   return true;
 }
