@@ -97,12 +97,12 @@ int main(int argc, char** argv) {
   EditCommands commands(host, clipboard, system, settings);
 
   const std::vector<Row> rows = {
-      {"Couper (cut)", kEditCut},         {"Copier (copy)", kEditCopy},
-      {"Coller (paste)", kEditPaste},     {"Supprimer (delete)", kEditDelete},
-      {"Couper Ctrl+T (crop)", kEditCrop}, {"Couper le Début", kEditTrimStart},
-      {"Couper la Fin", kEditTrimEnd},    {"Mettre sous silence", kEditSilenceSelection},
-      {"Insérer Silence (cursor)", kEditInsertSilenceCursor}, {"Rejouer en Boucle (x2)", kEditRepeat},
-      {"Séparer (split)", kEditSplitAtCursor}, {"Copier Vers Nouveau", kEditCopyToNew},
+      {"Couper (cut)", IDM_CUT},         {"Copier (copy)", IDM_COPY},
+      {"Coller (paste)", IDM_PASTE},     {"Supprimer (delete)", IDM_DELETE},
+      {"Couper Ctrl+T (crop)", IDM_CROP}, {"Couper le Début", IDM_TRIM_START},
+      {"Couper la Fin", IDM_TRIM_END},    {"Mettre sous silence", IDM_SILENCE_SELECTION},
+      {"Insérer Silence (cursor)", IDM_INSERT_SILENCE_CURSOR}, {"Rejouer en Boucle (x2)", IDM_REPEAT},
+      {"Séparer (split)", IDM_SPLIT_AT_CURSOR}, {"Copier Vers Nouveau", IDM_COPY_TO_NEW},
       {"Annuler (undo)", 0},              {"Rétablir (redo)", 0},
   };
   std::vector<std::vector<double>> table(rows.size());
@@ -126,7 +126,7 @@ int main(int argc, char** argv) {
         const auto t1 = std::chrono::steady_clock::now();
         times.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
         host.created.clear();
-        if (canUndo(*doc) && rows[r].id != kEditCopy && rows[r].id != kEditCopyToNew) {
+        if (canUndo(*doc) && rows[r].id != IDM_COPY && rows[r].id != IDM_COPY_TO_NEW) {
           const auto u0 = std::chrono::steady_clock::now();
           undo(*doc);
           const auto u1 = std::chrono::steady_clock::now();

@@ -1,5 +1,7 @@
 #include "app/KeyRouter.h"
 
+#include "core/CommandIds.h"
+
 namespace tv {
 
 namespace {
@@ -23,54 +25,54 @@ int32_t builtInCommand(uint32_t keyCode) {
   switch (keyCode & kMods) {
     case 0:
       switch (vk) {
-        case vkEscape: return 3006;
-        case vkHome: return 3007;
-        case vkEnd: return 3010;
-        case vkDelete: return 2006;
-        case vkF5: return 3001;
-        case vkF9: return 3002;
-        case vkF10: return 3004;
-        case vkF11: return 3003;
-        case vkF12: return 3005;
+        case vkEscape: return IDM_STOP;
+        case vkHome: return IDM_GO_START;
+        case vkEnd: return IDM_GO_END;
+        case vkDelete: return IDM_DELETE;
+        case vkF5: return IDM_RECORD;
+        case vkF9: return IDM_PLAY;
+        case vkF10: return IDM_PLAY_NORMAL;
+        case vkF11: return IDM_PLAY_SLOW;
+        case vkF12: return IDM_PLAY_FAST;
         default: return 0;
       }
     case kKeyCtrl:
       switch (vk) {
-        case 'A': return 2007;
-        case 'B': return 8001;
-        case 'C': return 2003;
-        case 'E': return 2012;
-        case 'G': return 2027;
-        case 'L': return 1011;
-        case 'M': return 2011;
-        case 'N': return 1001;
-        case 'O': return 1002;
-        case 'R': return 8004;
-        case 'S': return 1004;
-        case 'T': return 2010;
-        case 'V': return 2004;
-        case 'X': return 2002;
-        case 'Z': return 2001;
-        case 'Y': return 2033;
-        case vkAdd: return 5001;
-        case vkSubtract: return 5002;
+        case 'A': return IDM_SELECT_ALL;
+        case 'B': return IDM_BOOKMARK;
+        case 'C': return IDM_COPY;
+        case 'E': return IDM_TRIM_END;
+        case 'G': return IDM_SELECT_TIME;
+        case 'L': return IDM_LOAD_CD;
+        case 'M': return IDM_TRIM_START;
+        case 'N': return IDM_NEW;
+        case 'O': return IDM_OPEN;
+        case 'R': return IDM_ADD_REGION;
+        case 'S': return IDM_SAVE;
+        case 'T': return IDM_CROP;
+        case 'V': return IDM_PASTE;
+        case 'X': return IDM_CUT;
+        case 'Z': return IDM_UNDO;
+        case 'Y': return IDM_REDO;
+        case vkAdd: return IDM_ZOOM_IN;
+        case vkSubtract: return IDM_ZOOM_OUT;
         default: return 0;
       }
     case kKeyShift:
       switch (vk) {
-        case vkHome: return 3007;
-        case vkEnd: return 3010;
-        case vkF9: return 3011;
+        case vkHome: return IDM_GO_START;
+        case vkEnd: return IDM_GO_END;
+        case vkF9: return IDM_LOOP_PLAY;
         default: return 0;
       }
     case kKeyCtrl | kKeyShift:
       switch (vk) {
-        case 'A': return 9001;
-        case 'B': return 8003;
-        case 'R': return 8000;
-        case 'S': return 5003;
-        case 'F': return 5004;
-        case 'V': return 5005;
+        case 'A': return IDM_COMMAND_BAR;
+        case 'B': return IDM_BOOKMARK_LIST;
+        case 'R': return IDM_REGION_LIST;
+        case 'S': return IDM_ZOOM_SELECTION;
+        case 'F': return IDM_ZOOM_ALL;
+        case 'V': return IDM_ZOOM_VERTICAL;
         default: return 0;
       }
     default:

@@ -1,5 +1,6 @@
 #include "app/KeysFile.h"
 
+#include "core/CommandIds.h"
 #include "core/Path.h"
 
 namespace tv {
@@ -53,35 +54,35 @@ const KeyRecord* findKeyRecord(const std::vector<KeyRecord>& records, uint32_t k
 
 const std::vector<MacroCommand>& macroCommands() {
   static const std::vector<MacroCommand> table = {
-      {2007, "Tout Sélectionner"},
-      {2009, "Jouer en Boucle"},
-      {2013, "Coupure Automatique"},
-      {2014, "Mettre sous Silence la Zone Sélectionnée"},
-      {2015, "Insérer Silence Au Début"},
-      {2016, "Insérer Silence à la Position Actuelle"},
-      {2017, "Insérer Silence à la Fin"},
-      {2018, "Insérer Fichier Au Début"},
-      {2019, "Insérer Fichier à la Position Actuelle"},
-      {2020, "Insérer Fichier à la Fin"},
-      {4001, "Amplifier"},
-      {4002, "Normaliser"},
-      {4011, "Filtre Passe-Haut"},
-      {4003, "Egalisateur"},
-      {4004, "Echo"},
-      {4005, "Reverbération"},
-      {4008, "Enveloppe"},
-      {4009, "Gestion d'accroissement automatique"},
-      {4010, "Réduction du Bruit"},
-      {4014, "Modification de Vitesse et de Hauteur Tonale"},
-      {4015, "Modification de Vitesse"},
-      {4016, "Modification de Hauteur Tonale"},
-      {4012, "Compresseur de Gamme d'Amplification"},
-      {4017, "Correction de Décalage CC"},
-      {1006, "Convertir le Taux d'Echantillonnage"},
-      {1007, "Convertir en Mono"},
-      {1008, "Convertir en Stéréo"},
-      {3002, "Reproduire"},
-      {3006, "Stop"},
+      {IDM_SELECT_ALL, "Tout Sélectionner"},
+      {IDM_REPEAT, "Jouer en Boucle"},
+      {IDM_AUTO_TRIM, "Coupure Automatique"},
+      {IDM_SILENCE_SELECTION, "Mettre sous Silence la Zone Sélectionnée"},
+      {IDM_INSERT_SILENCE_START, "Insérer Silence Au Début"},
+      {IDM_INSERT_SILENCE_CURSOR, "Insérer Silence à la Position Actuelle"},
+      {IDM_INSERT_SILENCE_END, "Insérer Silence à la Fin"},
+      {IDM_INSERT_FILE_START, "Insérer Fichier Au Début"},
+      {IDM_INSERT_FILE_CURSOR, "Insérer Fichier à la Position Actuelle"},
+      {IDM_INSERT_FILE_END, "Insérer Fichier à la Fin"},
+      {IDM_AMPLIFY, "Amplifier"},
+      {IDM_NORMALIZE, "Normaliser"},
+      {IDM_HIGH_PASS, "Filtre Passe-Haut"},
+      {IDM_EQUALIZER, "Egalisateur"},
+      {IDM_ECHO, "Echo"},
+      {IDM_REVERB, "Reverbération"},
+      {IDM_ENVELOPE, "Enveloppe"},
+      {IDM_AUTO_GAIN, "Gestion d'accroissement automatique"},
+      {IDM_NOISE_REDUCTION, "Réduction du Bruit"},
+      {IDM_SPEED_AND_PITCH, "Modification de Vitesse et de Hauteur Tonale"},
+      {IDM_SPEED, "Modification de Vitesse"},
+      {IDM_PITCH, "Modification de Hauteur Tonale"},
+      {IDM_COMPRESSOR, "Compresseur de Gamme d'Amplification"},
+      {IDM_DC_OFFSET, "Correction de Décalage CC"},
+      {IDM_CONVERT_RATE, "Convertir le Taux d'Echantillonnage"},
+      {IDM_MONO, "Convertir en Mono"},
+      {IDM_STEREO, "Convertir en Stéréo"},
+      {IDM_PLAY, "Reproduire"},
+      {IDM_STOP, "Stop"},
   };
   return table;
 }

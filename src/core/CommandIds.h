@@ -27,6 +27,7 @@
 #define IDM_EXIT                  1048
 #define IDM_RECENT_FIRST          1050  // the recent-file items, 1050 … 1060
 #define IDM_RECENT_LAST           1060
+#define IDM_RECENT_SEPARATOR      1061  // the separator before Quit while there are recent files
 
 // ---- Edition ----
 #define IDM_UNDO                  2001
@@ -148,5 +149,49 @@
 #define IDM_BOOKMARK_LIST         8003
 #define IDM_ADD_REGION            8004
 #define IDM_JOIN_REGIONS          8005
+
+// ---- The frame's own resources ----
+#define IDR_MAIN_MENU             1     // the frame's menu bar
+#define IDR_EDIT_MENU             3     // the edit context menu of a document's view
+#define IDI_TRELVOX               1     // the program's icon (core's resources)
+#define IDB_SPLASH                1     // the splash and About picture
+#define IDB_BACKGROUND            40    // the desk behind the document windows
+#define IDB_TRANSPORT_GREY_FIRST  70    // optional greyed transport glyphs, 70 … 77, drawn when absent
+
+// ---- The frame's controls ----
+#define IDC_MAIN_TOOLBAR          89
+#define IDC_STATUS_BAR            110
+#define IDC_EFFECTS_TOOLBAR       90
+#define IDC_TRANSPORT_PANEL       70    // the static behind the transport controls
+#define IDC_LEVEL_METER           101
+#define IDC_VOLUME                102
+#define IDC_TIME_SEL_START        106   // the time fields: "Début", "Fin", "Longueur", "Position"
+#define IDC_TIME_SEL_END          107
+#define IDC_TIME_SEL_LENGTH       108
+#define IDC_TIME_CURSOR           109
+#define IDC_TIME_SOUND_LENGTH     130   // the sound's length, right of the four fields
+#define IDC_TRANSPORT_PLAY        111   // the transport buttons, 111 … 118, in this order
+#define IDC_TRANSPORT_PAUSE       112
+#define IDC_TRANSPORT_STOP        113
+#define IDC_TRANSPORT_START       114
+#define IDC_TRANSPORT_REWIND      115
+#define IDC_TRANSPORT_FORWARD     116
+#define IDC_TRANSPORT_END         117
+#define IDC_TRANSPORT_RECORD      118
+#define IDC_TIME_LABEL_FIRST      170   // the labels over the four time fields, 170 … 173
+#define IDC_TIME_LABEL_LAST       173
+#define IDC_COMMAND_BAR           133
+#define IDC_DOC_ENTRY_FIRST       134   // the command bar's document list, 134 … 160
+#define IDC_DOC_ENTRY_LAST        160
+#define IDC_BAR_TOPIC_FIRST       180   // the command bar's topic headers, one per topic
+#define IDC_BAR_INFO_FIRST        190   // the command bar's information lines
+#define IDC_BAR_TOOL_FIRST        200   // the command bar's tool buttons, 200 … 203
+#define IDC_BAR_TOOL_LAST         203
+
+// ---- The frame's timers ----
+#define IDT_STATUS                1     // the status line and the interface refresh
+#define IDT_PLAYER                2
+#define IDT_DRAG                  3     // the redraw while a window is dragged
+#define IDT_SPLASH                1     // the splash window's own timer
 
 #endif  // TV_CORE_COMMAND_IDS_H

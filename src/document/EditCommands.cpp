@@ -29,23 +29,23 @@ FileChoice openChoice(const char* folderKey) {
 
 const char* editCommandLabel(int32_t id) {
   switch (id) {
-    case kEditCut: case kEditCrop: return "Couper";
-    case kEditPaste: case kEditPasteSystem: return "Coller";
-    case kEditPasteMix: case kEditPasteMixSystem: return "Coller le Mixage";
-    case kEditMixFile: return "Mixer le Fichier";
-    case kEditDelete: return "Supprimer";
-    case kEditTrimStart: return "Couper le Début";
-    case kEditTrimEnd: return "Couper la Fin";
-    case kEditAutoTrim: return "Coupure Automatique";
-    case kEditSilenceSelection: return "Editer le Silence";
-    case kEditInsertSilenceStart: return "Insérer Silence Au Début";
-    case kEditInsertSilenceCursor: return "Insérer Silence à la Position Actuelle";
-    case kEditInsertSilenceEnd: return "Insérer Silence à la Fin";
-    case kEditInsertFileStart: return "Insérer Fichier Au Début";
-    case kEditInsertFileCursor: return "Insérer Fichier à la Position Actuelle";
-    case kEditInsertFileEnd: return "Insérer Fichier à la Fin";
-    case kEditRepeat: return "Jouer en Boucle";
-    case kEditSplitAtCursor: return "Séparer le fichier en ce point";
+    case IDM_CUT: case IDM_CROP: return "Couper";
+    case IDM_PASTE: case IDM_PASTE_SYSTEM: return "Coller";
+    case IDM_PASTE_MIX: case IDM_PASTE_MIX_SYSTEM: return "Coller le Mixage";
+    case IDM_MIX_FILE: return "Mixer le Fichier";
+    case IDM_DELETE: return "Supprimer";
+    case IDM_TRIM_START: return "Couper le Début";
+    case IDM_TRIM_END: return "Couper la Fin";
+    case IDM_AUTO_TRIM: return "Coupure Automatique";
+    case IDM_SILENCE_SELECTION: return "Editer le Silence";
+    case IDM_INSERT_SILENCE_START: return "Insérer Silence Au Début";
+    case IDM_INSERT_SILENCE_CURSOR: return "Insérer Silence à la Position Actuelle";
+    case IDM_INSERT_SILENCE_END: return "Insérer Silence à la Fin";
+    case IDM_INSERT_FILE_START: return "Insérer Fichier Au Début";
+    case IDM_INSERT_FILE_CURSOR: return "Insérer Fichier à la Position Actuelle";
+    case IDM_INSERT_FILE_END: return "Insérer Fichier à la Fin";
+    case IDM_REPEAT: return "Jouer en Boucle";
+    case IDM_SPLIT_AT_CURSOR: return "Séparer le fichier en ce point";
     default: return "";
   }
 }
@@ -61,36 +61,36 @@ EditCommands::EditCommands(EditHost& host, AppClipboard& clipboard, SystemClipbo
     : host_(host), clipboard_(clipboard), system_(system), settings_(settings) {}
 
 bool EditCommands::handles(int32_t id) {
-  return (id >= kEditCut && id <= kEditCopyToNew && id != 2007) || id == kEditPasteSystem ||
-         id == kEditPasteMixSystem || id == kEditSaveSelection || id == kEditSplitAtCursor || id == kEditAutoSplit;
+  return (id >= IDM_CUT && id <= IDM_COPY_TO_NEW && id != IDM_SELECT_ALL) || id == IDM_PASTE_SYSTEM ||
+         id == IDM_PASTE_MIX_SYSTEM || id == IDM_SAVE_SELECTION || id == IDM_SPLIT_AT_CURSOR || id == IDM_AUTO_SPLIT;
 }
 
 void EditCommands::run(int32_t id, const DocumentRef& doc) {
   if (!doc) return;
   AudioDocument& d = *doc;
   switch (id) {
-    case kEditCut: cut(d); return;
-    case kEditCopy: copy(d); return;
-    case kEditPaste: paste(doc, false); return;
-    case kEditPasteSystem: paste(doc, true); return;
-    case kEditPasteMix: pasteMix(doc, false); return;
-    case kEditPasteMixSystem: pasteMix(doc, true); return;
-    case kEditMixFile: mixFile(doc); return;
-    case kEditDelete: case kEditCrop: case kEditTrimStart: case kEditTrimEnd: case kEditSilenceSelection:
+    case IDM_CUT: cut(d); return;
+    case IDM_COPY: copy(d); return;
+    case IDM_PASTE: paste(doc, false); return;
+    case IDM_PASTE_SYSTEM: paste(doc, true); return;
+    case IDM_PASTE_MIX: pasteMix(doc, false); return;
+    case IDM_PASTE_MIX_SYSTEM: pasteMix(doc, true); return;
+    case IDM_MIX_FILE: mixFile(doc); return;
+    case IDM_DELETE: case IDM_CROP: case IDM_TRIM_START: case IDM_TRIM_END: case IDM_SILENCE_SELECTION:
       rangeEdit(id, d);
       return;
-    case kEditAutoTrim: autoTrim(d); return;
-    case kEditInsertSilenceStart: case kEditInsertSilenceCursor: case kEditInsertSilenceEnd:
+    case IDM_AUTO_TRIM: autoTrim(d); return;
+    case IDM_INSERT_SILENCE_START: case IDM_INSERT_SILENCE_CURSOR: case IDM_INSERT_SILENCE_END:
       insertSilence(id, doc);
       return;
-    case kEditInsertFileStart: case kEditInsertFileCursor: case kEditInsertFileEnd:
+    case IDM_INSERT_FILE_START: case IDM_INSERT_FILE_CURSOR: case IDM_INSERT_FILE_END:
       insertFile(id, doc);
       return;
-    case kEditRepeat: repeat(doc); return;
-    case kEditSplitAtCursor: splitAtCursor(d); return;
-    case kEditCopyToNew: copyToNew(d); return;
-    case kEditSaveSelection: saveSelection(doc); return;
-    case kEditAutoSplit: autoSplit(doc); return;
+    case IDM_REPEAT: repeat(doc); return;
+    case IDM_SPLIT_AT_CURSOR: splitAtCursor(d); return;
+    case IDM_COPY_TO_NEW: copyToNew(d); return;
+    case IDM_SAVE_SELECTION: saveSelection(doc); return;
+    case IDM_AUTO_SPLIT: autoSplit(doc); return;
     default: return;
   }
 }
@@ -248,34 +248,34 @@ void EditCommands::mixFile(const DocumentRef& ref) {
 }
 
 void EditCommands::rangeEdit(int32_t id, AudioDocument& doc) {
-  if (id == kEditDelete && selectedRange(doc).empty()) return;
+  if (id == IDM_DELETE && selectedRange(doc).empty()) return;
   host_.stopPlayback();
-  if (id == kEditCrop) selectAllWhenEmpty(doc);
+  if (id == IDM_CROP) selectAllWhenEmpty(doc);
   const FrameRange r = selectedRange(doc);
   const int32_t rate = doc.sound.sampleRate;
   beginEdit(doc, editCommandLabel(id));
   switch (id) {
-    case kEditDelete:
+    case IDM_DELETE:
       deleteRange(doc.sound, r.start, r.end);
       setSelection(doc, r.start, r.start, r.start);
       finishEdit(doc, r.start, rate);
       return;
-    case kEditCrop:
+    case IDM_CROP:
       keepRange(doc.sound, r.start, r.end);
       setSelection(doc, 0, 0, 0);
       finishEdit(doc, 0, 0);
       return;
-    case kEditTrimStart:
+    case IDM_TRIM_START:
       deleteHead(doc.sound, r.start);
       setSelection(doc, 0, 0, 0);
       finishEdit(doc, 0, 0);
       return;
-    case kEditTrimEnd:
+    case IDM_TRIM_END:
       deleteTail(doc.sound, r.end);
       setSelection(doc, 0, 0, 0);
       finishEdit(doc, 0, 0);
       return;
-    case kEditSilenceSelection:
+    case IDM_SILENCE_SELECTION:
       // The range in order: a reversed typed range must not give a negative count.
       deleteRange(doc.sound, r.start, r.end);
       if (!tv::insertSilence(doc.sound, r.start, r.end - r.start))
@@ -308,8 +308,8 @@ void EditCommands::insertSilence(int32_t id, const DocumentRef& ref) {
   host_.stopPlayback();
   SilenceDialogModel model(settings_);
   if (!host_.runSilenceDialog(model) || !host_.isOpen(doc)) return;
-  const int32_t position = id == kEditInsertSilenceStart    ? 0
-                           : id == kEditInsertSilenceCursor ? doc.cursor
+  const int32_t position = id == IDM_INSERT_SILENCE_START    ? 0
+                           : id == IDM_INSERT_SILENCE_CURSOR ? doc.cursor
                                                             : soundLength(doc.sound);
   beginEdit(doc, editCommandLabel(id));
   if (!tv::insertSilence(doc.sound, position, msToFrames(model.milliseconds(), doc.sound.sampleRate)))
@@ -335,8 +335,8 @@ void EditCommands::insertFile(int32_t id, const DocumentRef& ref) {
     host_.redraw(doc);
     return;
   }
-  const int32_t position = id == kEditInsertFileStart    ? 0
-                           : id == kEditInsertFileCursor ? doc.cursor
+  const int32_t position = id == IDM_INSERT_FILE_START    ? 0
+                           : id == IDM_INSERT_FILE_CURSOR ? doc.cursor
                                                          : soundLength(doc.sound);
   if (!insertSound(doc.sound, position, loaded)) host_.prompts().show("Erreur", kTooLongMessage, BoxKind::Warning);
   finishEdit(doc, selectedRange(doc).start, doc.sound.sampleRate);

@@ -7,38 +7,12 @@
 #include <cstdint>
 #include <string>
 
+#include "core/CommandIds.h"
 #include "document/EditDialogs.h"
 #include "document/EditHost.h"
 #include "settings/Settings.h"
 
 namespace tv {
-
-enum EditCommandId : int32_t {
-  kEditCut = 2002,
-  kEditCopy = 2003,
-  kEditPaste = 2004,
-  kEditPasteMix = 2005,
-  kEditDelete = 2006,
-  kEditMixFile = 2008,
-  kEditRepeat = 2009,
-  kEditCrop = 2010,
-  kEditTrimStart = 2011,
-  kEditTrimEnd = 2012,
-  kEditAutoTrim = 2013,
-  kEditSilenceSelection = 2014,
-  kEditInsertSilenceStart = 2015,
-  kEditInsertSilenceCursor = 2016,
-  kEditInsertSilenceEnd = 2017,
-  kEditInsertFileStart = 2018,
-  kEditInsertFileCursor = 2019,
-  kEditInsertFileEnd = 2020,
-  kEditCopyToNew = 2021,
-  kEditPasteSystem = 2025,
-  kEditPasteMixSystem = 2026,
-  kEditSaveSelection = 2028,
-  kEditSplitAtCursor = 2029,
-  kEditAutoSplit = 2034,
-};
 
 // The label a command gives beginEdit ("" for the commands that do not change the document).
 const char* editCommandLabel(int32_t id);

@@ -99,7 +99,7 @@ RecentMenuModel buildRecentMenu(ISettings& settings) {
   for (size_t n = 0; n < entries.size(); ++n) {
     RecentMenuItem item;
     item.position = kRecentFirstPosition + static_cast<int>(n);
-    item.command = 1027 + item.position;
+    item.command = IDM_RECENT_FIRST + static_cast<int32_t>(n);
     item.slot = entries[n].slot;
     item.path = entries[n].path;
     item.text = "&" + std::to_string(n + 1) + "." + shortenRecentPath(item.path);
@@ -114,7 +114,7 @@ RecentMenuModel buildRecentMenu(ISettings& settings) {
 }
 
 int recentSlotForCommand(const RecentMenuModel& model, int32_t command) {
-  const int position = command - kCmdRecentFirst + kRecentFirstPosition;
+  const int position = command - IDM_RECENT_FIRST + kRecentFirstPosition;
   for (const RecentMenuItem& item : model.items)
     if (item.position == position) return item.slot;
   return 0;

@@ -6,15 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "core/CommandIds.h"
 #include "core/Prompts.h"
 #include "settings/Settings.h"
 
 namespace tv {
 
 constexpr int kRecentSlots = 11;
-constexpr int32_t kCmdRecentFirst = 1050;  // newest file; 1050 … 1060
-constexpr int32_t kCmdRecentSeparator = 1061;
-constexpr int32_t kCmdQuit = 1048;
 constexpr int kRecentFirstPosition = 23;   // the File menu's fixed items take positions 0 … 22
 
 std::string recentFileKey(int slot);      // "RecentFile %d"
@@ -35,7 +33,7 @@ std::string shortenRecentPath(const std::string& path);
 
 struct RecentMenuItem {
   int position;     // in the File menu, 23 upward
-  int32_t command;  // 1050 upward
+  int32_t command;  // IDM_RECENT_FIRST upward, newest first
   int slot;         // the item data: which "RecentFile %d" the item opens
   std::string text; // "&%d.%s"
   std::string path; // the whole path
@@ -43,15 +41,15 @@ struct RecentMenuItem {
 
 struct RecentMenuModel {
   std::vector<RecentMenuItem> items;  // newest first (by stored date, ties by slot)
-  bool separator = false;             // command 1061 before Quit, only when there are items
+  bool separator = false;             // command IDM_RECENT_SEPARATOR before Quit, only when there are items
   std::string quitText = "&Quitter";  // "&Quitter\tAlt+F4" when there are items
   int quitPosition = kRecentFirstPosition;
 };
 
 RecentMenuModel buildRecentMenu(ISettings& settings);
 
-// The slot a recent-file command opens, from the item data at position command − 1050 + 23;
-// 0 when the command is not one of the model's items.
+// The slot a recent-file command opens, from the item data at position
+// command − IDM_RECENT_FIRST + kRecentFirstPosition; 0 when the command is not one of the model's items.
 int recentSlotForCommand(const RecentMenuModel& model, int32_t command);
 
 }  // namespace tv

@@ -8,15 +8,19 @@
 
 using namespace tv;
 
+namespace {
+constexpr int32_t kUnknownCommand = 9999;  // no command has this number: the macro table skips it
+}  // namespace
+
 TEST(KeysFile, RoundTripAndDamagedFiles) {
-  std::vector<KeyRecord> in = {{makeKeyCode('S', false, true, false), {2007, 3006}}, {0x70, {}}};
+  std::vector<KeyRecord> in = {{makeKeyCode('S', false, true, false), {IDM_SELECT_ALL, IDM_STOP}}, {0x70, {}}};
   std::string bytes = serializeKeysDat(in);
   EXPECT_EQ(bytes.size(), 1u + 5 + 8 + 5);
   std::vector<KeyRecord> out;
   ASSERT_EQ(parseKeysDat(bytes, out), KeysFileStatus::Ok);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].keyCode, 0x20053u);
-  EXPECT_EQ(out[0].commands, (std::vector<int32_t>{2007, 3006}));
+  EXPECT_EQ(out[0].commands, (std::vector<int32_t>{IDM_SELECT_ALL, IDM_STOP}));
 
   // A record cut short ends the list; a bad version loads nothing.
   ASSERT_EQ(parseKeysDat(bytes.substr(0, bytes.size() - 1), out), KeysFileStatus::Ok);
@@ -29,19 +33,19 @@ TEST(KeysFile, RoundTripAndDamagedFiles) {
   EXPECT_TRUE(out.empty());
 
   // 300 commands would wrap the one-byte count: the record keeps 255.
-  KeyRecord big{0x41, std::vector<int32_t>(300, 4001)};
-  ASSERT_EQ(parseKeysDat(serializeKeysDat({big, {0x42, {3006}}}), out), KeysFileStatus::Ok);
+  KeyRecord big{0x41, std::vector<int32_t>(300, IDM_AMPLIFY)};
+  ASSERT_EQ(parseKeysDat(serializeKeysDat({big, {0x42, {IDM_STOP}}}), out), KeysFileStatus::Ok);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].commands.size(), 255u);
-  EXPECT_EQ(out[1].commands, (std::vector<int32_t>{3006}));
+  EXPECT_EQ(out[1].commands, (std::vector<int32_t>{IDM_STOP}));
 }
 
 TEST(KeysFile, Names) {
   auto sys = [](uint32_t vk) { return vk == 'A' ? std::string("A") : std::string("Key"); };
   EXPECT_EQ(formatKeyName(makeKeyCode('A', false, true, true), sys), "Ctrl+Shift+A");
   EXPECT_EQ(formatKeyName(makeKeyCode('A', true, true, false), sys), "Ctrl+Alt+A");
-  EXPECT_EQ(formatCommandList({4001, 4002, 3006}), "Amplifier->Normaliser->Stop");
-  EXPECT_EQ(formatCommandList({4001, 9999}), "Amplifier->");
+  EXPECT_EQ(formatCommandList({IDM_AMPLIFY, IDM_NORMALIZE, IDM_STOP}), "Amplifier->Normaliser->Stop");
+  EXPECT_EQ(formatCommandList({IDM_AMPLIFY, kUnknownCommand}), "Amplifier->");
   EXPECT_EQ(macroCommands().size(), 29u);
   EXPECT_TRUE(isCaptureIgnoredKey(0x10));
   EXPECT_FALSE(isCaptureIgnoredKey('A'));
@@ -62,17 +66,17 @@ TEST(KeyRouter, ShortcutsComeFirstAndRepeatsDoNotRepeatCommands) {
   const uint32_t ctrlS = makeKeyCode('S', false, true, false);
   std::vector<KeyAction> acts;
   EXPECT_TRUE(r.onKeyDown(ctrlS, doc, acts));
-  EXPECT_EQ(commandsOf(acts), (std::vector<int32_t>{1004}));
-  r.shortcuts = {{ctrlS, {2007, 3006}}};
+  EXPECT_EQ(commandsOf(acts), (std::vector<int32_t>{IDM_SAVE}));
+  r.shortcuts = {{ctrlS, {IDM_SELECT_ALL, IDM_STOP}}};
   acts.clear();
   EXPECT_TRUE(r.onKeyDown(ctrlS, doc, acts));
-  EXPECT_EQ(commandsOf(acts), (std::vector<int32_t>{2007, 3006}));
+  EXPECT_EQ(commandsOf(acts), (std::vector<int32_t>{IDM_SELECT_ALL, IDM_STOP}));
 
   const uint32_t ctrlZ = makeKeyCode('Z', false, true, false);
   acts.clear();
   EXPECT_TRUE(r.onKeyDown(ctrlZ, doc, acts));
   EXPECT_FALSE(r.onKeyRepeat(ctrlZ, doc, acts));
-  EXPECT_EQ(commandsOf(acts), (std::vector<int32_t>{2001}));
+  EXPECT_EQ(commandsOf(acts), (std::vector<int32_t>{IDM_UNDO}));
   EXPECT_TRUE(r.onKeyRepeat(0x77, doc, acts));  // held F8 keeps winding, swallowed
 
   // An edit field keeps its keys.
@@ -94,7 +98,7 @@ TEST(KeyRouter, ShiftSelectionAndWinding) {
   acts.clear();
   EXPECT_TRUE(r.onKeyDown(makeKeyCode(0x24, false, false, true), doc, acts));  // Shift+Home
   EXPECT_TRUE(r.extendedByKey);
-  EXPECT_EQ(commandsOf(acts), (std::vector<int32_t>{3007}));
+  EXPECT_EQ(commandsOf(acts), (std::vector<int32_t>{IDM_GO_START}));
   r.onKeyUp(0x24, doc, acts);
   EXPECT_FALSE(r.extendedByKey);
   r.onKeyUp(0x10, doc, acts);
@@ -119,11 +123,11 @@ TEST(KeyRouter, ShiftSelectionAndWinding) {
 
 TEST(KeyRouter, BuiltInTable) {
   struct { uint32_t code; int32_t id; } cases[] = {
-      {0x1B, 3006}, {0x2E, 2006}, {0x74, 3001}, {0x78, 3002}, {0x79, 3004}, {0x7A, 3003}, {0x7B, 3005},
-      {makeKeyCode(0x78, false, false, true), 3011}, {makeKeyCode('Y', false, true, false), 2033},
-      {makeKeyCode(0x6B, false, true, false), 5001}, {makeKeyCode(0x6D, false, true, false), 5002},
-      {makeKeyCode('A', false, true, true), 9001}, {makeKeyCode('V', false, true, true), 5005},
-      {makeKeyCode('G', false, true, false), 2027}, {makeKeyCode('L', false, true, false), 1011},
+      {0x1B, IDM_STOP}, {0x2E, IDM_DELETE}, {0x74, IDM_RECORD}, {0x78, IDM_PLAY}, {0x79, IDM_PLAY_NORMAL}, {0x7A, IDM_PLAY_SLOW}, {0x7B, IDM_PLAY_FAST},
+      {makeKeyCode(0x78, false, false, true), IDM_LOOP_PLAY}, {makeKeyCode('Y', false, true, false), IDM_REDO},
+      {makeKeyCode(0x6B, false, true, false), IDM_ZOOM_IN}, {makeKeyCode(0x6D, false, true, false), IDM_ZOOM_OUT},
+      {makeKeyCode('A', false, true, true), IDM_COMMAND_BAR}, {makeKeyCode('V', false, true, true), IDM_ZOOM_VERTICAL},
+      {makeKeyCode('G', false, true, false), IDM_SELECT_TIME}, {makeKeyCode('L', false, true, false), IDM_LOAD_CD},
       {makeKeyCode('S', true, true, false), 0},
   };
   for (const auto& c : cases) EXPECT_EQ(builtInCommand(c.code), c.id) << std::hex << c.code;
@@ -135,12 +139,12 @@ TEST(CommandTable, IdsAreUniqueAndGreyingFollowsTheRanges) {
     EXPECT_EQ(std::count(seen.begin(), seen.end(), e.id), 0) << e.id;
     seen.push_back(e.id);
   }
-  EXPECT_STREQ(commandHelpText(1055), "Ouvrir le fichier récemment fermé.");
-  EXPECT_STREQ(commandHelpText(1004), "Enregistre le fichier actuel.");
-  EXPECT_EQ(commandHelpText(2033), nullptr);
-  for (int32_t id : {1003, 1009, 2001, 2027, 2030, 3002, 3011, 4026, 5012, 7010}) EXPECT_TRUE(commandNeedsDocument(id)) << id;
-  for (int32_t id : {1001, 1002, 1010, 2028, 2029, 3001, 4027, 5040, 7001, 9001}) EXPECT_FALSE(commandNeedsDocument(id)) << id;
-  EXPECT_TRUE(toolbarButtonNeedsDocument(89, 8003));
-  EXPECT_FALSE(toolbarButtonNeedsDocument(89, 2003));
-  EXPECT_TRUE(toolbarButtonNeedsDocument(90, 2029));
+  EXPECT_STREQ(commandHelpText(IDM_RECENT_FIRST + 5), "Ouvrir le fichier récemment fermé.");
+  EXPECT_STREQ(commandHelpText(IDM_SAVE), "Enregistre le fichier actuel.");
+  EXPECT_EQ(commandHelpText(IDM_REDO), nullptr);
+  for (int32_t id : {IDM_CLOSE, IDM_SEND, IDM_UNDO, IDM_SELECT_TIME, IDM_MARK_FIRST, IDM_PLAY, IDM_LOOP_PLAY, IDM_DISTORTION, IDM_ARRANGE_ICONS, IDM_MANUAL_CLICK_REPAIR}) EXPECT_TRUE(commandNeedsDocument(id)) << id;
+  for (int32_t id : {IDM_NEW, IDM_OPEN, IDM_OPTIONS, IDM_SAVE_SELECTION, IDM_SPLIT_AT_CURSOR, IDM_RECORD, IDM_DISTORTION + 1, IDM_CLOSE_ALL, IDM_SPECTRUM, IDM_COMMAND_BAR}) EXPECT_FALSE(commandNeedsDocument(id)) << id;
+  EXPECT_TRUE(toolbarButtonNeedsDocument(IDC_MAIN_TOOLBAR, IDM_BOOKMARK_LIST));
+  EXPECT_FALSE(toolbarButtonNeedsDocument(IDC_MAIN_TOOLBAR, IDM_COPY));
+  EXPECT_TRUE(toolbarButtonNeedsDocument(IDC_EFFECTS_TOOLBAR, IDM_SPLIT_AT_CURSOR));
 }

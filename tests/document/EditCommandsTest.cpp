@@ -73,30 +73,30 @@ TEST_F(EditCommandsTest, CommandTable) {
   const std::vector<int32_t> all = rampPart(0, kLength);
   const std::vector<int32_t> sevens(800, 7);  // 100 ms: the pasted span is exact
   const std::vector<CommandCase> cases = {
-      {kEditCut, "Couper", 1000, 3000, concat({rampPart(0, 1000), rampPart(3000, kLength)}), 1000, 1000, 1000, 0},
-      {kEditCut, "Couper", 3000, 1000, concat({rampPart(0, 1000), rampPart(3000, kLength)}), 1000, 1000, 1000, 0},
-      {kEditCut, "Couper", 1500, 1500, {}, 0, 0, 0, 0},  // no selection: everything goes
-      {kEditCut, "Couper", 7000, 9000, rampPart(0, 7000), 7000, 7000, 7000, 0},  // clamped first
-      {kEditCopy, "", 1000, 3000, all, 1000, 3000, 1500, 0},
-      {kEditCopy, "", 1500, 1500, all, 0, kLength, 1500, 0},
-      {kEditPaste, "Coller", 1000, 3000, concat({rampPart(0, 1000), sevens, rampPart(3000, kLength)}), 1000, 1800, 1000, 0},
-      {kEditPaste, "Coller", 1500, 1500, concat({rampPart(0, 1500), sevens, rampPart(1500, kLength)}), 1500, 2300, 1500, 0},
-      {kEditDelete, "Supprimer", 1000, 3000, concat({rampPart(0, 1000), rampPart(3000, kLength)}), 1000, 1000, 1000, 0},
-      {kEditDelete, "", 1500, 1500, all, 1500, 1500, 1500, 0},  // needs a selection
-      {kEditCrop, "Couper", 1000, 3000, rampPart(1000, 3000), 0, 0, 0, 0},
-      {kEditCrop, "Couper", 1500, 1500, all, 0, 0, 0, 0},
-      {kEditTrimStart, "Couper le Début", 1000, 3000, rampPart(1000, kLength), 0, 0, 0, 0},
-      {kEditTrimEnd, "Couper la Fin", 1000, 3000, rampPart(0, 3000), 0, 0, 0, 0},
-      {kEditSilenceSelection, "Editer le Silence", 1000, 3000, concat({rampPart(0, 1000), zeros(2000), rampPart(3000, kLength)}), 1000, 3000, 1000, 0},
-      {kEditSilenceSelection, "Editer le Silence", 3000, 1000, concat({rampPart(0, 1000), zeros(2000), rampPart(3000, kLength)}), 1000, 3000, 1000, 0},
-      {kEditRepeat, "Jouer en Boucle", 1000, 3000, concat({rampPart(0, 3000), rampPart(1000, kLength)}), 1000, 3000, 1000, 0},
-      {kEditRepeat, "Jouer en Boucle", 1500, 1500, concat({all, all}), 0, kLength, 0, 0},
-      {kEditInsertSilenceStart, "Insérer Silence Au Début", 1000, 3000, concat({zeros(800), all}), 1000, 3000, 1000, 0},
-      {kEditInsertSilenceCursor, "Insérer Silence à la Position Actuelle", 1000, 3000, concat({rampPart(0, 1500), zeros(800), rampPart(1500, kLength)}), 1000, 3000, 1000, 0},
-      {kEditInsertSilenceEnd, "Insérer Silence à la Fin", 1000, 3000, concat({all, zeros(800)}), 1000, 3000, 1000, 0},
-      {kEditSplitAtCursor, "Séparer le fichier en ce point", 1000, 3000, rampPart(0, 1500), 1000, 3000, 1500, 1},
-      {kEditCopyToNew, "", 1000, 3000, all, 1000, 3000, 1500, 1},
-      {kEditCopyToNew, "", 1500, 1500, all, 1500, 1500, 1500, 0},
+      {IDM_CUT, "Couper", 1000, 3000, concat({rampPart(0, 1000), rampPart(3000, kLength)}), 1000, 1000, 1000, 0},
+      {IDM_CUT, "Couper", 3000, 1000, concat({rampPart(0, 1000), rampPart(3000, kLength)}), 1000, 1000, 1000, 0},
+      {IDM_CUT, "Couper", 1500, 1500, {}, 0, 0, 0, 0},  // no selection: everything goes
+      {IDM_CUT, "Couper", 7000, 9000, rampPart(0, 7000), 7000, 7000, 7000, 0},  // clamped first
+      {IDM_COPY, "", 1000, 3000, all, 1000, 3000, 1500, 0},
+      {IDM_COPY, "", 1500, 1500, all, 0, kLength, 1500, 0},
+      {IDM_PASTE, "Coller", 1000, 3000, concat({rampPart(0, 1000), sevens, rampPart(3000, kLength)}), 1000, 1800, 1000, 0},
+      {IDM_PASTE, "Coller", 1500, 1500, concat({rampPart(0, 1500), sevens, rampPart(1500, kLength)}), 1500, 2300, 1500, 0},
+      {IDM_DELETE, "Supprimer", 1000, 3000, concat({rampPart(0, 1000), rampPart(3000, kLength)}), 1000, 1000, 1000, 0},
+      {IDM_DELETE, "", 1500, 1500, all, 1500, 1500, 1500, 0},  // needs a selection
+      {IDM_CROP, "Couper", 1000, 3000, rampPart(1000, 3000), 0, 0, 0, 0},
+      {IDM_CROP, "Couper", 1500, 1500, all, 0, 0, 0, 0},
+      {IDM_TRIM_START, "Couper le Début", 1000, 3000, rampPart(1000, kLength), 0, 0, 0, 0},
+      {IDM_TRIM_END, "Couper la Fin", 1000, 3000, rampPart(0, 3000), 0, 0, 0, 0},
+      {IDM_SILENCE_SELECTION, "Editer le Silence", 1000, 3000, concat({rampPart(0, 1000), zeros(2000), rampPart(3000, kLength)}), 1000, 3000, 1000, 0},
+      {IDM_SILENCE_SELECTION, "Editer le Silence", 3000, 1000, concat({rampPart(0, 1000), zeros(2000), rampPart(3000, kLength)}), 1000, 3000, 1000, 0},
+      {IDM_REPEAT, "Jouer en Boucle", 1000, 3000, concat({rampPart(0, 3000), rampPart(1000, kLength)}), 1000, 3000, 1000, 0},
+      {IDM_REPEAT, "Jouer en Boucle", 1500, 1500, concat({all, all}), 0, kLength, 0, 0},
+      {IDM_INSERT_SILENCE_START, "Insérer Silence Au Début", 1000, 3000, concat({zeros(800), all}), 1000, 3000, 1000, 0},
+      {IDM_INSERT_SILENCE_CURSOR, "Insérer Silence à la Position Actuelle", 1000, 3000, concat({rampPart(0, 1500), zeros(800), rampPart(1500, kLength)}), 1000, 3000, 1000, 0},
+      {IDM_INSERT_SILENCE_END, "Insérer Silence à la Fin", 1000, 3000, concat({all, zeros(800)}), 1000, 3000, 1000, 0},
+      {IDM_SPLIT_AT_CURSOR, "Séparer le fichier en ce point", 1000, 3000, rampPart(0, 1500), 1000, 3000, 1500, 1},
+      {IDM_COPY_TO_NEW, "", 1000, 3000, all, 1000, 3000, 1500, 1},
+      {IDM_COPY_TO_NEW, "", 1500, 1500, all, 1500, 1500, 1500, 0},
   };
   settings.writeUserInt("StoredValues", "SilenceTimes", 100);  // 800 frames at 8000 Hz
   const Sound original = doc->sound;
@@ -130,16 +130,16 @@ TEST_F(EditCommandsTest, CommandTable) {
 }
 
 TEST_F(EditCommandsTest, CutAndCopyFillTheClipboardOnlyCopyAnnounces) {
-  run(kEditCut);
+  run(IDM_CUT);
   EXPECT_EQ(samplesOf(clipboard.sound), rampPart(1000, 3000));
   EXPECT_EQ(system.announced, 0);
   setSelection(*doc, 0, 10, 0);
-  run(kEditCopy);
+  run(IDM_COPY);
   EXPECT_EQ(samplesOf(clipboard.sound), rampPart(0, 10));
   EXPECT_EQ(system.announced, 1);
   // Rendered on request from the clipboard as it is then: after a later cut, the newer contents.
   setSelection(*doc, 20, 30, 20);
-  run(kEditCut);
+  run(IDM_CUT);
   auto bytes = system.render();
   ASSERT_TRUE(bytes);
   Sound back;
@@ -153,17 +153,17 @@ TEST_F(EditCommandsTest, CutAndCopyFillTheClipboardOnlyCopyAnnounces) {
 
 TEST_F(EditCommandsTest, FinishEditChecksSpaceSetsCursorAndPlaysFromThePreroll) {
   settings.writeUserBool("Settings", "AutoPlaybackAfterEffects", true);
-  run(kEditPaste);  // finishEdit(s, r / 2)
+  run(IDM_PASTE);  // finishEdit(s, r / 2)
   EXPECT_EQ(host.plays, std::vector<int32_t>{0});  // max(0, 1000 − 4000)
   setSelection(*doc, 6000, 6000, 6000);
-  run(kEditPaste);
+  run(IDM_PASTE);
   EXPECT_EQ(host.plays.back(), 2000);
   EXPECT_EQ(doc->cursor, 2000);
 
   host.plays.clear();
   host.spaceOk = false;
   setSelection(*doc, 100, 200, 150);
-  run(kEditDelete);
+  run(IDM_DELETE);
   ASSERT_EQ(host.recorder.shown.size(), 1u);
   EXPECT_EQ(host.recorder.shown[0].text,
             "La dernière action que vous avez appliquée au fichier \"essai.wav\" peut ne pas avoir été enregistrée du "
@@ -179,7 +179,7 @@ TEST_F(EditCommandsTest, PasteConvertsTheClipboardToTheDocumentFormat) {
   doc->sound = soundFrom(44100, 2, std::vector<int32_t>(2 * 44100, 0));
   setSelection(*doc, 1000, 1000, 1000);
   clipboard.sound = soundFrom(22050, 1, std::vector<int32_t>(22050, 1000));
-  run(kEditPaste);
+  run(IDM_PASTE);
   EXPECT_TRUE(host.recorder.shown.empty());
   EXPECT_EQ(host.tasks, std::vector<std::string>{"Converting rate or channels..."});
   EXPECT_EQ(doc->sound.sampleRate, 44100);
@@ -194,7 +194,7 @@ TEST_F(EditCommandsTest, PasteConvertsTheClipboardToTheDocumentFormat) {
   // A cancelled conversion pastes nothing; the undo state taken before is the same state.
   const auto before = samplesOf(doc->sound);
   host.cancelAfterPumps = 0;
-  run(kEditPaste);
+  run(IDM_PASTE);
   EXPECT_EQ(samplesOf(doc->sound), before);
   EXPECT_EQ(doc->modified, 1);
   EXPECT_EQ(doc->undoSlots[doc->undoIndex].label, "Coller");
@@ -203,8 +203,8 @@ TEST_F(EditCommandsTest, PasteConvertsTheClipboardToTheDocumentFormat) {
 TEST_F(EditCommandsTest, PasteNeedsClipboardData) {
   clearSound(clipboard.sound);
   EXPECT_FALSE(commands.canPaste());
-  run(kEditPaste);
-  run(kEditPasteMix);
+  run(IDM_PASTE);
+  run(IDM_PASTE_MIX);
   EXPECT_FALSE(canUndo(*doc));
   // Less than a millisecond is no data.
   clipboard.sound = soundFrom(kRate, 1, std::vector<int32_t>(7, 1));
@@ -222,7 +222,7 @@ TEST_F(EditCommandsTest, SystemClipboardPasteReadsThroughTheWavReader) {
   system.wave = bytes;
   EXPECT_TRUE(commands.canPasteSystem());
   setSelection(*doc, 1000, 1000, 1000);
-  run(kEditPasteSystem);
+  run(IDM_PASTE_SYSTEM);
   EXPECT_EQ(soundLength(doc->sound), kLength + 400);
   EXPECT_EQ(samplesOf(doc->sound)[1200], 1600);
   EXPECT_EQ(doc->selectionEnd, 1400);
@@ -231,7 +231,7 @@ TEST_F(EditCommandsTest, SystemClipboardPasteReadsThroughTheWavReader) {
   const Sound before = doc->sound;
   std::vector<uint8_t> junk(bytes.begin(), bytes.begin() + 20);
   system.wave = junk;
-  run(kEditPasteSystem);
+  run(IDM_PASTE_SYSTEM);
   EXPECT_EQ(soundLength(doc->sound), soundLength(before));
   ASSERT_FALSE(host.recorder.shown.empty());
   EXPECT_EQ(host.recorder.shown.back().caption, "Erreur Fichier");
@@ -239,14 +239,14 @@ TEST_F(EditCommandsTest, SystemClipboardPasteReadsThroughTheWavReader) {
   lying[42] = 0xFF, lying[43] = 0xFF, lying[44] = 0xFF, lying[45] = 0x7F;  // data size far beyond the file
   system.wave = lying;
   setSelection(*doc, 0, 0, 0);
-  run(kEditPasteSystem);
+  run(IDM_PASTE_SYSTEM);
   EXPECT_EQ(soundLength(doc->sound), soundLength(before) + 400);  // only what the file holds
 
   // Nothing on the clipboard: nothing is pasted.
   system.wave.reset();
   EXPECT_FALSE(commands.canPasteSystem());
   const int32_t length = soundLength(doc->sound);
-  run(kEditPasteSystem);
+  run(IDM_PASTE_SYSTEM);
   EXPECT_EQ(soundLength(doc->sound), length);
 }
 
@@ -262,7 +262,7 @@ TEST_F(EditCommandsTest, ClipboardRenderRefusesWhatCannotBeHandedOver) {
 
 TEST_F(EditCommandsTest, SplitAtCursorZeroMovesEverything) {
   doc->cursor = 0;
-  run(kEditSplitAtCursor);
+  run(IDM_SPLIT_AT_CURSOR);
   EXPECT_EQ(soundLength(doc->sound), 0);
   ASSERT_EQ(host.created.size(), 1u);
   EXPECT_EQ(samplesOf(host.created[0].sound), rampPart(0, kLength));
@@ -271,10 +271,10 @@ TEST_F(EditCommandsTest, SplitAtCursorZeroMovesEverything) {
 }
 
 TEST_F(EditCommandsTest, CopyToNewArrangesWindowsWhenAsked) {
-  run(kEditCopyToNew);
+  run(IDM_COPY_TO_NEW);
   EXPECT_EQ(host.arranged, 1);
   settings.writeUserBool("Settings", "AutoArrangeWindows", false);
-  run(kEditCopyToNew);
+  run(IDM_COPY_TO_NEW);
   EXPECT_EQ(host.arranged, 1);
   EXPECT_EQ(samplesOf(host.created[1].sound), rampPart(1000, 3000));
 }
@@ -288,9 +288,9 @@ TEST_F(EditCommandsTest, InsertFileConvertsAndInsertsAtEachPlace) {
     ASSERT_EQ(pumpStream("", ref, sink, p), 0);
   }
   struct Case { int32_t id; int32_t at; const char* label; };
-  for (const Case& c : {Case{kEditInsertFileStart, 0, "Insérer Fichier Au Début"},
-                        Case{kEditInsertFileCursor, 1500, "Insérer Fichier à la Position Actuelle"},
-                        Case{kEditInsertFileEnd, kLength, "Insérer Fichier à la Fin"}}) {
+  for (const Case& c : {Case{IDM_INSERT_FILE_START, 0, "Insérer Fichier Au Début"},
+                        Case{IDM_INSERT_FILE_CURSOR, 1500, "Insérer Fichier à la Position Actuelle"},
+                        Case{IDM_INSERT_FILE_END, kLength, "Insérer Fichier à la Fin"}}) {
     doc->sound = soundFrom(kRate, 1, ramp(kLength, 1));
     setSelection(*doc, 1000, 3000, 1500);
     host.files.push_back(path);
@@ -306,11 +306,11 @@ TEST_F(EditCommandsTest, InsertFileConvertsAndInsertsAtEachPlace) {
   EXPECT_EQ(host.tasks[1], "Insérer Fichier");
   // No file chosen: no change, no undo state.
   const int index = doc->undoIndex;
-  run(kEditInsertFileEnd);
+  run(IDM_INSERT_FILE_END);
   EXPECT_EQ(doc->undoIndex, index);
   // A file that cannot be read: the message, and the document as it was.
   host.files.push_back(dir.file("missing.wav"));
-  run(kEditInsertFileEnd);
+  run(IDM_INSERT_FILE_END);
   EXPECT_EQ(soundLength(doc->sound), kLength + 800);
   EXPECT_EQ(host.recorder.shown.back().caption, "Erreur Fichier");
 }
@@ -320,12 +320,12 @@ TEST_F(EditCommandsTest, SaveSelectionAsksBeforeReplacingAndLeavesTheDocument) {
   tvtest::writeFileBytes(path, {1, 2, 3});
   host.files = {path, path, path};
   host.recorder.reply = BoxAnswer::No;  // chooses again, then the script runs out
-  run(kEditSaveSelection);
+  run(IDM_SAVE_SELECTION);
   EXPECT_EQ(host.choices.size(), 4u);
   EXPECT_EQ(tvtest::readFileBytes(path).size(), 3u);
   host.recorder.reply = BoxAnswer::Yes;
   host.files = {path};
-  run(kEditSaveSelection);
+  run(IDM_SAVE_SELECTION);
   EXPECT_EQ(host.recorder.shown.back().text, "Ce nom de fichier existe déjà. Voulez-vous le remplacer?");
   EXPECT_EQ(host.choices.back().title, "Sauver Fichier Audio comme");
   SourceRef saved = openAudioSource(path);

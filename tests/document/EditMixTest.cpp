@@ -151,7 +151,7 @@ TEST_F(MixTest, PasteMixCommandAndItsDialog) {
     EXPECT_TRUE(r && r->caption == "Valeur Invalide");
     return !m.accept("50", 1, "-5", 50);  // the fade only counts for choice 2
   };
-  commands.run(kEditPasteMix, doc);
+  commands.run(IDM_PASTE_MIX, doc);
   EXPECT_EQ(doc->undoSlots[doc->undoIndex].label, "Coller le Mixage");
   EXPECT_EQ(host.tasks, std::vector<std::string>{"Coller le Mixage"});
   EXPECT_EQ(doc->selectionStart, 1000);
@@ -167,7 +167,7 @@ TEST_F(MixTest, PasteMixCommandAndItsDialog) {
   // the sound is as it was.
   host.mixDialog = [](MixDialogModel&) { return false; };
   const auto before = samplesOf(doc->sound);
-  commands.run(kEditPasteMix, doc);
+  commands.run(IDM_PASTE_MIX, doc);
   EXPECT_EQ(samplesOf(doc->sound), before);
   EXPECT_EQ(doc->modified, 1);
 
@@ -178,7 +178,7 @@ TEST_F(MixTest, PasteMixCommandAndItsDialog) {
     EXPECT_EQ(m.params().mode, kMixOver);
     return !m.accept("100", 0, "", 50);
   };
-  commands.run(kEditPasteMix, doc);
+  commands.run(IDM_PASTE_MIX, doc);
   EXPECT_EQ(soundLength(doc->sound), 4000);
 }
 
@@ -201,7 +201,7 @@ TEST_F(MixTest, MixFileLoadsTheChosenFile) {
     return !m.accept("100", 0, "", 0);  // everything to the left, at twice unity
   };
   setSelection(*doc, 100, 100, 100);
-  commands.run(kEditMixFile, doc);
+  commands.run(IDM_MIX_FILE, doc);
   EXPECT_EQ(host.choices.at(0).folderKey, "MixFileDir");
   EXPECT_EQ(doc->undoSlots[doc->undoIndex].label, "Mixer le Fichier");
   const auto out = samplesOf(doc->sound);

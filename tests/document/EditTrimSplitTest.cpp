@@ -104,7 +104,7 @@ TEST_F(TrimSplitTest, AutoTrimCommand) {
   DocumentRef doc = DocumentRef::create();
   doc->sound = soundFrom(8000, 1, bursts(10000, 1, {{4000, 4500}}));
   setSelection(*doc, 100, 200, 150);
-  commands.run(kEditAutoTrim, doc);
+  commands.run(IDM_AUTO_TRIM, doc);
   EXPECT_EQ(host.tasks, std::vector<std::string>{"AutoTrim"});
   EXPECT_EQ(doc->undoSlots[doc->undoIndex].label, "Coupure Automatique");
   const auto out = samplesOf(doc->sound);
@@ -145,11 +145,11 @@ TEST_F(TrimSplitTest, AutoSplitCommandAsksFirstAndCreatesModifiedPieces) {
   settings.writeUserInt("AutoSplit", "Duration", 100);
   doc->modified = 1;
   host.recorder.reply = BoxAnswer::No;  // refuses to save first: nothing happens
-  commands.run(kEditAutoSplit, doc);
+  commands.run(IDM_AUTO_SPLIT, doc);
   EXPECT_TRUE(host.created.empty());
   EXPECT_EQ(host.saves, 0);
   host.recorder.reply = BoxAnswer::Yes;
-  commands.run(kEditAutoSplit, doc);
+  commands.run(IDM_AUTO_SPLIT, doc);
   EXPECT_EQ(host.saves, 1);
   EXPECT_EQ(host.tasks, std::vector<std::string>{"Coupure Automatique Terminée"});
   ASSERT_EQ(host.created.size(), 3u);
@@ -166,7 +166,7 @@ TEST_F(TrimSplitTest, AutoSplitCommandAsksFirstAndCreatesModifiedPieces) {
   doc->sound = soundFrom(8000, 1, bursts(8000, 1, {{2000, 3000}}));
   doc->modified = 0;
   const size_t boxes = host.recorder.shown.size();
-  commands.run(kEditAutoSplit, doc);
+  commands.run(IDM_AUTO_SPLIT, doc);
   EXPECT_TRUE(host.created.empty());
   EXPECT_EQ(host.recorder.shown.size(), boxes + 1);
 }
@@ -178,12 +178,12 @@ TEST_F(TrimSplitTest, AutoSplitAsksBeforeOpeningVeryManyWindows) {
   doc->name = "C:\\bruit.wav";
   doc->sound = soundFrom(8000, 1, bursts(125000, 1, many));
   host.recorder.reply = BoxAnswer::No;
-  commands.run(kEditAutoSplit, doc);
+  commands.run(IDM_AUTO_SPLIT, doc);
   EXPECT_TRUE(host.created.empty());
   ASSERT_FALSE(host.recorder.shown.empty());
   EXPECT_NE(host.recorder.shown.back().text.find("60"), std::string::npos);
   host.recorder.reply = BoxAnswer::Yes;
-  commands.run(kEditAutoSplit, doc);
+  commands.run(IDM_AUTO_SPLIT, doc);
   EXPECT_EQ(host.created.size(), 60u);
 }
 
@@ -245,10 +245,10 @@ TEST_F(TrimSplitTest, InsertSilenceRefusesZeroAndRepeatRefusesTooMany) {
     EXPECT_TRUE(m.accept("0"));  // refused: the dialog stays open
     return false;                // then the user cancels
   };
-  commands.run(kEditInsertSilenceStart, doc);
+  commands.run(IDM_INSERT_SILENCE_START, doc);
   EXPECT_FALSE(canUndo(*doc));
   EXPECT_EQ(soundLength(doc->sound), 100);
   host.repeatDialog = [](RepeatDialogModel& m) { return !m.accept("2147483647"); };
-  commands.run(kEditRepeat, doc);
+  commands.run(IDM_REPEAT, doc);
   EXPECT_FALSE(canUndo(*doc));
 }

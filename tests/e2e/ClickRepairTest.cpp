@@ -49,10 +49,10 @@ TEST_F(EditorTest, ManualClickRepairRefusesLongSelectionsAndBridgesTheClick) {
   EXPECT_GT(residualDb(wavSamples(file)), -40) << "the click is there";
   HWND frame = startEditor(L"\"" + file + L"\"");
   ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(waitQuery(frame, 9, kFrames), kFrames);
+  ASSERT_EQ(waitQuery(frame, kQueryLength, kFrames), kFrames);
 
   selectTimes(frame, L"0.4", L"0.5");
-  command(frame, 7010);
+  command(frame, IDM_MANUAL_CLICK_REPAIR);
   HWND box = waitDialog(L"Trelvox");
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(messageBoxText(box),
@@ -61,14 +61,14 @@ TEST_F(EditorTest, ManualClickRepairRefusesLongSelectionsAndBridgesTheClick) {
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(waitGone(box));
   settle();
-  EXPECT_EQ(query(frame, 7), 0);
+  EXPECT_EQ(query(frame, kQueryModified), 0);
 
   selectTimes(frame, L"0.454", L"0.455");  // frames 20021 … 20065, 1 ms
-  ASSERT_EQ(query(frame, 3), 20021);
-  ASSERT_EQ(query(frame, 4), 20065);
-  command(frame, 7010);
-  ASSERT_EQ(waitQuery(frame, 7, 1, 30000), 1) << "the document is modified";
-  ASSERT_EQ(waitQuery(frame, 10, 0, 60000), 0);
+  ASSERT_EQ(query(frame, kQuerySelStart), 20021);
+  ASSERT_EQ(query(frame, kQuerySelEnd), 20065);
+  command(frame, IDM_MANUAL_CLICK_REPAIR);
+  ASSERT_EQ(waitQuery(frame, kQueryModified, 1, 30000), 1) << "the document is modified";
+  ASSERT_EQ(waitQuery(frame, kQueryBusy, 0, 60000), 0);
   saveInPlace(frame);
   const auto after = wavSamples(file);
   ASSERT_EQ(after.size(), static_cast<size_t>(kFrames));
@@ -81,17 +81,17 @@ TEST_F(EditorTest, AutomaticClickRepairTakesEveryClickAndUndoBringsThemBack) {
   ASSERT_GT(residualDb(clicked, 4000), -30);
   HWND frame = startEditor(L"\"" + file + L"\"");
   ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(waitQuery(frame, 9, kFrames), kFrames);
+  ASSERT_EQ(waitQuery(frame, kQueryLength, kFrames), kFrames);
 
-  command(frame, 7009);  // nothing selected: the whole sound
-  ASSERT_EQ(waitQuery(frame, 7, 1, 30000), 1) << "the document is modified";
-  ASSERT_EQ(waitQuery(frame, 10, 0, 60000), 0);
+  command(frame, IDM_AUTO_CLICK_REPAIR);  // nothing selected: the whole sound
+  ASSERT_EQ(waitQuery(frame, kQueryModified, 1, 30000), 1) << "the document is modified";
+  ASSERT_EQ(waitQuery(frame, kQueryBusy, 0, 60000), 0);
   saveInPlace(frame);
   const auto after = wavSamples(file);
   ASSERT_EQ(after.size(), static_cast<size_t>(kFrames));
   EXPECT_LT(residualDb(after, 4000), -60);
 
-  command(frame, 2001);
+  command(frame, IDM_UNDO);
   settle();
   saveInPlace(frame);
   EXPECT_TRUE(wavSamples(file) == clicked) << "undo did not bring the clicks back";

@@ -22,7 +22,7 @@ std::wstring writeQuietNoise(const std::wstring& name, int32_t frames, std::vect
 }
 
 void undoAndCheck(HWND frame, const std::wstring& file, const std::vector<int16_t>& original) {
-  command(frame, 2001);
+  command(frame, IDM_UNDO);
   settle();
   saveInPlace(frame);
   const Pcm16Wav back = readPcm16Wav(file);
@@ -38,9 +38,9 @@ TEST_F(EditorTest, EchoWithAPresetFromTheMenuThenUndo) {
   const std::wstring file = writeQuietNoise(L"echo.wav", 30000, &original);
   HWND frame = startEditor(L"\"" + file + L"\"");
   ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(waitQuery(frame, 9, 30000), 30000);
+  ASSERT_EQ(waitQuery(frame, kQueryLength, 30000), 30000);
 
-  command(frame, 4004);
+  command(frame, IDM_ECHO);
   HWND dialog = waitDialog(L"Echo");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(text(GetDlgItem(dialog, 101)), "800");
@@ -62,8 +62,8 @@ TEST_F(EditorTest, EchoWithAPresetFromTheMenuThenUndo) {
   setField(dialog, 102, L"40");
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(waitGone(dialog));
-  ASSERT_EQ(waitQuery(frame, 7, 1), 1);
-  EXPECT_EQ(query(frame, 9), 30000);
+  ASSERT_EQ(waitQuery(frame, kQueryModified, 1), 1);
+  EXPECT_EQ(query(frame, kQueryLength), 30000);
   EXPECT_EQ(readSetting(L"StoredValues", L"EchoTime"), "400");
   EXPECT_EQ(readSetting(L"StoredValues", L"EchoGain"), "40");
 
@@ -84,9 +84,9 @@ TEST_F(EditorTest, SpeedFromItsDialogThenUndo) {
   const std::wstring file = writeQuietNoise(L"speed.wav", 30000, &original);
   HWND frame = startEditor(L"\"" + file + L"\"");
   ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(waitQuery(frame, 9, 30000), 30000);
+  ASSERT_EQ(waitQuery(frame, kQueryLength, 30000), 30000);
 
-  command(frame, 4014);
+  command(frame, IDM_SPEED_AND_PITCH);
   HWND dialog = waitDialog(L"Modification de Vitesse et de Hauteur Tonale");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(text(GetDlgItem(dialog, 160)), "Ajustement de Vitesse/Hauteur Tonale (%)");
@@ -103,7 +103,7 @@ TEST_F(EditorTest, SpeedFromItsDialogThenUndo) {
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(waitGone(dialog));
   // 1.5 times faster: 30000 frames become 20000.
-  EXPECT_EQ(waitQuery(frame, 9, 20000), 20000);
+  EXPECT_EQ(waitQuery(frame, kQueryLength, 20000), 20000);
   EXPECT_EQ(readSetting(L"StoredValues", L"SpSpeedPitch"), "150");
   saveInPlace(frame);
   const Pcm16Wav faster = readPcm16Wav(file);
@@ -112,7 +112,7 @@ TEST_F(EditorTest, SpeedFromItsDialogThenUndo) {
   undoAndCheck(frame, file, original);
 
   // The other two commands share the dialog with their own title and label.
-  command(frame, 4016);
+  command(frame, IDM_PITCH);
   dialog = waitDialog(L"Modification de Hauteur Tonale");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(text(GetDlgItem(dialog, 160)), "Ajustement de Hauteur Tonale (%)");
@@ -125,9 +125,9 @@ TEST_F(EditorTest, ConversionTo22050HzMonoThroughTheFileMenuThenUndo) {
   const std::wstring file = writeQuietNoise(L"convert.wav", 30000, &original);
   HWND frame = startEditor(L"\"" + file + L"\"");
   ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(waitQuery(frame, 9, 30000), 30000);
+  ASSERT_EQ(waitQuery(frame, kQueryLength, 30000), 30000);
 
-  command(frame, 1006);
+  command(frame, IDM_CONVERT_RATE);
   HWND dialog = waitDialog(L"Convertir le Taux d'Echantillonnage");
   ASSERT_NE(dialog, nullptr);
   HWND combo = GetDlgItem(dialog, 170);
@@ -136,9 +136,9 @@ TEST_F(EditorTest, ConversionTo22050HzMonoThroughTheFileMenuThenUndo) {
   SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(row), 0);
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(waitGone(dialog));
-  EXPECT_EQ(waitQuery(frame, 9, 15000), 15000);
+  EXPECT_EQ(waitQuery(frame, kQueryLength, 15000), 15000);
   EXPECT_EQ(readSetting(L"StoredValues", L"ConvertSampleRate"), "22050");
-  sendCommand(frame, 1007);  // Convertir les Canaux -> Mono
+  sendCommand(frame, IDM_MONO);  // Convertir les Canaux -> Mono
   settle();
   saveInPlace(frame);
   const Pcm16Wav converted = readPcm16Wav(file);
@@ -151,7 +151,7 @@ TEST_F(EditorTest, ConversionTo22050HzMonoThroughTheFileMenuThenUndo) {
   for (int16_t s : converted.samples) out += double(s) * s;
   EXPECT_NEAR(10 * std::log10((out / 15000) / (in / 30000)), -3.0, 1.0);
 
-  command(frame, 2001);  // back to stereo
+  command(frame, IDM_UNDO);  // back to stereo
   settle();
   undoAndCheck(frame, file, original);  // back to 44.1 kHz
 }

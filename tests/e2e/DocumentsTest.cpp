@@ -8,7 +8,7 @@ namespace {
 
 // Chooses New and confirms the "Nouveau Fichier" dialog.
 void newDocument(HWND frame) {
-  command(frame, 1001);
+  command(frame, IDM_NEW);
   HWND dialog = waitDialog(L"Nouveau Fichier");
   ASSERT_NE(dialog, nullptr);
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
@@ -64,10 +64,10 @@ TEST_F(EditorTest, NewDocumentsAndTheClosingQuestions) {
 
   // A modified document asks; Cancel keeps it, a cancelled Save As keeps it, No closes it.
   const std::string question = "Enregistrer les modifications sous \"Sans Titre 3\"?";
-  command(frame, 1003);
+  command(frame, IDM_CLOSE);
   answerBox(L"Trelvox", question, IDCANCEL);
   EXPECT_EQ(query(frame, kQueryDocumentCount), 4);
-  command(frame, 1003);
+  command(frame, IDM_CLOSE);
   answerBox(L"Trelvox", question, IDYES);
   HWND saveAs = waitDialog(L"Enregistrer le Fichier Sous");
   ASSERT_NE(saveAs, nullptr);
@@ -75,7 +75,7 @@ TEST_F(EditorTest, NewDocumentsAndTheClosingQuestions) {
   EXPECT_TRUE(waitGone(saveAs));
   settle();
   EXPECT_EQ(query(frame, kQueryDocumentCount), 4) << "a save that did not happen keeps the document";
-  command(frame, 1003);
+  command(frame, IDM_CLOSE);
   answerBox(L"Trelvox", question, IDNO);
   EXPECT_EQ(query(frame, kQueryDocumentCount), 3);
 
@@ -86,7 +86,7 @@ TEST_F(EditorTest, NewDocumentsAndTheClosingQuestions) {
   EXPECT_EQ(titles.size(), 4u);
 
   // Nothing modified: Quit asks nothing and the editor ends.
-  command(frame, 1048);
+  command(frame, IDM_EXIT);
   EXPECT_TRUE(waitExit(s.process, 15000)) << "a question was asked: " << messageBoxText(findDialog(L"Trelvox"));
   CloseHandle(s.process);
 }
@@ -98,7 +98,7 @@ TEST_F(EditorTest, SaveWritesThroughATemporaryFileAndAFailedSaveKeepsTheDocument
   ASSERT_EQ(waitQuery(frame, kQueryDocumentCount, 1), 1);
   const std::string before = readFile(a);
   // Save over the file itself (its name): rewritten in place, unmodified afterwards, no leftovers.
-  sendCommand(frame, 1004);
+  sendCommand(frame, IDM_SAVE);
   settle(500);
   EXPECT_EQ(query(frame, kQueryModified), 0);
   const std::string after = readFile(a);
@@ -143,7 +143,7 @@ TEST_F(EditorTest, CloseWithAFailedSaveKeepsTheDocument) {
   ASSERT_TRUE(DeleteFileW(path.c_str()));
   ASSERT_TRUE(RemoveDirectoryW(folder.c_str()));
 
-  command(frame, 1003);
+  command(frame, IDM_CLOSE);
   answerBox(L"Trelvox", "Enregistrer les modifications sous \"epsilon.wav\"?", IDYES);
   HWND error = waitDialog(L"Erreur");
   ASSERT_NE(error, nullptr);

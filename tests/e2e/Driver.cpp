@@ -223,15 +223,15 @@ void sendCommand(HWND frame, int id) {
 }
 
 bool modifyByDeletingAll(HWND frame) {
-  sendCommand(frame, 2007);  // Tout Sélectionner
-  sendCommand(frame, 2006);  // Supprimer
+  sendCommand(frame, IDM_SELECT_ALL);  // Tout Sélectionner
+  sendCommand(frame, IDM_DELETE);  // Supprimer
   return waitQuery(frame, kQueryModified, 1, 5000) == 1;
 }
 
 bool copyAllToNewDocument(HWND frame) {
   const LRESULT before = query(frame, kQueryDocumentCount);
-  sendCommand(frame, 2007);  // Tout Sélectionner
-  sendCommand(frame, 2021);  // Copier Vers Nouveau
+  sendCommand(frame, IDM_SELECT_ALL);  // Tout Sélectionner
+  sendCommand(frame, IDM_COPY_TO_NEW);  // Copier Vers Nouveau
   return waitQuery(frame, kQueryDocumentCount, before + 1, 5000) == before + 1;
 }
 
@@ -387,13 +387,13 @@ void screenshot(const std::wstring& name) {
 }
 
 void saveInPlace(HWND frame) {
-  sendCommand(frame, 1004);
+  sendCommand(frame, IDM_SAVE);
   EXPECT_EQ(waitQuery(frame, kQueryModified, 0, 30000), 0) << "the save did not finish";
   settle(300);
 }
 
 void selectTimes(HWND frame, const wchar_t* from, const wchar_t* to) {
-  command(frame, 2027);
+  command(frame, IDM_SELECT_TIME);
   HWND dialog = waitDialog(L"Sélectionner le Délai Spécifié");
   ASSERT_NE(dialog, nullptr);
   setField(dialog, 101, from);
@@ -412,7 +412,7 @@ void chooseRow(HWND dialog, int combo, int row) {
 }
 
 void saveAsThroughDialogs(HWND frame, const std::wstring& path, const std::wstring& optionsTitle) {
-  command(frame, 1005);
+  command(frame, IDM_SAVE_AS);
   HWND dialog = waitDialog(L"Enregistrer le Fichier Sous");
   ASSERT_NE(dialog, nullptr);
   settle(500);

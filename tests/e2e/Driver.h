@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestQuery.h"
+#include "core/CommandIds.h"
 
 namespace e2e {
 
@@ -60,15 +61,15 @@ HWND mdiClient(HWND frame);
 std::vector<std::string> childTitles(HWND frame);
 // Lets the editor handle what was sent; `ms` at least.
 void settle(DWORD ms = 300);
-// "Enregistrer" (command 1004): returns when the active document reads as saved.
+// "Enregistrer" (IDM_SAVE): returns when the active document reads as saved.
 void saveInPlace(HWND frame);
-// Types a selection in "Sélectionner le Délai Spécifié" (command 2027), in seconds, and confirms it.
+// Types a selection in "Sélectionner le Délai Spécifié" (IDM_SELECT_TIME), in seconds, and confirms it.
 void selectTimes(HWND frame, const wchar_t* from, const wchar_t* to);
 // A dialog's controls changed as the user would: an edit's text; a list's row with the
 // notification the dialog listens for.
 void setField(HWND dialog, int item, const wchar_t* value);
 void chooseRow(HWND dialog, int combo, int row);
-// Save As (command 1005) through the file dialog, then confirms the format's options dialog of
+// Save As (IDM_SAVE_AS) through the file dialog, then confirms the format's options dialog of
 // that title ("Sélectionner Fichier au Format Wave" for WAV) as it opens.
 void saveAsThroughDialogs(HWND frame, const std::wstring& path, const std::wstring& optionsTitle);
 

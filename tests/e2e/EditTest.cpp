@@ -14,8 +14,6 @@ using namespace e2e;
 
 namespace {
 
-constexpr int kCut = 2002, kCopy = 2003, kPaste = 2004, kUndo = 2001, kRedo = 2033, kGoEnd = 3010,
-              kPasteSystem = 2025;
 
 // The samples writeWav puts in a file: frame i is (i % 100) × 200 − 10000.
 std::string fixtureSamples(int32_t from, int32_t to) {
@@ -67,28 +65,28 @@ TEST_F(EditorTest, CutMovePasteUndoRedoAndSaveAs) {
   ASSERT_NE(frame, nullptr);
   ASSERT_EQ(waitQuery(frame, kQueryDocumentCount, 1), 1);
   ASSERT_EQ(waitQuery(frame, kQueryLength, 8000), 8000);
-  EXPECT_FALSE(menuEnabled(frame, kPaste)) << "nothing to paste yet";
+  EXPECT_FALSE(menuEnabled(frame, IDM_PASTE)) << "nothing to paste yet";
 
   selectTimes(frame, L"0.25", L"0.5");
   EXPECT_EQ(query(frame, kQuerySelStart), 2000);
   EXPECT_EQ(query(frame, kQuerySelEnd), 4000);
-  sendCommand(frame, kCut);
+  sendCommand(frame, IDM_CUT);
   EXPECT_EQ(query(frame, kQueryLength), 6000);
   EXPECT_EQ(query(frame, kQueryModified), 1);
-  EXPECT_TRUE(menuEnabled(frame, kPaste));
-  EXPECT_TRUE(menuEnabled(frame, kUndo));
+  EXPECT_TRUE(menuEnabled(frame, IDM_PASTE));
+  EXPECT_TRUE(menuEnabled(frame, IDM_UNDO));
 
-  sendCommand(frame, kGoEnd);
+  sendCommand(frame, IDM_GO_END);
   EXPECT_EQ(query(frame, kQueryCursor), 6000);
-  sendCommand(frame, kPaste);
+  sendCommand(frame, IDM_PASTE);
   EXPECT_EQ(query(frame, kQueryLength), 8000);
   EXPECT_EQ(query(frame, kQuerySelStart), 6000);
   EXPECT_EQ(query(frame, kQuerySelEnd), 8000);
 
-  sendCommand(frame, kUndo);
+  sendCommand(frame, IDM_UNDO);
   EXPECT_EQ(query(frame, kQueryLength), 6000);
-  EXPECT_TRUE(menuEnabled(frame, kRedo));
-  sendCommand(frame, kRedo);
+  EXPECT_TRUE(menuEnabled(frame, IDM_REDO));
+  sendCommand(frame, IDM_REDO);
   EXPECT_EQ(query(frame, kQueryLength), 8000);
 
   const std::wstring out = scratchFolder() + L"\\edit-result.wav";
@@ -123,10 +121,10 @@ TEST_F(EditorTest, MouseSelectionCutClickPasteUndoRedoAndSaveAs) {
   EXPECT_NEAR(a / double(kRate), 0.5, column + 0.01);
   EXPECT_NEAR(b / double(kRate), 1.25, column + 0.01);
   ASSERT_LT(a, b);
-  EXPECT_NEAR(displayedSeconds(frame, 106), a / double(kRate), 0.0101);
-  EXPECT_NEAR(displayedSeconds(frame, 107), b / double(kRate), 0.0101);
+  EXPECT_NEAR(displayedSeconds(frame, IDC_TIME_SEL_START), a / double(kRate), 0.0101);
+  EXPECT_NEAR(displayedSeconds(frame, IDC_TIME_SEL_END), b / double(kRate), 0.0101);
 
-  sendCommand(frame, kCut);
+  sendCommand(frame, IDM_CUT);
   EXPECT_EQ(query(frame, kQueryLength), kFrames - (b - a));
   settle(500);  // the views redraw the shorter sound
 
@@ -136,18 +134,18 @@ TEST_F(EditorTest, MouseSelectionCutClickPasteUndoRedoAndSaveAs) {
   EXPECT_EQ(query(frame, kQuerySelStart), query(frame, kQuerySelEnd)) << "a click selects nothing";
   EXPECT_GT(c, 0);
   ASSERT_LT(c, a - kRate / 10);
-  EXPECT_NEAR(displayedSeconds(frame, 109), c / double(kRate), 0.0101);
+  EXPECT_NEAR(displayedSeconds(frame, IDC_TIME_CURSOR), c / double(kRate), 0.0101);
 
-  sendCommand(frame, kPaste);
+  sendCommand(frame, IDM_PASTE);
   EXPECT_EQ(query(frame, kQueryLength), kFrames);
   EXPECT_EQ(query(frame, kQuerySelStart), c);
   // The pasted length is selected as whole milliseconds: up to 7 frames short at 8000 Hz.
   const LRESULT shortBy = c + (b - a) - query(frame, kQuerySelEnd);
   EXPECT_GE(shortBy, 0);
   EXPECT_LT(shortBy, kRate / 1000);
-  sendCommand(frame, kUndo);
+  sendCommand(frame, IDM_UNDO);
   EXPECT_EQ(query(frame, kQueryLength), kFrames - (b - a));
-  sendCommand(frame, kRedo);
+  sendCommand(frame, IDM_REDO);
   EXPECT_EQ(query(frame, kQueryLength), kFrames);
 
   const std::wstring out = scratchFolder() + L"\\mouse-result.wav";
@@ -170,7 +168,7 @@ TEST_F(EditorTest, CopyRendersWaveDataForAnotherProcess) {
   ASSERT_NE(frame, nullptr);
   ASSERT_EQ(waitQuery(frame, kQueryLength, 8000), 8000);
   selectTimes(frame, L"0.125", L"0.375");
-  sendCommand(frame, kCopy);
+  sendCommand(frame, IDM_COPY);
   EXPECT_EQ(query(frame, kQueryModified), 0) << "copying changes nothing";
 
   // This test is the other process: asking for CF_WAVE makes the editor render it now.
@@ -208,11 +206,11 @@ TEST_F(EditorTest, WaveDataFromAnotherProcessPastes) {
   ASSERT_NE(SetClipboardData(CF_WAVE, h), nullptr);
   CloseClipboard();
   settle();
-  EXPECT_TRUE(menuEnabled(frame, kPasteSystem));
-  EXPECT_FALSE(menuEnabled(frame, kPaste)) << "the editor's own clipboard is still empty";
+  EXPECT_TRUE(menuEnabled(frame, IDM_PASTE_SYSTEM));
+  EXPECT_FALSE(menuEnabled(frame, IDM_PASTE)) << "the editor's own clipboard is still empty";
 
-  sendCommand(frame, kGoEnd);
-  sendCommand(frame, kPasteSystem);
+  sendCommand(frame, IDM_GO_END);
+  sendCommand(frame, IDM_PASTE_SYSTEM);
   EXPECT_EQ(query(frame, kQueryLength), 9200);
   EXPECT_EQ(query(frame, kQuerySelStart), 8000);
   EXPECT_EQ(query(frame, kQuerySelEnd), 9200);
@@ -229,7 +227,7 @@ TEST_F(EditorTest, WaveDataFromAnotherProcessPastes) {
   GlobalUnlock(h);
   SetClipboardData(CF_WAVE, h);
   CloseClipboard();
-  command(frame, kPasteSystem);
+  command(frame, IDM_PASTE_SYSTEM);
   HWND box = waitDialog(L"Erreur Fichier");
   ASSERT_NE(box, nullptr);
   PostMessageW(box, WM_COMMAND, IDOK, 0);
@@ -264,7 +262,7 @@ TEST_F(EditorTest, KeysAndDialogsOfTheEditCommands) {
   EXPECT_EQ(query(frame, kQueryLength), 16000);
 
   // Insert silence at the cursor: 0 ms is refused and the dialog stays; 250 ms inserts 2000 frames.
-  command(frame, 2016);
+  command(frame, IDM_INSERT_SILENCE_CURSOR);
   HWND dialog = waitDialog(L"Insérer Silence");
   ASSERT_NE(dialog, nullptr);
   SetDlgItemTextW(dialog, 101, L"0");
@@ -282,7 +280,7 @@ TEST_F(EditorTest, KeysAndDialogsOfTheEditCommands) {
   EXPECT_EQ(readSetting(L"StoredValues", L"SilenceTimes"), "250");
 
   // Paste-mix: a volume above 100 is refused; Cancel leaves the sound as it was.
-  command(frame, 2005);
+  command(frame, IDM_PASTE_MIX);
   dialog = waitDialog(L"Coller le Mixage");
   ASSERT_NE(dialog, nullptr);
   SetDlgItemTextW(dialog, 101, L"150");
@@ -304,9 +302,9 @@ TEST_F(EditorTest, CopiedWaveOutlivesTheEditor) {
   ASSERT_NE(frame, nullptr);
   ASSERT_EQ(waitQuery(frame, kQueryLength, 8000), 8000);
   selectTimes(frame, L"0.5", L"0.625");
-  sendCommand(frame, kCopy);
+  sendCommand(frame, IDM_COPY);
   // Nobody asked for the data; quitting hands it over while the blocks still exist.
-  command(frame, 1048);
+  command(frame, IDM_EXIT);
   ASSERT_TRUE(waitGone(frame, 20000));
   settle(500);
   std::string wav;

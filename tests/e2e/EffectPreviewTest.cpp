@@ -14,7 +14,7 @@ using namespace e2e;
 namespace {
 
 constexpr int32_t kRate = 44100;
-constexpr int kCmdAmplify = 4001, kPreview = 140;
+constexpr int kPreview = 140;
 
 // A 2-second 44.1 kHz stereo 16-bit WAV of full-range noise; `pcm` receives its samples.
 std::wstring writeNoiseWav(const std::wstring& name, std::vector<int16_t>& pcm) {
@@ -90,7 +90,7 @@ TEST_F(EditorTest, AmplifyPreviewPlaysTheSelectionAmplifiedAndLeavesTheDocument)
   std::vector<double> halved;
   for (LRESULT i = selStart * 2; i < selEnd * 2; ++i) halved.push_back(pcm[static_cast<size_t>(i)] * 0.5);
 
-  command(frame, kCmdAmplify);
+  command(frame, IDM_AMPLIFY);
   HWND dialog = waitDialog(L"Amplifier");
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kPreview)));
@@ -141,9 +141,9 @@ TEST_F(EditorTest, AmplifyPreviewPlaysTheSelectionAmplifiedAndLeavesTheDocument)
   EXPECT_EQ(query(frame, kQueryCursor), cursor);
   EXPECT_EQ(readFile(file), before);
   // The transport has the player back: Play plays the document and moves its cursor.
-  sendCommand(frame, 3002);
+  sendCommand(frame, IDM_PLAY);
   const DWORD end = GetTickCount() + 3000;
   while (query(frame, kQueryCursor) == cursor && GetTickCount() < end) Sleep(20);
   EXPECT_NE(query(frame, kQueryCursor), cursor);
-  sendCommand(frame, 3006);
+  sendCommand(frame, IDM_STOP);
 }

@@ -34,9 +34,9 @@ TEST_F(EditorTest, AmplifyFromTheMenuWithPresetRefusalUndoAndMemory) {
   const std::wstring file = writeNoiseWav(L"amplify.wav", 30000, &original);
   HWND frame = startEditor(L"\"" + file + L"\"");
   ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(waitQuery(frame, 9, 30000), 30000);
+  ASSERT_EQ(waitQuery(frame, kQueryLength, 30000), 30000);
 
-  command(frame, 4001);
+  command(frame, IDM_AMPLIFY);
   HWND dialog = waitDialog(L"Amplifier");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(text(GetDlgItem(dialog, 101)), "100");  // nothing remembered yet: the default
@@ -59,14 +59,14 @@ TEST_F(EditorTest, AmplifyFromTheMenuWithPresetRefusalUndoAndMemory) {
   ASSERT_TRUE(waitGone(box));
   settle();
   ASSERT_TRUE(IsWindow(dialog));
-  EXPECT_EQ(query(frame, 7), 0) << "nothing applied yet";
+  EXPECT_EQ(query(frame, kQueryModified), 0) << "nothing applied yet";
 
   choosePreset(dialog, 2);  // "Réduire de Moitié"
   EXPECT_EQ(text(GetDlgItem(dialog, 101)), "50");
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(waitGone(dialog));
-  ASSERT_EQ(waitQuery(frame, 7, 1), 1) << "the document is modified";
-  EXPECT_EQ(query(frame, 9), 30000);
+  ASSERT_EQ(waitQuery(frame, kQueryModified, 1), 1) << "the document is modified";
+  EXPECT_EQ(query(frame, kQueryLength), 30000);
   EXPECT_EQ(readSetting(L"StoredValues", L"AmplifyGain"), "50");
 
   saveInPlace(frame);
@@ -81,13 +81,13 @@ TEST_F(EditorTest, AmplifyFromTheMenuWithPresetRefusalUndoAndMemory) {
   EXPECT_GT(changed, original.size() * 9 / 10);
 
   // Annuler gives back every sample.
-  command(frame, 2001);
+  command(frame, IDM_UNDO);
   settle();
   saveInPlace(frame);
   EXPECT_EQ(wavSamples(file), original);
 
   // Next time the dialog shows the remembered value; Annuler changes nothing.
-  command(frame, 4001);
+  command(frame, IDM_AMPLIFY);
   dialog = waitDialog(L"Amplifier");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(text(GetDlgItem(dialog, 101)), "50");
@@ -104,9 +104,9 @@ TEST_F(EditorTest, EnvelopeDialogEditsPointsAndKeepsThemInEnvelopeDat) {
   const std::wstring file = writeNoiseWav(L"envelope.wav", 25600, &original);
   HWND frame = startEditor(L"\"" + file + L"\"");
   ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(waitQuery(frame, 9, 25600), 25600);
+  ASSERT_EQ(waitQuery(frame, kQueryLength, 25600), 25600);
 
-  command(frame, 4008);
+  command(frame, IDM_ENVELOPE);
   HWND dialog = waitDialog(L"Enveloppe");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(readFile(dat), std::string("\x02\x00\x80\xff\x80", 5)) << "the default list is written at once";
@@ -121,7 +121,7 @@ TEST_F(EditorTest, EnvelopeDialogEditsPointsAndKeepsThemInEnvelopeDat) {
   settle();
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(waitGone(dialog));
-  ASSERT_EQ(waitQuery(frame, 7, 1), 1);
+  ASSERT_EQ(waitQuery(frame, kQueryModified, 1), 1);
   const std::string stored = readFile(dat);
   ASSERT_EQ(stored.size(), 7u);
   EXPECT_EQ(stored[0], 3);
@@ -142,8 +142,8 @@ TEST_F(EditorTest, CrossFadeDialogShowsItsThreeTimesAndRemembersThem) {
   const std::wstring file = writeNoiseWav(L"crossfade.wav", 30000, &original);
   HWND frame = startEditor(L"\"" + file + L"\"");
   ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(waitQuery(frame, 9, 30000), 30000);
-  command(frame, 4021);
+  ASSERT_EQ(waitQuery(frame, kQueryLength, 30000), 30000);
+  command(frame, IDM_CROSS_FADE);
   HWND dialog = waitDialog(L"Fondu Enchaîné");
   ASSERT_NE(dialog, nullptr);
   for (int item : {101, 102, 103}) EXPECT_EQ(text(GetDlgItem(dialog, item)), "300") << item;
@@ -151,7 +151,7 @@ TEST_F(EditorTest, CrossFadeDialogShowsItsThreeTimesAndRemembersThem) {
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(waitGone(dialog));
   // No selection: the whole sound. 300 ms of gap and fade-in at 44.1 kHz leave 13230 frames.
-  EXPECT_EQ(waitQuery(frame, 9, 13230), 13230);
+  EXPECT_EQ(waitQuery(frame, kQueryLength, 13230), 13230);
   EXPECT_EQ(readSetting(L"CrossFade", L"FadeOutTimeMS"), "100");
   EXPECT_EQ(readSetting(L"CrossFade", L"GapTimeMS"), "300");
 }

@@ -55,8 +55,8 @@ TEST_F(EditorTest, EqualizerDrawsACurveWithTheMouseAndAppliesIt) {
   const std::wstring file = writeTwoTones(L"eq.wav");
   HWND frame = startEditor(L"\"" + file + L"\"");
   ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(waitQuery(frame, 9, kFrames), kFrames);
-  command(frame, 4003);
+  ASSERT_EQ(waitQuery(frame, kQueryLength, kFrames), kFrames);
+  command(frame, IDM_EQUALIZER);
   HWND dialog = waitDialog(L"Egalisateur");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(readFile(dat), std::string("\x02\x00\x80\xff\x80", 5)) << "the flat curve is written at once";
@@ -80,8 +80,8 @@ TEST_F(EditorTest, EqualizerDrawsACurveWithTheMouseAndAppliesIt) {
   EXPECT_NE(text(GetDlgItem(dialog, 121)).find(" Hz, "), std::string::npos) << "the pointer's frequency and level";
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(waitGone(dialog));
-  ASSERT_EQ(waitQuery(frame, 7, 1, 30000), 1) << "the document is modified";
-  ASSERT_EQ(waitQuery(frame, 10, 0, 60000), 0) << "the render did not finish";
+  ASSERT_EQ(waitQuery(frame, kQueryModified, 1, 30000), 1) << "the document is modified";
+  ASSERT_EQ(waitQuery(frame, kQueryBusy, 0, 60000), 0) << "the render did not finish";
 
   const std::string stored = readFile(dat);
   ASSERT_EQ(stored.size(), 7u);

@@ -10,8 +10,8 @@ namespace {
 void accept(HWND frame, HWND dialog) {
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(waitGone(dialog));
-  ASSERT_EQ(waitQuery(frame, 7, 1, 30000), 1) << "the document is modified";
-  ASSERT_EQ(waitQuery(frame, 10, 0, 60000), 0) << "the render did not finish";
+  ASSERT_EQ(waitQuery(frame, kQueryModified, 1, 30000), 1) << "the document is modified";
+  ASSERT_EQ(waitQuery(frame, kQueryBusy, 0, 60000), 0) << "the render did not finish";
 }
 
 }  // namespace
@@ -20,9 +20,9 @@ TEST_F(EditorTest, FilterDialogsWithPresetsRefusalsAndMemory) {
   const std::wstring file = writeWav(L"filters.wav", 44100, 44100);
   HWND frame = startEditor(L"\"" + file + L"\"");
   ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(waitQuery(frame, 9, 44100), 44100);
+  ASSERT_EQ(waitQuery(frame, kQueryLength, 44100), 44100);
 
-  command(frame, 4026);
+  command(frame, IDM_DISTORTION);
   HWND dialog = waitDialog(L"Distorsion");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(text(GetDlgItem(dialog, 101)), "0.5");
@@ -45,7 +45,7 @@ TEST_F(EditorTest, FilterDialogsWithPresetsRefusalsAndMemory) {
   EXPECT_EQ(readSetting(L"Distortion", L"Degree"), "0.6");
   EXPECT_EQ(readSetting(L"Distortion", L"Level"), "-3");
 
-  command(frame, 4012);
+  command(frame, IDM_COMPRESSOR);
   dialog = waitDialog(L"Compresseur de Gamme d'Amplification");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(SendMessageW(GetDlgItem(dialog, 103), CB_GETCOUNT, 0, 0), 7);
@@ -58,7 +58,7 @@ TEST_F(EditorTest, FilterDialogsWithPresetsRefusalsAndMemory) {
   EXPECT_EQ(readSetting(L"StoredValues", L"CompressorRatio"), "2");
   EXPECT_EQ(readSetting(L"StoredValues", L"CompressorLimit"), "3");
 
-  command(frame, 4011);
+  command(frame, IDM_HIGH_PASS);
   dialog = waitDialog(L"Filtre Passe-Haut");
   ASSERT_NE(dialog, nullptr);
   EXPECT_EQ(text(GetDlgItem(dialog, 101)), "250");

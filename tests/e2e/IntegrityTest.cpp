@@ -104,7 +104,7 @@ TEST_F(EditorTest, ASaveWhoseBlocksAreGoneFailsAndKeepsTheFile) {
   ASSERT_GT(removed, 0);
 
   // Saving over the file itself: the message says why, and the file is as it was.
-  command(frame, 1004);  // posted: the message box comes inside the command
+  command(frame, IDM_SAVE);  // posted: the message box comes inside the command
   HWND box = waitDialog(L"Erreur");
   ASSERT_NE(box, nullptr);
   EXPECT_NE(messageBoxText(box).find("ne peut plus être lue"), std::string::npos) << messageBoxText(box);

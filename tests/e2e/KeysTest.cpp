@@ -18,7 +18,7 @@ std::string record(uint32_t key, std::vector<uint32_t> commands) {
 TEST_F(EditorTest, ShortcutsRepeatsAndShiftSelection) {
   CreateDirectoryW(appDataFolder().c_str(), nullptr);
   // Ctrl+S runs "Tout Sélectionner" then "Stop" instead of Save.
-  ASSERT_TRUE(writeFile(appDataFolder() + L"\\keys.dat", std::string(1, '\0') + record(0x20000 | 'S', {2007, 3006})));
+  ASSERT_TRUE(writeFile(appDataFolder() + L"\\keys.dat", std::string(1, '\0') + record(0x20000 | 'S', {IDM_SELECT_ALL, IDM_STOP})));
   const std::wstring a = writeWav(L"keys.wav", 8000, 16000);
   HWND frame = startEditor(L"\"" + a + L"\"");
   ASSERT_NE(frame, nullptr);
@@ -30,9 +30,9 @@ TEST_F(EditorTest, ShortcutsRepeatsAndShiftSelection) {
   tap('S');
   keyUp(VK_CONTROL);
   settle();
-  EXPECT_EQ(query(frame, kQueryCommandCount, 2007), 1);
-  EXPECT_EQ(query(frame, kQueryCommandCount, 3006), 1);
-  EXPECT_EQ(query(frame, kQueryCommandCount, 1004), 0);
+  EXPECT_EQ(query(frame, kQueryCommandCount, IDM_SELECT_ALL), 1);
+  EXPECT_EQ(query(frame, kQueryCommandCount, IDM_STOP), 1);
+  EXPECT_EQ(query(frame, kQueryCommandCount, IDM_SAVE), 0);
   EXPECT_EQ(query(frame, kQuerySelStart), 0);
   EXPECT_EQ(query(frame, kQuerySelEnd), 16000);
 
@@ -45,7 +45,7 @@ TEST_F(EditorTest, ShortcutsRepeatsAndShiftSelection) {
   keyUp('Z');
   keyUp(VK_CONTROL);
   settle();
-  EXPECT_EQ(query(frame, kQueryCommandCount, 2001), 1);
+  EXPECT_EQ(query(frame, kQueryCommandCount, IDM_UNDO), 1);
   EXPECT_EQ(query(frame, kQueryLength), 16000);
 
   // End, then Shift+Home selects from the end to the start; after Shift is up, End only moves.
@@ -68,7 +68,7 @@ TEST_F(EditorTest, ShortcutsRepeatsAndShiftSelection) {
 
 TEST_F(EditorTest, KeysFileWithABadVersionIsReported) {
   CreateDirectoryW(appDataFolder().c_str(), nullptr);
-  ASSERT_TRUE(writeFile(appDataFolder() + L"\\keys.dat", std::string(1, '\x01') + record(0x41, {3006})));
+  ASSERT_TRUE(writeFile(appDataFolder() + L"\\keys.dat", std::string(1, '\x01') + record(0x41, {IDM_STOP})));
   Started s = start(L"");
   HWND box = waitDialog(L"Erreur Fichier", 20000);
   ASSERT_NE(box, nullptr);

@@ -59,15 +59,15 @@ TEST_F(EditorTest, GreyingFollowsTheActiveDocumentAndHelpReachesTheStatusLine) {
   std::vector<int> needing;
   for (const tv::CommandEntry& c : tv::commandTable())
     if (c.menuText && tv::commandNeedsDocument(c.id)) needing.push_back(c.id);
-  for (int id = 4001; id <= 4026; ++id)
-    if (id != 4013) needing.push_back(id);
+  for (int id = IDM_AMPLIFY; id <= IDM_DISTORTION; ++id)
+    if (id != IDM_COMPRESSOR + 1) needing.push_back(id);  // the one number without an effect
   for (int id : needing) EXPECT_TRUE(greyed(id)) << id << " without a document";
-  for (int id : {1001, 1002, 1010, 1048, 2028, 3001, 5040, 7001, 9090}) EXPECT_FALSE(greyed(id)) << id;
-  for (int id : {2008, 2010, 2016, 2021, 2029, 4001, 4007, 4010, 4021, 7001, 7005}) EXPECT_FALSE(toolbarEnabled(90, id)) << id;
-  EXPECT_FALSE(toolbarEnabled(89, 1012));
-  EXPECT_FALSE(toolbarEnabled(89, 8003));
-  EXPECT_TRUE(toolbarEnabled(89, 1001));
-  for (int id = 111; id <= 117; ++id) EXPECT_EQ(query(frame, kQueryTransportEnabled, id), 0) << id;
+  for (int id : {IDM_NEW, IDM_OPEN, IDM_OPTIONS, IDM_EXIT, IDM_SAVE_SELECTION, IDM_RECORD, IDM_CLOSE_ALL, IDM_SPECTRUM, IDM_ABOUT}) EXPECT_FALSE(greyed(id)) << id;
+  for (int id : {IDM_MIX_FILE, IDM_CROP, IDM_INSERT_SILENCE_CURSOR, IDM_COPY_TO_NEW, IDM_SPLIT_AT_CURSOR, IDM_AMPLIFY, IDM_FADE_OUT, IDM_NOISE_REDUCTION, IDM_CROSS_FADE, IDM_SPECTRUM, IDM_SPECTROGRAM}) EXPECT_FALSE(toolbarEnabled(IDC_EFFECTS_TOOLBAR, id)) << id;
+  EXPECT_FALSE(toolbarEnabled(IDC_MAIN_TOOLBAR, IDM_BURN_AUDIO_CD));
+  EXPECT_FALSE(toolbarEnabled(IDC_MAIN_TOOLBAR, IDM_BOOKMARK_LIST));
+  EXPECT_TRUE(toolbarEnabled(IDC_MAIN_TOOLBAR, IDM_NEW));
+  for (int id = IDC_TRANSPORT_PLAY; id <= IDC_TRANSPORT_END; ++id) EXPECT_EQ(query(frame, kQueryTransportEnabled, id), 0) << id;
   EXPECT_NE(query(frame, kQueryTransportEnabled, 118), 0);
 
   const std::wstring a = writeWav(L"grey.wav", 8000, 4000);
@@ -85,23 +85,23 @@ TEST_F(EditorTest, GreyingFollowsTheActiveDocumentAndHelpReachesTheStatusLine) {
   }
   for (int id : needing) {
     const bool expectGrey =
-        id == 2001 || id == 2033 || id == 2004 || id == 2005 || id == 2025 || id == 2026 || id == 4025;
+        id == IDM_UNDO || id == IDM_REDO || id == IDM_PASTE || id == IDM_PASTE_MIX || id == IDM_PASTE_SYSTEM || id == IDM_PASTE_MIX_SYSTEM || id == IDM_NOISE_SAMPLE;
     EXPECT_EQ(greyed(id), expectGrey) << id << " with a document";
   }
-  for (int id : {2008, 2010, 4001, 7005}) EXPECT_TRUE(toolbarEnabled(90, id)) << id;
-  for (int id = 111; id <= 117; ++id) EXPECT_NE(query(frame, kQueryTransportEnabled, id), 0) << id;
+  for (int id : {IDM_MIX_FILE, IDM_CROP, IDM_AMPLIFY, IDM_SPECTROGRAM}) EXPECT_TRUE(toolbarEnabled(IDC_EFFECTS_TOOLBAR, id)) << id;
+  for (int id = IDC_TRANSPORT_PLAY; id <= IDC_TRANSPORT_END; ++id) EXPECT_NE(query(frame, kQueryTransportEnabled, id), 0) << id;
   ASSERT_TRUE(modifyByDeletingAll(frame));  // an undoable change
-  EXPECT_FALSE(greyed(2001));
+  EXPECT_FALSE(greyed(IDM_UNDO));
 
   // The help text of every item shows in the status line.
-  HWND status = GetDlgItem(frame, 110);
+  HWND status = GetDlgItem(frame, IDC_STATUS_BAR);
   ASSERT_NE(status, nullptr);
   for (const tv::CommandEntry& c : tv::commandTable()) {
     if (!c.helpText) continue;
     SendMessageW(frame, WM_MENUSELECT, MAKEWPARAM(c.id, MF_STRING), 1);
     EXPECT_EQ(text(status), c.helpText) << c.id;
   }
-  SendMessageW(frame, WM_MENUSELECT, MAKEWPARAM(1050, MF_STRING), 1);
+  SendMessageW(frame, WM_MENUSELECT, MAKEWPARAM(IDM_RECENT_FIRST, MF_STRING), 1);
   EXPECT_EQ(text(status), "Ouvrir le fichier récemment fermé.");
 }
 
@@ -122,24 +122,24 @@ TEST_F(EditorTest, RedoTextIsClearedWhenThereIsNothingToRedo) {
   sendCommand(frame, 134);  // the first document's command-bar entry: "redo-a.wav"
   settle();
   ASSERT_EQ(query(frame, kQueryLength), 4000);
-  EXPECT_EQ(query(frame, kQueryMenuTextLength, 2033), 0) << "a fresh document has nothing to redo";
+  EXPECT_EQ(query(frame, kQueryMenuTextLength, IDM_REDO), 0) << "a fresh document has nothing to redo";
 
   ASSERT_TRUE(modifyByDeletingAll(frame));
-  EXPECT_EQ(query(frame, kQueryMenuTextLength, 2033), 0);
-  sendCommand(frame, 2001);  // Annuler
+  EXPECT_EQ(query(frame, kQueryMenuTextLength, IDM_REDO), 0);
+  sendCommand(frame, IDM_UNDO);  // Annuler
   ASSERT_EQ(query(frame, kQueryLength), 4000);
-  EXPECT_GT(query(frame, kQueryMenuTextLength, 2033), 0) << "the undone deletion can be redone";
-  EXPECT_EQ(query(frame, kQueryMenuState, 2033) & MF_GRAYED, 0);
+  EXPECT_GT(query(frame, kQueryMenuTextLength, IDM_REDO), 0) << "the undone deletion can be redone";
+  EXPECT_EQ(query(frame, kQueryMenuState, IDM_REDO) & MF_GRAYED, 0);
 
   sendCommand(frame, 135);  // the other document, which has no history
   settle();
-  EXPECT_EQ(query(frame, kQueryMenuTextLength, 2033), 0) << "the other document's label stayed";
-  EXPECT_NE(query(frame, kQueryMenuState, 2033) & MF_GRAYED, 0);
+  EXPECT_EQ(query(frame, kQueryMenuTextLength, IDM_REDO), 0) << "the other document's label stayed";
+  EXPECT_NE(query(frame, kQueryMenuState, IDM_REDO) & MF_GRAYED, 0);
 
   sendCommand(frame, 134);
   settle();
-  EXPECT_GT(query(frame, kQueryMenuTextLength, 2033), 0);
-  sendCommand(frame, 2033);  // Rétablir
+  EXPECT_GT(query(frame, kQueryMenuTextLength, IDM_REDO), 0);
+  sendCommand(frame, IDM_REDO);  // Rétablir
   EXPECT_EQ(query(frame, kQueryLength), 0);
-  EXPECT_EQ(query(frame, kQueryMenuTextLength, 2033), 0) << "nothing left to redo";
+  EXPECT_EQ(query(frame, kQueryMenuTextLength, IDM_REDO), 0) << "nothing left to redo";
 }

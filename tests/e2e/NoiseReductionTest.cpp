@@ -47,31 +47,31 @@ TEST_F(EditorTest, NoiseReductionFromASampleThroughTheMenus) {
   const auto before = wavSamples(file);
   HWND frame = startEditor(L"\"" + file + L"\"");
   ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(waitQuery(frame, 9, kFrames), kFrames);
-  EXPECT_TRUE(query(frame, 1, 4025) & MF_GRAYED) << "no sample yet";
+  ASSERT_EQ(waitQuery(frame, kQueryLength, kFrames), kFrames);
+  EXPECT_TRUE(query(frame, kQueryMenuState, IDM_NOISE_SAMPLE) & MF_GRAYED) << "no sample yet";
 
   // Select the first two seconds (the noise alone).
   selectTimes(frame, L"0", L"2");
-  ASSERT_EQ(query(frame, 3), 0);
-  ASSERT_EQ(query(frame, 4), kNoiseEnd);
+  ASSERT_EQ(query(frame, kQuerySelStart), 0);
+  ASSERT_EQ(query(frame, kQuerySelEnd), kNoiseEnd);
 
   // Take the sample: the dialog closes, nothing changes, "Échantillon de Bruit" becomes available.
-  command(frame, 4010);
+  command(frame, IDM_NOISE_REDUCTION);
   HWND dialog = waitDialog(L"Réduction des Bruits");
   ASSERT_NE(dialog, nullptr);
   PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(160, BN_CLICKED), 0);
   ASSERT_TRUE(waitGone(dialog));
   settle();
-  EXPECT_EQ(query(frame, 7), 0) << "taking a sample changes nothing";
-  EXPECT_FALSE(query(frame, 1, 4025) & MF_GRAYED);
+  EXPECT_EQ(query(frame, kQueryModified), 0) << "taking a sample changes nothing";
+  EXPECT_FALSE(query(frame, kQueryMenuState, IDM_NOISE_SAMPLE) & MF_GRAYED);
 
   // Select everything and reduce with the sample.
-  command(frame, 2007);
+  command(frame, IDM_SELECT_ALL);
   settle();
-  ASSERT_EQ(query(frame, 4), kFrames);
-  command(frame, 4025);
-  ASSERT_EQ(waitQuery(frame, 7, 1, 30000), 1) << "the document is modified";
-  ASSERT_EQ(waitQuery(frame, 10, 0, 60000), 0) << "the reduction did not finish";
+  ASSERT_EQ(query(frame, kQuerySelEnd), kFrames);
+  command(frame, IDM_NOISE_SAMPLE);
+  ASSERT_EQ(waitQuery(frame, kQueryModified, 1, 30000), 1) << "the document is modified";
+  ASSERT_EQ(waitQuery(frame, kQueryBusy, 0, 60000), 0) << "the reduction did not finish";
   saveInPlace(frame);
   const auto after = wavSamples(file);
   ASSERT_EQ(after.size(), before.size());

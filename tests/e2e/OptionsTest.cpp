@@ -2,6 +2,7 @@
 #include <commctrl.h>
 
 #include "EditorFixture.h"
+#include "app/win32/OptionsSheetIds.h"
 
 using namespace e2e;
 
@@ -45,7 +46,7 @@ TEST_F(EditorTest, OptionsSheetValidatesAndWritesSettingsAndKeys) {
   HWND frame = startEditor();
   ASSERT_NE(frame, nullptr);
   if (HWND splash = waitWindow(L"LAW", L"", 0)) PostMessageW(splash, WM_LBUTTONDOWN, 0, 0);
-  command(frame, 1010);
+  command(frame, IDM_OPTIONS);
   HWND sheet = waitDialog(L"Options");
   ASSERT_NE(sheet, nullptr);
   settle(500);
@@ -65,7 +66,7 @@ TEST_F(EditorTest, OptionsSheetValidatesAndWritesSettingsAndKeys) {
   EXPECT_TRUE(waitGone(refusal));
   settle();
   EXPECT_TRUE(IsWindow(sheet));
-  SetWindowTextW(GetDlgItem(audio, 105), L"C:\\no\\such\\folder");
+  SetWindowTextW(GetDlgItem(audio, IDC_AUDIO_FOLDER), L"C:\\no\\such\\folder");
   PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
   refusal = waitDialog(L"Répertoire Invalide");
   ASSERT_NE(refusal, nullptr);
@@ -95,7 +96,7 @@ TEST_F(EditorTest, OptionsSheetValidatesAndWritesSettingsAndKeys) {
   PostMessageW(macro, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(waitGone(macro));
   settle();
-  EXPECT_EQ(SendMessageW(GetDlgItem(keys, 101), LVM_GETITEMCOUNT, 0, 0), 1);
+  EXPECT_EQ(SendMessageW(GetDlgItem(keys, IDC_KEYS_LIST), LVM_GETITEMCOUNT, 0, 0), 1);
 
   PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
   EXPECT_TRUE(waitGone(sheet));

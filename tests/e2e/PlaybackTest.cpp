@@ -12,7 +12,6 @@ using namespace e2e;
 namespace {
 
 constexpr int32_t kRate = 44100;
-constexpr int kCmdPlay = 3002, kCmdStop = 3006, kCmdSelectAll = 2007;
 
 // A 3-second 44.1 kHz stereo 16-bit WAV of noise; `pcm` receives its samples.
 std::wstring writeNoiseWav(const std::wstring& name, std::vector<int16_t>& pcm) {
@@ -46,9 +45,9 @@ class PlaybackEditorTest : public EditorTest {
 
 TEST_F(PlaybackEditorTest, TheDocumentPlaysSampleForSampleWhileTheFrameAnswers) {
   const int64_t offset = captureSize(capture);
-  sendCommand(frame, kCmdPlay);
+  sendCommand(frame, IDM_PLAY);
   // The position display and the cursor move while it plays.
-  HWND display = GetDlgItem(frame, 109);
+  HWND display = GetDlgItem(frame, IDC_TIME_CURSOR);
   Sleep(700);
   const std::string early = text(display);
   const LRESULT cursorEarly = query(frame, kQueryCursor);
@@ -57,7 +56,7 @@ TEST_F(PlaybackEditorTest, TheDocumentPlaysSampleForSampleWhileTheFrameAnswers) 
   EXPECT_GT(query(frame, kQueryCursor), cursorEarly);
   EXPECT_GT(cursorEarly, 0);
   // A command is carried out at once while the audio goes on.
-  sendCommand(frame, kCmdSelectAll);
+  sendCommand(frame, IDM_SELECT_ALL);
   EXPECT_EQ(query(frame, kQuerySelEnd), kRate * 3);
   EXPECT_LT(query(frame, kQueryCursor), kRate * 3);
   // It plays to the end and stops there.
@@ -74,7 +73,7 @@ TEST_F(PlaybackEditorTest, ASelectionPlaysAloneAndStopStopsAtOnce) {
   selectTimes(frame, L"0", L"1.5");
   ASSERT_EQ(query(frame, kQuerySelEnd), kRate * 3 / 2);
   int64_t offset = captureSize(capture);
-  sendCommand(frame, kCmdPlay);
+  sendCommand(frame, IDM_PLAY);
   EXPECT_EQ(waitQuery(frame, kQueryCursor, kRate * 3 / 2, 6000), kRate * 3 / 2);
   Sleep(kServerLatencyMs);
   auto heard = readCapture(capture, offset);
@@ -87,12 +86,12 @@ TEST_F(PlaybackEditorTest, ASelectionPlaysAloneAndStopStopsAtOnce) {
   EXPECT_LT(findStart(heard, beyond, beyond.size()), 0) << "sound after the selection's end";
 
   // Stop while playing: silence within 200 ms.
-  sendCommand(frame, 3007);  // go to start
+  sendCommand(frame, IDM_GO_START);  // go to start
   offset = captureSize(capture);
-  sendCommand(frame, kCmdPlay);
+  sendCommand(frame, IDM_PLAY);
   Sleep(700);
   const int64_t atStop = captureSize(capture);
-  sendCommand(frame, kCmdStop);
+  sendCommand(frame, IDM_STOP);
   Sleep(kServerLatencyMs);
   heard = readCapture(capture, offset);
   int64_t last = -1;
@@ -104,7 +103,7 @@ TEST_F(PlaybackEditorTest, ASelectionPlaysAloneAndStopStopsAtOnce) {
 
 TEST_F(PlaybackEditorTest, SpacePausesIntoTheSnippetLoopAndResumesFromThere) {
   const int64_t offset = captureSize(capture);
-  sendCommand(frame, kCmdPlay);
+  sendCommand(frame, IDM_PLAY);
   Sleep(1000);
   focus(frame);
   tap(VK_SPACE);

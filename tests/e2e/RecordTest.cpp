@@ -12,7 +12,6 @@ namespace {
 
 constexpr int32_t kRate = 44100, kFrames = 2 * kRate;
 constexpr int32_t kSelStart = kRate / 2, kSelEnd = kRate;
-constexpr int kCmdUndo = 2001, kCmdRecord = 3001;
 const wchar_t* const kRecordTitle = L"Contrôle d’Enregistrement";
 
 // The samples of the document file the driver writes (writeWav).
@@ -54,7 +53,7 @@ class RecordEditorTest : public EditorTest {
 }  // namespace
 
 TEST_F(RecordEditorTest, AToneRecordedWithAutomaticStartAndTrimReplacesTheSelectionAndUndoes) {
-  command(frame, kCmdRecord);
+  command(frame, IDM_RECORD);
   HWND dialog = waitDialog(kRecordTitle);
   ASSERT_NE(dialog, nullptr);
   Sleep(1200);  // armed at once ("Autostart"); the input's first buffer comes after about a second
@@ -75,7 +74,7 @@ TEST_F(RecordEditorTest, AToneRecordedWithAutomaticStartAndTrimReplacesTheSelect
   EXPECT_EQ(query(frame, kQuerySelEnd), kSelStart + take);
   EXPECT_EQ(query(frame, kQueryCursor), kSelStart);
   EXPECT_EQ(query(frame, kQueryModified), 1);
-  EXPECT_EQ(query(frame, kQueryMenuState, kCmdUndo) & MF_GRAYED, 0u) << "no undo step";
+  EXPECT_EQ(query(frame, kQueryMenuState, IDM_UNDO) & MF_GRAYED, 0u) << "no undo step";
 
   const std::vector<int16_t> after = saved(L"recorded.wav");
   ASSERT_EQ(after.size(), static_cast<size_t>(length));
@@ -95,7 +94,7 @@ TEST_F(RecordEditorTest, AToneRecordedWithAutomaticStartAndTrimReplacesTheSelect
   EXPECT_GE(m.cycles, kToneHz * 2 * 99 / 100);
 
   // Annuler: the document as it was.
-  sendCommand(frame, kCmdUndo);
+  sendCommand(frame, IDM_UNDO);
   settle();
   EXPECT_EQ(query(frame, kQueryLength), kFrames);
   EXPECT_EQ(query(frame, kQuerySelStart), kSelStart);
@@ -109,7 +108,7 @@ TEST_F(RecordEditorTest, AToneRecordedWithAutomaticStartAndTrimReplacesTheSelect
 
 TEST_F(RecordEditorTest, AnInputThatCannotBeOpenedGivesTheMessageAndChangesNothing) {
   writeSetting(L"Recorder", L"Device", L"60");  // no such input device
-  command(frame, kCmdRecord);
+  command(frame, IDM_RECORD);
   HWND box = waitDialog(L"Trelvox");
   ASSERT_NE(box, nullptr) << "no message";
   EXPECT_NE(messageBoxText(box).find("périphérique d'enregistrement"), std::string::npos) << messageBoxText(box);
@@ -124,7 +123,7 @@ TEST_F(RecordEditorTest, AnInputThatCannotBeOpenedGivesTheMessageAndChangesNothi
   EXPECT_EQ(query(frame, kQuerySelStart), kSelStart);
   EXPECT_EQ(query(frame, kQuerySelEnd), kSelEnd);
   EXPECT_EQ(query(frame, kQueryModified), 0);
-  EXPECT_NE(query(frame, kQueryMenuState, kCmdUndo) & MF_GRAYED, 0u) << "an undo step for nothing";
+  EXPECT_NE(query(frame, kQueryMenuState, IDM_UNDO) & MF_GRAYED, 0u) << "an undo step for nothing";
 }
 
 TEST_F(RecordEditorTest, F5RecordsEnterKeepsTheTakeAndItThenPlays) {
@@ -148,5 +147,5 @@ TEST_F(RecordEditorTest, F5RecordsEnterKeepsTheTakeAndItThenPlays) {
   const LRESULT cursor = query(frame, kQueryCursor);
   EXPECT_GT(cursor, kSelStart);
   EXPECT_LE(cursor, kSelStart + take);
-  sendCommand(frame, 3006);  // Stop
+  sendCommand(frame, IDM_STOP);  // Stop
 }

@@ -108,11 +108,11 @@ TEST_F(EditorTest, CommandsWaitForTheRunningTaskAndTheMenuLoop) {
   ASSERT_EQ(waitQuery(frame, kQueryDocumentCount, 1, 120000), 1);
   ASSERT_EQ(waitQuery(frame, kQueryBusy, 0, 60000), 0);
 
-  command(frame, 1004);
+  command(frame, IDM_SAVE);
   const DWORD until = GetTickCount() + 20000;
   while (GetTickCount() < until && query(frame, kQueryBusy) <= 0) Sleep(5);
   ASSERT_GT(query(frame, kQueryBusy), 0) << "the save did not show as a running task";
-  command(frame, 1004);
+  command(frame, IDM_SAVE);
   LRESULT deepest = 0;
   int mostDialogs = 0;
   const DWORD end = GetTickCount() + 120000;
@@ -127,7 +127,7 @@ TEST_F(EditorTest, CommandsWaitForTheRunningTaskAndTheMenuLoop) {
   }
   EXPECT_EQ(deepest, 1) << "a second save ran inside the first";
   EXPECT_LE(mostDialogs, 1);
-  EXPECT_EQ(query(frame, kQueryCommandCount, 1004), 2) << "the waiting save ran afterwards";
+  EXPECT_EQ(query(frame, kQueryCommandCount, IDM_SAVE), 2) << "the waiting save ran afterwards";
   const std::string written = readFile(a);
   EXPECT_GE(written.size(), 44u + 24u * 1000 * 1000);
   EXPECT_LE(written.size(), 100u + 24u * 1000 * 1000);
@@ -142,7 +142,7 @@ TEST_F(EditorTest, CommandsWaitForTheRunningTaskAndTheMenuLoop) {
   keyUp(VK_MENU);
   settle(500);
   EXPECT_GT(query(frame, kQueryBusy), 0) << "the menu loop is not counted";
-  command(frame, 2007);  // Tout Sélectionner
+  command(frame, IDM_SELECT_ALL);  // Tout Sélectionner
   settle(500);
   EXPECT_EQ(query(frame, kQuerySelEnd), 0) << "the command ran inside the menu loop";
   tap(VK_ESCAPE);

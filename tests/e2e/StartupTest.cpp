@@ -52,7 +52,7 @@ TEST_F(EditorTest, PathRestartsOnceThenHandOffsOpenOrActivate) {
   EXPECT_EQ(childTitles(frame), std::vector<std::string>{"alpha.wav"});
   EXPECT_EQ(waitWindow(L"LAW", L"", 0), nullptr) << "an opened file shows no splash";
   EXPECT_EQ(query(frame, kQueryLength), 16000);
-  EXPECT_NE(static_cast<UINT>(query(frame, kQueryMenuState, 1050)), 0xFFFFFFFFu) << "the opened file heads the recent files";
+  EXPECT_NE(static_cast<UINT>(query(frame, kQueryMenuState, IDM_RECENT_FIRST)), 0xFFFFFFFFu) << "the opened file heads the recent files";
   EXPECT_EQ(readSetting(L"Recent", L"RecentFile 1"), utf8Of(a));
 
   // A second start with the same path only activates it; another path opens beside it.
@@ -141,7 +141,7 @@ DWORD WINAPI sendHandOff(LPVOID p) {
 TEST_F(EditorTest, HandOffsAndClosesWaitForAModalDialog) {
   HWND frame = startEditor();
   ASSERT_NE(frame, nullptr);
-  command(frame, 1010);
+  command(frame, IDM_OPTIONS);
   HWND sheet = waitDialog(L"Options");
   ASSERT_NE(sheet, nullptr);
   const std::wstring a = writeWav(L"waiting.wav", 8000, 800);

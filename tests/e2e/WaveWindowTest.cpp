@@ -147,20 +147,20 @@ TEST_F(EditorTest, TheWaveWindowShowsSelectsZoomsAndScrolls) {
   auto xOf = [W](double seconds) { return 1 + static_cast<int>(std::lround(seconds / 4.0 * W)); };
   const double column = 4.0 / W;
   drag(e.main, xOf(1.0), xOf(2.5), p.h / 2);
-  EXPECT_NEAR(displayedSeconds(frame, 106), 1.0, column + 0.01);
-  EXPECT_NEAR(displayedSeconds(frame, 107), 2.5, column + 0.01);
-  EXPECT_NEAR(displayedSeconds(frame, 109), 2.5, column + 0.01);  // the cursor at the pointer
+  EXPECT_NEAR(displayedSeconds(frame, IDC_TIME_SEL_START), 1.0, column + 0.01);
+  EXPECT_NEAR(displayedSeconds(frame, IDC_TIME_SEL_END), 2.5, column + 0.01);
+  EXPECT_NEAR(displayedSeconds(frame, IDC_TIME_CURSOR), 2.5, column + 0.01);  // the cursor at the pointer
   p = waitFor(e.main, [&](const Picture& q) { return q.at(xOf(2.2), 10) == 0xA75E05u; });
   EXPECT_EQ(p.at(xOf(2.2), 10), 0xA75E05u);  // selected background
   EXPECT_EQ(p.at(xOf(1.5), quarterRow), 0xFFFFFFu);  // selected body
 
   // Shift+click at 3.5 s extends from the click origin (1.0 s).
   click(e.main, xOf(3.5), p.h / 2, true);
-  EXPECT_NEAR(displayedSeconds(frame, 106), 1.0, column + 0.01);
-  EXPECT_NEAR(displayedSeconds(frame, 107), 3.5, column + 0.01);
+  EXPECT_NEAR(displayedSeconds(frame, IDC_TIME_SEL_START), 1.0, column + 0.01);
+  EXPECT_NEAR(displayedSeconds(frame, IDC_TIME_SEL_END), 3.5, column + 0.01);
 
   // Zoom to the selection [1.0, 3.5): the burst fills the first 40 %.
-  sendCommand(frame, 5003);
+  sendCommand(frame, IDM_ZOOM_SELECTION);
   settle(600);
   p = waitFor(e.main, [&](const Picture& q) { return bool(bodyExactlyIn(q, quarterRow, 0, 2 * W / 5)); });
   screenshot(L"wave-zoom-selection");
@@ -172,19 +172,19 @@ TEST_F(EditorTest, TheWaveWindowShowsSelectsZoomsAndScrolls) {
 
   // Click at 1.5 s of the file (20 % of the zoomed view) and zoom in: 2.5 s → 1.25 s centred on it.
   click(e.main, 1 + W / 5, p.h / 2);
-  EXPECT_NEAR(displayedSeconds(frame, 109), 1.5, 2.5 / W + 0.01);
-  sendCommand(frame, 5001);
+  EXPECT_NEAR(displayedSeconds(frame, IDC_TIME_CURSOR), 1.5, 2.5 / W + 0.01);
+  sendCommand(frame, IDM_ZOOM_IN);
   settle(600);
   // view [0.875, 2.125): the burst from column W/10 to 9W/10
   p = waitFor(e.main, [&](const Picture& q) { return bool(bodyExactlyIn(q, quarterRow, W / 10, 9 * W / 10, q.h - 1 - quarterRow)); });
   EXPECT_TRUE(bodyExactlyIn(p, quarterRow, W / 10, 9 * W / 10, p.h - 1 - quarterRow));
   // Zoom out: twice as wide from a quarter earlier: [0.25, 2.75), burst in [0.3, 0.7] of the width.
-  sendCommand(frame, 5002);
+  sendCommand(frame, IDM_ZOOM_OUT);
   settle(600);
   p = waitFor(e.main, [&](const Picture& q) { return bool(bodyExactlyIn(q, quarterRow, 3 * W / 10, 7 * W / 10)); });
   EXPECT_TRUE(bodyExactlyIn(p, quarterRow, 3 * W / 10, 7 * W / 10));
   // Zoom to everything: back to the whole file.
-  sendCommand(frame, 5004);
+  sendCommand(frame, IDM_ZOOM_ALL);
   settle(600);
   p = waitFor(e.main, [&](const Picture& q) { return bool(bodyExactlyIn(q, quarterRow, W / 4, W / 2)); });
   EXPECT_TRUE(bodyExactlyIn(p, quarterRow, W / 4, W / 2));
@@ -193,19 +193,19 @@ TEST_F(EditorTest, TheWaveWindowShowsSelectsZoomsAndScrolls) {
   // stays); the scroll bar's right arrow moves it 2 s on, to 3.5 s, past the view, which follows
   // so that it ends there: [2.5, 3.5) holds silence, then the tone from its middle.
   drag(e.main, xOf(1.0), xOf(2.0), p.h / 2);
-  sendCommand(frame, 5003);
+  sendCommand(frame, IDM_ZOOM_SELECTION);
   settle(600);
   p = waitFor(e.main, [&](const Picture& q) { return bool(bodyExactlyIn(q, quarterRow, 0, W, q.h - 1 - quarterRow)); });
   EXPECT_TRUE(bodyExactlyIn(p, quarterRow, 0, W, p.h - 1 - quarterRow));
   click(e.overview, 1 + static_cast<int>(std::lround(1.5 / 4.0 * OW)), o.h / 2);
-  EXPECT_NEAR(displayedSeconds(frame, 109), 1.5, 4.0 / OW + 0.01);
+  EXPECT_NEAR(displayedSeconds(frame, IDC_TIME_CURSOR), 1.5, 4.0 / OW + 0.01);
   HWND scroll = GetDlgItem(e.child, 82);
   ASSERT_NE(scroll, nullptr);
   RECT sr;
   GetClientRect(scroll, &sr);
   click(scroll, sr.right - 6, sr.bottom / 2);
   settle(600);
-  EXPECT_NEAR(displayedSeconds(frame, 109), 3.5, 4.0 / OW + 0.02);
+  EXPECT_NEAR(displayedSeconds(frame, IDC_TIME_CURSOR), 3.5, 4.0 / OW + 0.02);
   EXPECT_NEAR(GetScrollPos(scroll, SB_CTL), 175, 1);  // 3.5 × 201 / 4
   p = waitFor(e.main, [&](const Picture& q) { return bodySpan(q, quarterRow).first == -1 && isBody(q.at(q.w - 10, centre - 2)); });
   screenshot(L"wave-scrolled");
@@ -222,7 +222,7 @@ TEST_F(EditorTest, AnHourLongDocumentShowsItsWholeWaveformAtOnce) {
   const std::wstring path = writeShape(L"hour.wav", 900);
   HWND frame = startEditor(L"\"" + path + L"\"");
   ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(waitQuery(frame, 6, 1, 120000), 1);  // loaded
+  ASSERT_EQ(waitQuery(frame, kQueryDocumentCount, 1, 120000), 1);  // loaded
   const DWORD loaded = GetTickCount();
   DocumentView e = openDocumentView(frame);
   ASSERT_NE(e.main, nullptr);
@@ -235,7 +235,7 @@ TEST_F(EditorTest, AnHourLongDocumentShowsItsWholeWaveformAtOnce) {
   }
   screenshot(L"wave-hour");
   EXPECT_TRUE(shown) << "the hour's waveform was not drawn within 5 s of the load";
-  EXPECT_EQ(displayedSeconds(frame, 130), 3600.0);
+  EXPECT_EQ(displayedSeconds(frame, IDC_TIME_SOUND_LENGTH), 3600.0);
 }
 
 TEST_F(EditorTest, DisplayButtonsShowChannelsAndZoomVertically) {
@@ -292,7 +292,7 @@ TEST_F(EditorTest, DisplayButtonsShowChannelsAndZoomVertically) {
   EXPECT_EQ(p.at(right + 1, c2 - 30), kBackground);
 
   // Back to mode 0 through the menu command.
-  sendCommand(frame, 5007);
+  sendCommand(frame, IDM_WAVE_PLUS_MINUS);
   p = waitFor(e.main, [&](const Picture& q) { return isBody(q.at(left + 1, 3 * h / 4)); });
   EXPECT_TRUE(isBody(p.at(left + 1, 3 * h / 4)));
 }

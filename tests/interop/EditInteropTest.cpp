@@ -74,8 +74,8 @@ std::string f(int32_t frames) { return std::to_string(frames) + "s"; }
 TEST_F(EditInterop, CutDeleteAndTrimsMatchSoxTrim) {
   struct Case { int32_t id; int32_t s, e; const char* name; };
   const int32_t s = 12345, e = 40001;
-  for (const Case& c : {Case{kEditCut, s, e, "cut"}, Case{kEditDelete, s, e, "delete"}, Case{kEditCrop, s, e, "crop"},
-                        Case{kEditTrimStart, s, e, "head"}, Case{kEditTrimEnd, s, e, "tail"}}) {
+  for (const Case& c : {Case{IDM_CUT, s, e, "cut"}, Case{IDM_DELETE, s, e, "delete"}, Case{IDM_CROP, s, e, "crop"},
+                        Case{IDM_TRIM_START, s, e, "head"}, Case{IDM_TRIM_END, s, e, "tail"}}) {
     SCOPED_TRACE(c.name);
     HeadlessProgress p;
     ASSERT_EQ(loadAudioFile(in, doc->sound, p, nullptr), 0);
@@ -83,14 +83,14 @@ TEST_F(EditInterop, CutDeleteAndTrimsMatchSoxTrim) {
     const std::string ours = save(std::string(c.name) + ".wav");
     const std::string ref = dir.file(std::string(c.name) + "-sox.wav");
     switch (c.id) {
-      case kEditCut:
-      case kEditDelete:
+      case IDM_CUT:
+      case IDM_DELETE:
         sox(in + " " + dir.file("a.wav") + " trim 0 " + f(s));
         sox(in + " " + dir.file("b.wav") + " trim " + f(e));
         sox(dir.file("a.wav") + " " + dir.file("b.wav") + " " + ref);
         break;
-      case kEditCrop: sox(in + " " + ref + " trim " + f(s) + " " + f(e - s)); break;
-      case kEditTrimStart: sox(in + " " + ref + " trim " + f(s)); break;
+      case IDM_CROP: sox(in + " " + ref + " trim " + f(s) + " " + f(e - s)); break;
+      case IDM_TRIM_START: sox(in + " " + ref + " trim " + f(s)); break;
       default: sox(in + " " + ref + " trim 0 " + f(e)); break;
     }
     const auto expected = samples(ref);
@@ -100,8 +100,8 @@ TEST_F(EditInterop, CutDeleteAndTrimsMatchSoxTrim) {
   // Cut put the range on the clipboard: pasting it back at the same place gives the input again.
   HeadlessProgress p;
   ASSERT_EQ(loadAudioFile(in, doc->sound, p, nullptr), 0);
-  run(kEditCut, s, e, s);
-  run(kEditPaste, s, s, s);
+  run(IDM_CUT, s, e, s);
+  run(IDM_PASTE, s, s, s);
   EXPECT_EQ(samples(save("back.wav")), samples(in));
 }
 
@@ -111,9 +111,9 @@ TEST_F(EditInterop, SilenceAndRepeatMatchSoxPadAndRepeat) {
   const int32_t n = msToFrames(250, 22050);
   struct Case { int32_t id; const char* name; std::string soxEffect; };
   const std::vector<Case> cases = {
-      {kEditInsertSilenceStart, "pad-start", "pad " + f(n)},
-      {kEditInsertSilenceCursor, "pad-cursor", "pad " + f(n) + "@" + f(7000)},
-      {kEditInsertSilenceEnd, "pad-end", "pad 0 " + f(n)},
+      {IDM_INSERT_SILENCE_START, "pad-start", "pad " + f(n)},
+      {IDM_INSERT_SILENCE_CURSOR, "pad-cursor", "pad " + f(n) + "@" + f(7000)},
+      {IDM_INSERT_SILENCE_END, "pad-end", "pad 0 " + f(n)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,7 +127,7 @@ TEST_F(EditInterop, SilenceAndRepeatMatchSoxPadAndRepeat) {
   // Silencing the selection: the input's two ends around a silence of the same length.
   HeadlessProgress p;
   ASSERT_EQ(loadAudioFile(in, doc->sound, p, nullptr), 0);
-  run(kEditSilenceSelection, s, e, s);
+  run(IDM_SILENCE_SELECTION, s, e, s);
   sox(in + " " + dir.file("a.wav") + " trim 0 " + f(s));
   sox("-r 22050 -c 2 -n -b 16 " + dir.file("z.wav") + " trim 0 " + f(e - s));
   sox(in + " " + dir.file("b.wav") + " trim " + f(e));
@@ -137,20 +137,20 @@ TEST_F(EditInterop, SilenceAndRepeatMatchSoxPadAndRepeat) {
   // Repeat three more times: [0, s) + 4 × [s, e) + [e, L).
   ASSERT_EQ(loadAudioFile(in, doc->sound, p, nullptr), 0);
   host.repeatDialog = [](RepeatDialogModel& m) { return !m.accept("3"); };
-  run(kEditRepeat, s, e, s);
+  run(IDM_REPEAT, s, e, s);
   sox(in + " " + dir.file("r.wav") + " trim " + f(s) + " " + f(e - s) + " repeat 3");
   sox(dir.file("a.wav") + " " + dir.file("r.wav") + " " + dir.file("b.wav") + " " + dir.file("repeat-sox.wav"));
   EXPECT_EQ(samples(save("repeat.wav")), samples(dir.file("repeat-sox.wav")));
 }
 
 TEST_F(EditInterop, InsertFileMatchesSoxSplicing) {
-  for (int32_t id : {int32_t{kEditInsertFileStart}, int32_t{kEditInsertFileEnd}}) {
+  for (int32_t id : {int32_t{IDM_INSERT_FILE_START}, int32_t{IDM_INSERT_FILE_END}}) {
     HeadlessProgress p;
     ASSERT_EQ(loadAudioFile(in, doc->sound, p, nullptr), 0);
     host.files.push_back(other);
     run(id, 0, 0, 0);
     const std::string ref = dir.file("insert-sox.wav");
-    sox(id == kEditInsertFileStart ? other + " " + in + " " + ref : in + " " + other + " " + ref);
+    sox(id == IDM_INSERT_FILE_START ? other + " " + in + " " + ref : in + " " + other + " " + ref);
     EXPECT_EQ(samples(save("insert.wav")), samples(ref)) << id;
   }
 }
@@ -165,7 +165,7 @@ TEST_F(EditInterop, PasteMixAtFullVolumeCentreIsTheSum) {
   ASSERT_EQ(loadAudioFile(b, clipboard.sound, p, nullptr), 0);
   host.mixDialog = [](MixDialogModel& m) { return !m.accept("100", 0, "250", 50); };
   const int32_t at = 3000;
-  run(kEditPasteMix, at, at + 40000, at);
+  run(IDM_PASTE_MIX, at, at + 40000, at);
   const auto out = samples(save("mix.wav"));
   const auto sa = samples(a), sb = samples(b);
   ASSERT_EQ(out.size(), sa.size());

@@ -15,7 +15,7 @@ namespace {
 HMENU makeFileMenu() {
   HMENU menu = CreatePopupMenu();
   for (UINT i = 0; i < 23; ++i) AppendMenuW(menu, MF_STRING, 1001 + i, (L"Item " + std::to_wstring(i)).c_str());
-  AppendMenuW(menu, MF_STRING, kCmdQuit, L"&Quitter");
+  AppendMenuW(menu, MF_STRING, IDM_EXIT, L"&Quitter");
   return menu;
 }
 
@@ -57,7 +57,7 @@ TEST(RecentMenu, ItemsSeparatorAndQuitFollowTheList) {
   EXPECT_EQ(GetMenuItemID(menu, 24), 1051u);
   EXPECT_EQ(dataAt(menu, 24), 1u);
   EXPECT_TRUE(separatorAt(menu, 25));
-  EXPECT_EQ(GetMenuItemID(menu, 26), static_cast<UINT>(kCmdQuit));
+  EXPECT_EQ(GetMenuItemID(menu, 26), static_cast<UINT>(IDM_EXIT));
   EXPECT_EQ(textAt(menu, 26), "&Quitter\tAlt+F4");
   EXPECT_EQ(textAt(menu, 22), "Item 22");  // the fixed items are untouched
   EXPECT_EQ(recentSlotAt(menu, 1051), 1);
@@ -76,7 +76,7 @@ TEST(RecentMenu, ItemsSeparatorAndQuitFollowTheList) {
   clearRecentFiles(s, yes);
   RebuildRecentMenu(menu, s);
   ASSERT_EQ(GetMenuItemCount(menu), 24);
-  EXPECT_EQ(GetMenuItemID(menu, 23), static_cast<UINT>(kCmdQuit));
+  EXPECT_EQ(GetMenuItemID(menu, 23), static_cast<UINT>(IDM_EXIT));
   EXPECT_EQ(textAt(menu, 23), "&Quitter");
   DestroyMenu(menu);
 }
@@ -93,6 +93,6 @@ TEST(RecentMenu, ElevenFilesFillPositions23To33) {
   }
   EXPECT_EQ(textAt(menu, 33), "&11.C:\\f1.wav");
   EXPECT_TRUE(separatorAt(menu, 34));
-  EXPECT_EQ(GetMenuItemID(menu, 35), static_cast<UINT>(kCmdQuit));
+  EXPECT_EQ(GetMenuItemID(menu, 35), static_cast<UINT>(IDM_EXIT));
   DestroyMenu(menu);
 }

@@ -31,7 +31,7 @@ void MainFrame::notYetAvailable(int) {
   // wave window, effects, projects, bookmarks, batch, analysis, CD, sending, help): it does nothing.
 }
 
-void MainFrame::OnHelp() { notYetAvailable(kCmdHelpContents); }
+void MainFrame::OnHelp() { notYetAvailable(IDM_HELP_CONTENTS); }
 
 FrameEdits& MainFrame::edits() {
   if (!edits_) edits_ = std::make_unique<FrameEdits>(*this);
@@ -61,11 +61,11 @@ void MainFrame::OnCommand(int id, int code) {
   DocEntry* e = active();
   // Transport buttons and commands: rewind and forward act on press and release, the others on a click.
   if (transportCommand(id, code)) return;
-  if (id == 106 || id == 107) {
-    if (code == STN_CLICKED) OnCommand(kCmdSelectTime, 0);
+  if (id == IDC_TIME_SEL_START || id == IDC_TIME_SEL_END) {
+    if (code == STN_CLICKED) OnCommand(IDM_SELECT_TIME, 0);
     return;
   }
-  if (id >= 1050 && id <= 1060) {
+  if (id >= IDM_RECENT_FIRST && id <= IDM_RECENT_LAST) {
     const int slot = recentSlotAt(GetSubMenu(GetMenu(hwnd), 0), id);
     if (slot > 0) {
       std::string path = settingsStore().readUserPath("Recent", recentFileKey(slot));
@@ -74,8 +74,8 @@ void MainFrame::OnCommand(int id, int code) {
     UpdateUserInterface(true);
     return;
   }
-  if (id >= 134 && id <= 160) {
-    const size_t index = static_cast<size_t>(id - 134);
+  if (id >= IDC_DOC_ENTRY_FIRST && id <= IDC_DOC_ENTRY_LAST) {
+    const size_t index = static_cast<size_t>(id - IDC_DOC_ENTRY_FIRST);
     if (index < docs_.size()) activateEntry(docs_[index]);
     return;
   }
@@ -89,26 +89,26 @@ void MainFrame::OnCommand(int id, int code) {
     return;
   }
   switch (id) {
-    case kCmdNew: NewDocument(); return;
-    case kCmdOpen: showOpenDialog(); return;
-    case kCmdClose: CloseActiveDocument(); return;
-    case kCmdSave: if (e) SaveDocument(*e, false); return;
-    case kCmdSaveAs: if (e) SaveDocument(*e, true); return;
-    case kCmdOptions: runOptions(); return;
-    case kCmdExit: PostMessageW(hwnd, WM_CLOSE, 0, 0); return;
-    case kCmdUndo:
+    case IDM_NEW: NewDocument(); return;
+    case IDM_OPEN: showOpenDialog(); return;
+    case IDM_CLOSE: CloseActiveDocument(); return;
+    case IDM_SAVE: if (e) SaveDocument(*e, false); return;
+    case IDM_SAVE_AS: if (e) SaveDocument(*e, true); return;
+    case IDM_OPTIONS: runOptions(); return;
+    case IDM_EXIT: PostMessageW(hwnd, WM_CLOSE, 0, 0); return;
+    case IDM_UNDO:
       if (undo(*e->doc)) showChild(e->child, true);
       return;
-    case kCmdRedo:
+    case IDM_REDO:
       if (redo(*e->doc)) showChild(e->child, true);
       return;
-    case kCmdSelectAll: selectAll(*e->doc); break;
-    case kCmdSelectFromStart: selectFromStart(*e->doc); break;
-    case kCmdSelectToEnd: selectToEnd(*e->doc); break;
-    case kCmdMarkFirst: markFirstPosition(*e->doc); break;
-    case kCmdMarkSecond: markSecondPosition(*e->doc); break;
-    case kCmdMarkRecall: applyMarkedSelection(*e->doc); break;
-    case kCmdSelectTime: {
+    case IDM_SELECT_ALL: selectAll(*e->doc); break;
+    case IDM_SELECT_FROM_START: selectFromStart(*e->doc); break;
+    case IDM_SELECT_TO_END: selectToEnd(*e->doc); break;
+    case IDM_MARK_FIRST: markFirstPosition(*e->doc); break;
+    case IDM_MARK_SECOND: markSecondPosition(*e->doc); break;
+    case IDM_MARK_RECALL: applyMarkedSelection(*e->doc); break;
+    case IDM_SELECT_TIME: {
       DocumentRef keep = e->doc;
       HWND child = e->child;
       BusyScope loop(*this);
@@ -118,34 +118,34 @@ void MainFrame::OnCommand(int id, int code) {
       });
       break;
     }
-    case kCmdCascade: SendMessageW(mdiClient_, WM_MDICASCADE, 0, 0); return;
-    case kCmdTileHorizontal:
+    case IDM_CASCADE: SendMessageW(mdiClient_, WM_MDICASCADE, 0, 0); return;
+    case IDM_TILE_HORIZONTAL:
       layout();
       SendMessageW(mdiClient_, WM_MDITILE, MDITILE_HORIZONTAL, 0);
       return;
-    case kCmdTileVertical: SendMessageW(mdiClient_, WM_MDITILE, MDITILE_VERTICAL, 0); return;
-    case kCmdArrangeIcons: SendMessageW(mdiClient_, WM_MDIICONARRANGE, 0, 0); return;
-    case kCmdCloseAll: {
+    case IDM_TILE_VERTICAL: SendMessageW(mdiClient_, WM_MDITILE, MDITILE_VERTICAL, 0); return;
+    case IDM_ARRANGE_ICONS: SendMessageW(mdiClient_, WM_MDIICONARRANGE, 0, 0); return;
+    case IDM_CLOSE_ALL: {
       std::vector<HWND> children;
       for (auto& d : docs_) children.push_back(d.child);
       for (HWND c : children)
         if (!CloseDocument(c)) break;
       return;
     }
-    case kCmdCommandBar:
-    case kCmdMainToolbar:
-    case kCmdEffectsToolbar: {
-      const char* key = id == kCmdCommandBar ? kShowCommandBar.key : id == kCmdMainToolbar ? kShowMainToolbar.key : kShowEffectsToolbar.key;
+    case IDM_COMMAND_BAR:
+    case IDM_MAIN_TOOLBAR:
+    case IDM_EFFECTS_TOOLBAR: {
+      const char* key = id == IDM_COMMAND_BAR ? kShowCommandBar.key : id == IDM_MAIN_TOOLBAR ? kShowMainToolbar.key : kShowEffectsToolbar.key;
       WriteUserBool(kSettingsSection, key, !ReadUserBool(kSettingsSection, key, true));
       applyToolbarSettings();
       return;
     }
-    case kCmdBarLeft:
-    case kCmdBarRight:
-      WriteUserBool(kSettingsSection, kShowCommandBarLeft.key, id == kCmdBarLeft);
+    case IDM_BAR_LEFT:
+    case IDM_BAR_RIGHT:
+      WriteUserBool(kSettingsSection, kShowCommandBarLeft.key, id == IDM_BAR_LEFT);
       applyToolbarSettings();
       return;
-    case kCmdAbout: ShowSplash(true); return;
+    case IDM_ABOUT: ShowSplash(true); return;
     default:
       if (!RunEffectCommand(id)) notYetAvailable(id);
       return;
@@ -202,16 +202,17 @@ void MainFrame::refreshTimes() {
     SetDlgItemTextW(hwnd, id, wide(formatTime(rate > 0 ? framesToMs(frames, rate) : 0)).c_str());
   };
   if (!e) {
-    for (int id : {106, 107, 108, 109, 130}) set(id, 0, 0);
+    for (int id : {IDC_TIME_SEL_START, IDC_TIME_SEL_END, IDC_TIME_SEL_LENGTH, IDC_TIME_CURSOR, IDC_TIME_SOUND_LENGTH})
+      set(id, 0, 0);
     return;
   }
   const AudioDocument& d = *e->doc;
   const int32_t rate = d.sound.sampleRate;
-  set(106, d.selectionStart, rate);
-  set(107, d.selectionEnd, rate);
-  set(108, selectionLength(d), rate);
-  set(109, d.cursor, rate);
-  set(130, soundLength(d.sound), rate);
+  set(IDC_TIME_SEL_START, d.selectionStart, rate);
+  set(IDC_TIME_SEL_END, d.selectionEnd, rate);
+  set(IDC_TIME_SEL_LENGTH, selectionLength(d), rate);
+  set(IDC_TIME_CURSOR, d.cursor, rate);
+  set(IDC_TIME_SOUND_LENGTH, soundLength(d.sound), rate);
 }
 
 void MainFrame::UpdateUserInterface(bool reloadInfo) {
@@ -222,49 +223,49 @@ void MainFrame::UpdateUserInterface(bool reloadInfo) {
   auto enable = [&](int id, bool on) { EnableMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
   for (const CommandEntry& c : commandTable())
     if (commandNeedsDocument(c.id)) enable(c.id, haveDoc);
-  for (int id = 4001; id <= 4036; ++id)
+  for (int id = IDM_EFFECT_FIRST; id <= IDM_EFFECT_LAST; ++id)
     if (commandNeedsDocument(id)) enable(id, haveDoc);
-  for (int tb : {89, 90}) {
-    HWND bar = tb == 89 ? mainToolbar_ : effectsToolbar_;
-    for (const ToolButton& b : tb == 89 ? mainToolbarButtons() : effectsToolbarButtons())
+  for (int tb : {IDC_MAIN_TOOLBAR, IDC_EFFECTS_TOOLBAR}) {
+    HWND bar = tb == IDC_MAIN_TOOLBAR ? mainToolbar_ : effectsToolbar_;
+    for (const ToolButton& b : tb == IDC_MAIN_TOOLBAR ? mainToolbarButtons() : effectsToolbarButtons())
       if (b.command && toolbarButtonNeedsDocument(tb, b.command))
         SendMessageW(bar, TB_ENABLEBUTTON, static_cast<WPARAM>(b.command), MAKELPARAM(haveDoc, 0));
   }
   setTransportEnabled(hwnd, haveDoc, transportBitmaps_);
   applyPlayerState();
   const int32_t speed = playSpeed_ < 0 || playSpeed_ > 2 ? 1 : playSpeed_;
-  CheckMenuRadioItem(menu, kCmdPlaySlow, kCmdPlayFast, static_cast<UINT>(kCmdPlaySlow + speed), MF_BYCOMMAND);
-  CheckMenuItem(menu, kCmdLoopPlay,
+  CheckMenuRadioItem(menu, IDM_PLAY_SLOW, IDM_PLAY_FAST, static_cast<UINT>(IDM_PLAY_SLOW + speed), MF_BYCOMMAND);
+  CheckMenuItem(menu, IDM_LOOP_PLAY,
                 MF_BYCOMMAND | (ReadUserBool(kSettingsSection, kPlayRepeat.key, kPlayRepeat.fallback) ? MF_CHECKED : MF_UNCHECKED));
 
   const UndoMenuState undoState = undoMenuState(e ? e->doc.get() : nullptr);
-  ModifyMenuW(menu, kCmdUndo, MF_BYCOMMAND | MF_STRING, kCmdUndo, wide(undoState.undoText).c_str());
-  enable(kCmdUndo, undoState.undoEnabled);
+  ModifyMenuW(menu, IDM_UNDO, MF_BYCOMMAND | MF_STRING, IDM_UNDO, wide(undoState.undoText).c_str());
+  enable(IDM_UNDO, undoState.undoEnabled);
   // Empty when there is nothing to redo, so no label of another state or document stays behind.
-  ModifyMenuW(menu, kCmdRedo, MF_BYCOMMAND | MF_STRING, kCmdRedo, wide(undoState.redoText).c_str());
-  enable(kCmdRedo, undoState.redoEnabled);
-  SendMessageW(mainToolbar_, TB_ENABLEBUTTON, kCmdUndo, MAKELPARAM(undoState.undoEnabled, 0));
-  SendMessageW(mainToolbar_, TB_ENABLEBUTTON, kCmdRedo, MAKELPARAM(undoState.redoEnabled, 0));
+  ModifyMenuW(menu, IDM_REDO, MF_BYCOMMAND | MF_STRING, IDM_REDO, wide(undoState.redoText).c_str());
+  enable(IDM_REDO, undoState.redoEnabled);
+  SendMessageW(mainToolbar_, TB_ENABLEBUTTON, IDM_UNDO, MAKELPARAM(undoState.undoEnabled, 0));
+  SendMessageW(mainToolbar_, TB_ENABLEBUTTON, IDM_REDO, MAKELPARAM(undoState.redoEnabled, 0));
   // Paste follows the application clipboard, its system variants the system clipboard's wave
   // data; the noise-sample command its stored sample.
   const bool canPaste = haveDoc && edits().commands().canPaste();
   const bool canPasteSystem = haveDoc && edits().commands().canPasteSystem();
-  enable(kCmdPaste, canPaste);
-  enable(kCmdPasteMix, canPaste);
-  enable(kEditPasteSystem, canPasteSystem);
-  enable(kEditPasteMixSystem, canPasteSystem);
-  enable(kCmdNoiseSampleReduction, haveDoc && sharedNoiseProfile().valid());
-  SendMessageW(mainToolbar_, TB_ENABLEBUTTON, kCmdPaste, MAKELPARAM(canPaste, 0));
+  enable(IDM_PASTE, canPaste);
+  enable(IDM_PASTE_MIX, canPaste);
+  enable(IDM_PASTE_SYSTEM, canPasteSystem);
+  enable(IDM_PASTE_MIX_SYSTEM, canPasteSystem);
+  enable(IDM_NOISE_SAMPLE, haveDoc && sharedNoiseProfile().valid());
+  SendMessageW(mainToolbar_, TB_ENABLEBUTTON, IDM_PASTE, MAKELPARAM(canPaste, 0));
 
   if (haveDoc) {
     const AudioDocument& d = *e->doc;
-    CheckMenuRadioItem(menu, kCmdMono, kCmdStereo, d.sound.channels == 2 ? kCmdStereo : kCmdMono, MF_BYCOMMAND);
-    for (int id : {int{kCmdWavePlusMinus}, int{kCmdWaveLeftRight}, int{kCmdWaveDualLanes}}) {
-      const bool on = id == (d.waveLayout == 2 ? kCmdWaveDualLanes : d.waveLayout == 1 ? kCmdWaveLeftRight : kCmdWavePlusMinus);
+    CheckMenuRadioItem(menu, IDM_MONO, IDM_STEREO, d.sound.channels == 2 ? IDM_STEREO : IDM_MONO, MF_BYCOMMAND);
+    for (int id : {int{IDM_WAVE_PLUS_MINUS}, int{IDM_WAVE_LEFT_RIGHT}, int{IDM_WAVE_DUAL_LANES}}) {
+      const bool on = id == (d.waveLayout == 2 ? IDM_WAVE_DUAL_LANES : d.waveLayout == 1 ? IDM_WAVE_LEFT_RIGHT : IDM_WAVE_PLUS_MINUS);
       if (on) CheckMenuRadioItem(menu, static_cast<UINT>(id), static_cast<UINT>(id), static_cast<UINT>(id), MF_BYCOMMAND);
       else CheckMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | MF_UNCHECKED);
     }
-    CheckMenuItem(menu, kCmdZoomVertical, MF_BYCOMMAND | (d.waveOption ? MF_CHECKED : MF_UNCHECKED));
+    CheckMenuItem(menu, IDM_ZOOM_VERTICAL, MF_BYCOMMAND | (d.waveOption ? MF_CHECKED : MF_UNCHECKED));
     statusText_ = statusRateText(d.sound.sampleRate, d.sound.channels);
   } else {
     statusText_.clear();
@@ -388,10 +389,10 @@ void MainFrame::LoadShortcuts() {
 namespace tv {
 
 // WM_USER+31: a view asks for its context menu: activate its document, then the edit menu
-// (menu resource 3) at the given screen point.
+// (menu resource IDR_EDIT_MENU) at the given screen point.
 void MainFrame::showViewContextMenu(HWND child, LPARAM screenPoint) {
   if (DocEntry* e = findByChild(child)) activateEntry(*e);
-  HMENU menu = LoadMenuW(appInstance(), MAKEINTRESOURCEW(3));
+  HMENU menu = LoadMenuW(appInstance(), MAKEINTRESOURCEW(IDR_EDIT_MENU));
   if (!menu) return;
   UpdateUserInterface(false);
   HMENU popup = GetSubMenu(menu, 0);

@@ -33,44 +33,44 @@ const ToolButton* findTip(int32_t command) {
 // The picture of each toolbar command.
 Pictogram pictogramFor(int32_t command) {
   switch (command) {
-    case 1001: return Pictogram::New;
-    case 1002: return Pictogram::Open;
-    case 1004: return Pictogram::Save;
-    case 2001: return Pictogram::Undo;
-    case 2033: return Pictogram::Redo;
-    case 2002: return Pictogram::Cut;
-    case 2003: return Pictogram::Copy;
-    case 2004: return Pictogram::Paste;
-    case 2006: return Pictogram::Delete;
-    case 1011:
-    case 1012: return Pictogram::Cd;
-    case 8003: return Pictogram::Bookmark;
-    case 7003: return Pictogram::Batch;
-    case 1010: return Pictogram::Options;
-    case 2021: return Pictogram::Properties;
-    case 2010: return Pictogram::Trim;
-    case 2029: return Pictogram::Split;
-    case 2008: return Pictogram::PasteMix;
-    case 2016: return Pictogram::Silence;
-    case 4001: return Pictogram::Amplify;
-    case 4002: return Pictogram::Normalize;
-    case 4003: return Pictogram::Equalizer;
-    case 4004: return Pictogram::Echo;
-    case 4005: return Pictogram::Reverb;
-    case 4018: return Pictogram::Reverse;
-    case 4006: return Pictogram::FadeIn;
-    case 4007: return Pictogram::FadeOut;
-    case 4021: return Pictogram::Envelope;
-    case 4010: return Pictogram::NoiseReduction;
-    case 4016: return Pictogram::Pitch;
-    case 4015: return Pictogram::Speed;
-    case 4014: return Pictogram::Convert;
-    case 4019:
-    case 4020: return Pictogram::Plugin;
-    case 7001:
-    case 7005: return Pictogram::Spectrum;
-    case 7009: return Pictogram::Filter;
-    default: return command == kCmdHelpButton ? Pictogram::Help : Pictogram::Generic;
+    case IDM_NEW: return Pictogram::New;
+    case IDM_OPEN: return Pictogram::Open;
+    case IDM_SAVE: return Pictogram::Save;
+    case IDM_UNDO: return Pictogram::Undo;
+    case IDM_REDO: return Pictogram::Redo;
+    case IDM_CUT: return Pictogram::Cut;
+    case IDM_COPY: return Pictogram::Copy;
+    case IDM_PASTE: return Pictogram::Paste;
+    case IDM_DELETE: return Pictogram::Delete;
+    case IDM_LOAD_CD:
+    case IDM_BURN_AUDIO_CD: return Pictogram::Cd;
+    case IDM_BOOKMARK_LIST: return Pictogram::Bookmark;
+    case IDM_BATCH: return Pictogram::Batch;
+    case IDM_OPTIONS: return Pictogram::Options;
+    case IDM_COPY_TO_NEW: return Pictogram::Properties;
+    case IDM_CROP: return Pictogram::Trim;
+    case IDM_SPLIT_AT_CURSOR: return Pictogram::Split;
+    case IDM_MIX_FILE: return Pictogram::PasteMix;
+    case IDM_INSERT_SILENCE_CURSOR: return Pictogram::Silence;
+    case IDM_AMPLIFY: return Pictogram::Amplify;
+    case IDM_NORMALIZE: return Pictogram::Normalize;
+    case IDM_EQUALIZER: return Pictogram::Equalizer;
+    case IDM_ECHO: return Pictogram::Echo;
+    case IDM_REVERB: return Pictogram::Reverb;
+    case IDM_REVERSE: return Pictogram::Reverse;
+    case IDM_FADE_IN: return Pictogram::FadeIn;
+    case IDM_FADE_OUT: return Pictogram::FadeOut;
+    case IDM_CROSS_FADE: return Pictogram::Envelope;
+    case IDM_NOISE_REDUCTION: return Pictogram::NoiseReduction;
+    case IDM_PITCH: return Pictogram::Pitch;
+    case IDM_SPEED: return Pictogram::Speed;
+    case IDM_SPEED_AND_PITCH: return Pictogram::Convert;
+    case IDM_DIRECTX:
+    case IDM_VST: return Pictogram::Plugin;
+    case IDM_SPECTRUM:
+    case IDM_SPECTROGRAM: return Pictogram::Spectrum;
+    case IDM_AUTO_CLICK_REPAIR: return Pictogram::Filter;
+    default: return command == IDM_HELP_BUTTON ? Pictogram::Help : Pictogram::Generic;
   }
 }
 
@@ -95,8 +95,8 @@ HIMAGELIST buildImages(const std::vector<ToolButton>& buttons) {
       SelectScope selected(dc, bmp.get());
       RECT r = {0, 0, size, size};
       FillRect(dc, &r, magenta.get());
-      const COLORREF accent = b.command >= 4000 && b.command < 5000 ? RGB(30, 100, 200)
-                              : b.command >= 7000 ? RGB(20, 140, 70) : RGB(200, 120, 20);
+      const COLORREF accent = b.command >= IDM_EFFECT_FIRST && b.command <= IDM_EFFECT_LAST ? RGB(30, 100, 200)
+                              : b.command >= IDM_SPECTRUM ? RGB(20, 140, 70) : RGB(200, 120, 20);
       const int m = size / 10;
       RECT pic = {m, m, size - m, size - m};
       drawPictogram(dc, pic, pictogramFor(b.command), RGB(40, 40, 40), accent);
@@ -148,7 +148,7 @@ LRESULT CALLBACK mdiClientProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
     FillRect(dc, &rc, static_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));  // 128, 128, 128
     // Loaded once: the background is erased on every resize.
     static const UniqueBitmap background(
-        static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(40), IMAGE_BITMAP, 0, 0, 0)));
+        static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_BACKGROUND), IMAGE_BITMAP, 0, 0, 0)));
     if (background) {
       BITMAP info;
       GetObjectW(background.get(), sizeof info, &info);
@@ -165,9 +165,6 @@ LRESULT CALLBACK mdiClientProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR,
 // ---- command bar ----
 
 constexpr int kTopics = 3;
-constexpr int kTopicHeaderFirst = 180;
-constexpr int kInfoFirst = 190;
-constexpr int kDocEntryFirst = 134, kDocEntryLast = 160;
 
 struct CommandBarState {
   bool expanded[kTopics] = {true, true, true};
@@ -195,14 +192,14 @@ void relayoutBar(HWND bar) {
       y += h + 2;
     }
   };
-  place(kTopicHeaderFirst, true, 20);
-  for (int i = 0; i < 3; ++i) place(kInfoFirst + i, s->expanded[0], 16);
+  place(IDC_BAR_TOPIC_FIRST, true, 20);
+  for (int i = 0; i < 3; ++i) place(IDC_BAR_INFO_FIRST + i, s->expanded[0], 16);
   y += 4;
-  place(kTopicHeaderFirst + 1, true, 20);
-  for (int id = kDocEntryFirst; id <= kDocEntryLast; ++id) place(id, s->expanded[1] && id - kDocEntryFirst < s->documents, 20);
+  place(IDC_BAR_TOPIC_FIRST + 1, true, 20);
+  for (int id = IDC_DOC_ENTRY_FIRST; id <= IDC_DOC_ENTRY_LAST; ++id) place(id, s->expanded[1] && id - IDC_DOC_ENTRY_FIRST < s->documents, 20);
   y += 4;
-  place(kTopicHeaderFirst + 2, true, 20);
-  for (int id = 200; id <= 203; ++id) place(id, s->expanded[2], 20);
+  place(IDC_BAR_TOPIC_FIRST + 2, true, 20);
+  for (int id = IDC_BAR_TOOL_FIRST; id <= IDC_BAR_TOOL_LAST; ++id) place(id, s->expanded[2], 20);
   RedrawWindow(bar, nullptr, nullptr, RDW_ERASE | RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
@@ -210,8 +207,8 @@ LRESULT CALLBACK commandBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_COMMAND: {
       const int id = LOWORD(wp);
-      if (id >= kTopicHeaderFirst && id < kTopicHeaderFirst + kTopics) {
-        if (CommandBarState* s = barState(h)) s->expanded[id - kTopicHeaderFirst] = !s->expanded[id - kTopicHeaderFirst];
+      if (id >= IDC_BAR_TOPIC_FIRST && id < IDC_BAR_TOPIC_FIRST + kTopics) {
+        if (CommandBarState* s = barState(h)) s->expanded[id - IDC_BAR_TOPIC_FIRST] = !s->expanded[id - IDC_BAR_TOPIC_FIRST];
         relayoutBar(h);
         return 0;
       }
@@ -226,8 +223,8 @@ LRESULT CALLBACK commandBarProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
       if (hdr->code == TTN_GETDISPINFOW && s) {
         auto* info = reinterpret_cast<NMTTDISPINFOW*>(lp);
         const int id = GetDlgCtrlID(reinterpret_cast<HWND>(hdr->idFrom));
-        const size_t index = static_cast<size_t>(id - kDocEntryFirst);
-        s->tipText = id >= kDocEntryFirst && index < s->tips.size() ? s->tips[index] : std::wstring();
+        const size_t index = static_cast<size_t>(id - IDC_DOC_ENTRY_FIRST);
+        s->tipText = id >= IDC_DOC_ENTRY_FIRST && index < s->tips.size() ? s->tips[index] : std::wstring();
         info->lpszText = const_cast<wchar_t*>(s->tipText.c_str());
         return 0;
       }
@@ -315,7 +312,7 @@ bool handleToolbarNotify(NMHDR* header, LRESULT& result) {
 int showToolbarContextMenu(HWND frame, int x, int y) {
   HMENU menu = CreatePopupMenu();
   HMENU frameMenu = GetMenu(frame);
-  for (int id : {9002, 9003, 9001}) {
+  for (int id : {IDM_MAIN_TOOLBAR, IDM_EFFECTS_TOOLBAR, IDM_COMMAND_BAR}) {
     wchar_t text[128] = {};
     GetMenuStringW(frameMenu, id, text, 127, MF_BYCOMMAND);
     AppendMenuW(menu, MF_STRING | (GetMenuState(frameMenu, id, MF_BYCOMMAND) & MF_CHECKED), id, text);
@@ -360,28 +357,28 @@ LRESULT CALLBACK levelMeterProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR
 }
 
 HWND createTransportPanel(HWND frame, HFONT font, HFONT bold, UniqueBitmap* bitmaps) {
-  HWND panel = child(frame, L"STATIC", L"", WS_CLIPSIBLINGS, 70, font);
+  HWND panel = child(frame, L"STATIC", L"", WS_CLIPSIBLINGS, IDC_TRANSPORT_PANEL, font);
   for (int i = 0; i < 8; ++i) {
     bitmaps[i].reset(static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), kBitmapNames[i], IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS)));
     if (!bitmaps[i]) bitmaps[i] = drawTransportBitmap(i, true);
-    bitmaps[8 + i].reset(static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(70 + i), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS)));
+    bitmaps[8 + i].reset(static_cast<HBITMAP>(LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDB_TRANSPORT_GREY_FIRST + i), IMAGE_BITMAP, 0, 0, LR_LOADMAP3DCOLORS)));
     if (!bitmaps[8 + i]) bitmaps[8 + i] = drawTransportBitmap(i, false);
-    HWND b = child(frame, L"BUTTON", L"", BS_PUSHBUTTON | BS_BITMAP | WS_CLIPSIBLINGS, 111 + i, font);
+    HWND b = child(frame, L"BUTTON", L"", BS_PUSHBUTTON | BS_BITMAP | WS_CLIPSIBLINGS, IDC_TRANSPORT_PLAY + i, font);
     SendMessageW(b, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmaps[i].get()));
-    if (111 + i == 115 || 111 + i == 116) SetWindowSubclass(b, &holdButtonProc, 2, 0);
+    if (IDC_TRANSPORT_PLAY + i == IDC_TRANSPORT_REWIND || IDC_TRANSPORT_PLAY + i == IDC_TRANSPORT_FORWARD) SetWindowSubclass(b, &holdButtonProc, 2, 0);
   }
   HWND vol = CreateWindowExW(0, TRACKBAR_CLASSW, L"", WS_CHILD | WS_VISIBLE | TBS_HORZ | TBS_NOTICKS | WS_CLIPSIBLINGS,
-                             0, 0, 10, 10, frame, reinterpret_cast<HMENU>(102), GetModuleHandleW(nullptr), nullptr);
+                             0, 0, 10, 10, frame, reinterpret_cast<HMENU>(IDC_VOLUME), GetModuleHandleW(nullptr), nullptr);
   SendMessageW(vol, TBM_SETRANGE, TRUE, MAKELPARAM(0, 100));
   DWORD volume = 0;
   SendMessageW(vol, TBM_SETPOS, TRUE, waveOutGetVolume(nullptr, &volume) == 0 ? (LOWORD(volume) * 100 / 0xFFFF) : 100);
-  HWND meter = child(frame, L"STATIC", L"", SS_SUNKEN | WS_CLIPSIBLINGS, 101, font);  // level meter
+  HWND meter = child(frame, L"STATIC", L"", SS_SUNKEN | WS_CLIPSIBLINGS, IDC_LEVEL_METER, font);
   auto* levels = new uint8_t[3]{1, static_cast<uint8_t>(-127), static_cast<uint8_t>(-127)};
   SetPropW(meter, L"TvLevels", levels);
   SetWindowSubclass(meter, &levelMeterProc, 3, 0);
   const wchar_t* labels[4] = {L"Début", L"Fin", L"Longueur", L"Position"};
-  for (int i = 0; i < 4; ++i) child(frame, L"STATIC", labels[i], SS_CENTER | WS_CLIPSIBLINGS, 170 + i, font);
-  for (int id : {106, 107, 108, 109, 130})
+  for (int i = 0; i < 4; ++i) child(frame, L"STATIC", labels[i], SS_CENTER | WS_CLIPSIBLINGS, IDC_TIME_LABEL_FIRST + i, font);
+  for (int id : {IDC_TIME_SEL_START, IDC_TIME_SEL_END, IDC_TIME_SEL_LENGTH, IDC_TIME_CURSOR, IDC_TIME_SOUND_LENGTH})
     child(frame, L"STATIC", L"0:00:00.00", SS_CENTER | SS_SUNKEN | SS_NOTIFY | WS_CLIPSIBLINGS, id, bold);
   SetWindowPos(panel, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   // Tooltips of the transport buttons.
@@ -394,7 +391,7 @@ HWND createTransportPanel(HWND frame, HFONT font, HFONT bold, UniqueBitmap* bitm
     ti.cbSize = TTTOOLINFOW_V1_SIZE;
     ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     ti.hwnd = frame;
-    ti.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(frame, 111 + i));
+    ti.uId = reinterpret_cast<UINT_PTR>(GetDlgItem(frame, IDC_TRANSPORT_PLAY + i));
     ti.lpszText = const_cast<wchar_t*>(names[i]);
     SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
   }
@@ -402,20 +399,20 @@ HWND createTransportPanel(HWND frame, HFONT font, HFONT bold, UniqueBitmap* bitm
 }
 
 void layoutTransport(HWND frame, int x, int y, int width) {
-  MoveWindow(GetDlgItem(frame, 70), x, y, width, kTransportHeight, TRUE);
+  MoveWindow(GetDlgItem(frame, IDC_TRANSPORT_PANEL), x, y, width, kTransportHeight, TRUE);
   int bx = x + 6;
   for (int i = 0; i < 8; ++i) {
-    MoveWindow(GetDlgItem(frame, 111 + i), bx, y + 8, 30, 24, TRUE);
+    MoveWindow(GetDlgItem(frame, IDC_TRANSPORT_PLAY + i), bx, y + 8, 30, 24, TRUE);
     bx += 32;
   }
-  MoveWindow(GetDlgItem(frame, 102), x + 6, y + 36, 150, 22, TRUE);
-  MoveWindow(GetDlgItem(frame, 101), x + 162, y + 40, 90, 14, TRUE);
+  MoveWindow(GetDlgItem(frame, IDC_VOLUME), x + 6, y + 36, 150, 22, TRUE);
+  MoveWindow(GetDlgItem(frame, IDC_LEVEL_METER), x + 162, y + 40, 90, 14, TRUE);
   int tx = x + 272;
   for (int i = 0; i < 4; ++i) {
-    MoveWindow(GetDlgItem(frame, 170 + i), tx + i * 92, y + 6, 88, 16, TRUE);
-    MoveWindow(GetDlgItem(frame, 106 + i), tx + i * 92, y + 24, 88, 20, TRUE);
+    MoveWindow(GetDlgItem(frame, IDC_TIME_LABEL_FIRST + i), tx + i * 92, y + 6, 88, 16, TRUE);
+    MoveWindow(GetDlgItem(frame, IDC_TIME_SEL_START + i), tx + i * 92, y + 24, 88, 20, TRUE);
   }
-  MoveWindow(GetDlgItem(frame, 130), tx + 4 * 92, y + 24, 88, 20, TRUE);
+  MoveWindow(GetDlgItem(frame, IDC_TIME_SOUND_LENGTH), tx + 4 * 92, y + 24, 88, 20, TRUE);
 }
 
 UniqueBitmap createTransportActiveBitmap(int which) {
@@ -436,7 +433,7 @@ void setLevelMeter(HWND meter, const uint8_t* levels) {
 
 void setTransportEnabled(HWND frame, bool enabled, const UniqueBitmap* bitmaps) {
   for (int i = 0; i < 7; ++i) {
-    HWND b = GetDlgItem(frame, 111 + i);
+    HWND b = GetDlgItem(frame, IDC_TRANSPORT_PLAY + i);
     EnableWindow(b, enabled);
     SendMessageW(b, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmaps[enabled ? i : 8 + i].get()));
   }
@@ -444,7 +441,7 @@ void setTransportEnabled(HWND frame, bool enabled, const UniqueBitmap* bitmaps) 
 
 HWND createCommandBarWindow(HWND frame, HFONT font, HFONT bold) {
   HWND bar = CreateWindowExW(WS_EX_CLIENTEDGE, L"LCommandBar", L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN, 0, 0, 10, 10,
-                             frame, reinterpret_cast<HMENU>(133), GetModuleHandleW(nullptr), nullptr);
+                             frame, reinterpret_cast<HMENU>(IDC_COMMAND_BAR), GetModuleHandleW(nullptr), nullptr);
   auto* s = new CommandBarState;
   for (int i = 0; i < kTopics; ++i) {
     char key[16];
@@ -453,11 +450,11 @@ HWND createCommandBarWindow(HWND frame, HFONT font, HFONT bold) {
   }
   SetWindowLongPtrW(bar, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(s));
   const wchar_t* topics[kTopics] = {L"Informations", L"Fichiers Ouverts", L"Outils"};
-  for (int i = 0; i < kTopics; ++i) child(bar, L"BUTTON", topics[i], BS_PUSHBUTTON | BS_LEFT, kTopicHeaderFirst + i, bold);
-  for (int i = 0; i < 3; ++i) child(bar, L"STATIC", L"", SS_LEFTNOWORDWRAP | SS_NOPREFIX, kInfoFirst + i, font);
+  for (int i = 0; i < kTopics; ++i) child(bar, L"BUTTON", topics[i], BS_PUSHBUTTON | BS_LEFT, IDC_BAR_TOPIC_FIRST + i, bold);
+  for (int i = 0; i < 3; ++i) child(bar, L"STATIC", L"", SS_LEFTNOWORDWRAP | SS_NOPREFIX, IDC_BAR_INFO_FIRST + i, font);
   HWND tips = CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
                               CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, bar, nullptr, GetModuleHandleW(nullptr), nullptr);
-  for (int id = kDocEntryFirst; id <= kDocEntryLast; ++id) {
+  for (int id = IDC_DOC_ENTRY_FIRST; id <= IDC_DOC_ENTRY_LAST; ++id) {
     HWND entry = child(bar, L"BUTTON", L"", BS_PUSHBUTTON | BS_LEFT, id, font);
     TOOLINFOW ti = {};
     ti.cbSize = TTTOOLINFOW_V1_SIZE;
@@ -468,15 +465,15 @@ HWND createCommandBarWindow(HWND frame, HFONT font, HFONT bold) {
     SendMessageW(tips, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
   }
   const wchar_t* tools[4] = {L"Liste de Signets", L"Liste des Zones", L"Analyse de Fréquence", L"Convertisseur de Lot"};
-  for (int i = 0; i < 4; ++i) child(bar, L"BUTTON", tools[i], BS_PUSHBUTTON | BS_LEFT, 200 + i, font);
+  for (int i = 0; i < 4; ++i) child(bar, L"BUTTON", tools[i], BS_PUSHBUTTON | BS_LEFT, IDC_BAR_TOOL_FIRST + i, font);
   relayoutBar(bar);
   return bar;
 }
 
 void setCommandBarInfo(HWND bar, const std::string& name, const std::string& format, const std::string& space) {
-  SetDlgItemTextW(bar, kInfoFirst, wide(name).c_str());
-  SetDlgItemTextW(bar, kInfoFirst + 1, wide(format).c_str());
-  SetDlgItemTextW(bar, kInfoFirst + 2, wide(space).c_str());
+  SetDlgItemTextW(bar, IDC_BAR_INFO_FIRST, wide(name).c_str());
+  SetDlgItemTextW(bar, IDC_BAR_INFO_FIRST + 1, wide(format).c_str());
+  SetDlgItemTextW(bar, IDC_BAR_INFO_FIRST + 2, wide(space).c_str());
 }
 
 void setCommandBarDocuments(HWND bar, const std::vector<std::string>& names, const std::vector<std::string>& tips,
@@ -486,10 +483,10 @@ void setCommandBarDocuments(HWND bar, const std::vector<std::string>& names, con
   s->tips.clear();
   for (const std::string& t : tips) s->tips.push_back(wide(t));
   const int n = static_cast<int>(names.size());
-  s->documents = n < kDocEntryLast - kDocEntryFirst + 1 ? n : kDocEntryLast - kDocEntryFirst + 1;
+  s->documents = n < IDC_DOC_ENTRY_LAST - IDC_DOC_ENTRY_FIRST + 1 ? n : IDC_DOC_ENTRY_LAST - IDC_DOC_ENTRY_FIRST + 1;
   s->active = activeIndex;
   for (int i = 0; i < s->documents; ++i) {
-    HWND b = GetDlgItem(bar, kDocEntryFirst + i);
+    HWND b = GetDlgItem(bar, IDC_DOC_ENTRY_FIRST + i);
     SetWindowTextW(b, wide(names[static_cast<size_t>(i)]).c_str());
     SendMessageW(b, BM_SETSTATE, i == activeIndex, 0);
   }

@@ -30,19 +30,19 @@ bool handleToolbarNotify(NMHDR* header, LRESULT& result);
 int showToolbarContextMenu(HWND frame, int x, int y);
 void subclassMdiClient(HWND client);
 
-// Static 70 with the transport buttons 111 … 118, the volume slider 102, the level meter 101, the
-// time displays 106 … 109 and 130 and their labels 170 … 173. `bitmaps` receives the 16 bitmaps
+// The transport panel (IDC_TRANSPORT_PANEL) with the transport buttons (IDC_TRANSPORT_PLAY …
+// IDC_TRANSPORT_RECORD), the volume slider, the level meter, the time fields and their labels. `bitmaps` receives the 16 bitmaps
 // (8 enabled, 8 disabled) the buttons switch between.
 HWND createTransportPanel(HWND frame, HFONT font, HFONT bold, UniqueBitmap* bitmaps);
 void layoutTransport(HWND frame, int x, int y, int width);
 void setTransportEnabled(HWND frame, bool enabled, const UniqueBitmap* bitmaps);
-// The glyph of button 111 + `which` in its highlighted state ("PlayActiveBitmap", "StopActiveBitmap").
+// The glyph of button IDC_TRANSPORT_PLAY + `which` in its highlighted state ("PlayActiveBitmap", "StopActiveBitmap").
 UniqueBitmap createTransportActiveBitmap(int which);
-// The level meter (static 101): `levels` is the channel count, then one level byte per channel.
+// The level meter (IDC_LEVEL_METER): `levels` is the channel count, then one level byte per channel.
 void setLevelMeter(HWND meter, const uint8_t* levels);
 
-// The command bar: topics "Informations", "Fichiers Ouverts" (entries 134 … 160) and "Outils"
-// (200 … 203); its commands reach the frame.
+// The command bar: topics "Informations", "Fichiers Ouverts" (IDC_DOC_ENTRY_FIRST … IDC_DOC_ENTRY_LAST) and
+// "Outils" (IDC_BAR_TOOL_FIRST … IDC_BAR_TOOL_LAST); its commands reach the frame.
 HWND createCommandBarWindow(HWND frame, HFONT font, HFONT bold);
 void setCommandBarInfo(HWND bar, const std::string& name, const std::string& format, const std::string& space);
 // `tips`: the tooltip of each entry (the document's full name).

@@ -153,7 +153,7 @@ void MainFrame::OpenDocument(const std::string& path, bool activate) {
   edits().checkWorkingSpace(lowSpaceMessage(*doc));
   // "PlayWhenOpen": Play once the new child is the active one.
   if (ReadUserBool(kSettingsSection, kPlayWhenOpen.key, kPlayWhenOpen.fallback))
-    PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(kCmdPlay, 0), 0);
+    PostMessageW(hwnd, WM_COMMAND, MAKEWPARAM(IDM_PLAY, 0), 0);
   if (ReadUserBool(kSettingsSection, kAutoArrangeWindows.key, kAutoArrangeWindows.fallback)) {
     layout();
     SendMessageW(mdiClient_, WM_MDITILE, MDITILE_HORIZONTAL, 0);
@@ -420,14 +420,14 @@ void MainFrame::resizeClient(int32_t width, int32_t height) {
   SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-void MainFrame::openProject(const std::string&) { notYetAvailable(kCmdOpenProject); }
+void MainFrame::openProject(const std::string&) { notYetAvailable(IDM_OPEN_PROJECT); }
 
 void MainFrame::queueBatch(const std::string& script) {
   queuedBatch_ = script;
   if (hwnd) PostMessageW(hwnd, kMsgRunBatch, 0, 0);
 }
 
-void MainFrame::openBatchWizard() { notYetAvailable(kCmdBatch); }
+void MainFrame::openBatchWizard() { notYetAvailable(IDM_BATCH); }
 
 std::optional<std::string> MainFrame::readListFile(const std::string& path) {
   File f;

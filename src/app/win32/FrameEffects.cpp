@@ -110,16 +110,16 @@ class FrameEffectHost : public IEffectHost {
 }  // namespace
 
 bool MainFrame::RunEffectCommand(int id) {
-  if (id == kCmdNoiseSampleReduction) return RunNoiseSampleReduction();
-  if (id == kCmdManualClickRepair) return RunManualClickRepair();
-  if (id == kCmdConvertRate || id == kCmdMono || id == kCmdStereo) {
+  if (id == IDM_NOISE_SAMPLE) return RunNoiseSampleReduction();
+  if (id == IDM_MANUAL_CLICK_REPAIR) return RunManualClickRepair();
+  if (id == IDM_CONVERT_RATE || id == IDM_MONO || id == IDM_STEREO) {
     DocEntry* e = active();
     if (!e) return true;
     const HWND child = e->child;
     FrameEffectHost host(*this, e->doc, child);
     int32_t rate = e->doc->sound.sampleRate;
     int channels = e->doc->sound.channels;
-    if (id == kCmdConvertRate) {
+    if (id == IDM_CONVERT_RATE) {
       rate = ReadUserInt("StoredValues", "ConvertSampleRate", rate);
       {
         BusyScope busy(*this);
@@ -127,7 +127,7 @@ bool MainFrame::RunEffectCommand(int id) {
       }
       WriteUserInt("StoredValues", "ConvertSampleRate", rate);
     } else {
-      channels = id == kCmdMono ? 1 : 2;
+      channels = id == IDM_MONO ? 1 : 2;
     }
     runConvertCommand(host, rate, channels);
     if (findByChild(child)) showChild(child, true);
@@ -156,7 +156,7 @@ bool MainFrame::RunNoiseSampleReduction() {
     return true;
   }
   EffectEntry entry = *base;
-  entry.commandId = kCmdNoiseSampleReduction;
+  entry.commandId = IDM_NOISE_SAMPLE;
   entry.make = entry.makeWithFile;  // the shared sample's profile
   entry.hasDialog = false;
   const HWND child = e->child;
@@ -180,7 +180,7 @@ bool MainFrame::RunManualClickRepair() {
     return true;
   }
   EffectEntry entry = *base;
-  entry.commandId = kCmdManualClickRepair;
+  entry.commandId = IDM_MANUAL_CLICK_REPAIR;
   entry.params.clear();  // the manual repair's own sensitivity and longest click
   entry.hasDialog = false;
   entry.make = [](const EffectArgs&) -> std::unique_ptr<RangeEffect> {

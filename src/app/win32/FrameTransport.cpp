@@ -14,13 +14,8 @@ namespace tv {
 
 namespace {
 
-// Transport buttons (static 70's children) and their notifications.
-enum : int {
-  kButtonPlay = 111, kButtonPause = 112, kButtonStop = 113, kButtonStart = 114, kButtonRewind = 115,
-  kButtonForward = 116, kButtonEnd = 117, kButtonRecord = 118,
-  kButtonPressed = 16, kButtonReleased = 17,
-  kVolumeSlider = 102, kLevelMeter = 101,
-};
+// The notifications of the hold buttons (rewind and forward): pressed and released.
+enum : int { kButtonPressed = 16, kButtonReleased = 17 };
 
 }  // namespace
 
@@ -28,7 +23,7 @@ void MainFrame::createPlayer() {
   transport_.reset(new Transport(*this, createSystemWaveOut()));
   activeBitmaps_[0] = createTransportActiveBitmap(0);
   activeBitmaps_[1] = createTransportActiveBitmap(2);
-  HWND slider = GetDlgItem(hwnd, kVolumeSlider);
+  HWND slider = GetDlgItem(hwnd, IDC_VOLUME);
   SendMessageW(slider, TBM_SETRANGE, TRUE, MAKELPARAM(-36, 10));
   int32_t step = transport_->player().VolumeStep();
   SendMessageW(slider, TBM_SETPOS, TRUE, step < -36 ? -36 : step > 10 ? 10 : step);
@@ -41,42 +36,42 @@ bool MainFrame::transportCommand(int id, int code) {
   const bool haveDoc = active() != nullptr;
   const bool click = code == 0 || code == BN_CLICKED;
   switch (id) {
-    case kButtonPlay: if (click && haveDoc) t.Play(); return true;
-    case kButtonPause: if (click && haveDoc) t.Space(); return true;
-    case kButtonStop: if (click) t.Stop(); return true;
-    case kButtonStart: if (click && haveDoc) t.GoStart(); return true;
-    case kButtonEnd: if (click && haveDoc) t.GoEnd(); return true;
-    case kButtonRewind:
-    case kButtonForward: {
-      const WindDirection d = id == kButtonRewind ? WindDirection::Rewind : WindDirection::Forward;
+    case IDC_TRANSPORT_PLAY: if (click && haveDoc) t.Play(); return true;
+    case IDC_TRANSPORT_PAUSE: if (click && haveDoc) t.Space(); return true;
+    case IDC_TRANSPORT_STOP: if (click) t.Stop(); return true;
+    case IDC_TRANSPORT_START: if (click && haveDoc) t.GoStart(); return true;
+    case IDC_TRANSPORT_END: if (click && haveDoc) t.GoEnd(); return true;
+    case IDC_TRANSPORT_REWIND:
+    case IDC_TRANSPORT_FORWARD: {
+      const WindDirection d = id == IDC_TRANSPORT_REWIND ? WindDirection::Rewind : WindDirection::Forward;
       if (code == kButtonPressed && haveDoc) t.WindPress(d);
       if (code == kButtonReleased) t.WindRelease(d);
       return true;
     }
-    case kButtonRecord:
+    case IDC_TRANSPORT_RECORD:
       if (click) RecordCommand();
       return true;
-    case kCmdRecord: RecordCommand(GetKeyState(VK_F5) < 0); return true;  // F5 is the key that plays afterwards
-    case kCmdPlay: if (haveDoc) t.Play(); return true;
-    case kCmdPlaySlow:
-    case kCmdPlayNormal:
-    case kCmdPlayFast:
+    case IDM_RECORD: RecordCommand(GetKeyState(VK_F5) < 0); return true;  // F5 is the key that plays afterwards
+    case IDM_PLAY: if (haveDoc) t.Play(); return true;
+    case IDM_PLAY_SLOW:
+    case IDM_PLAY_NORMAL:
+    case IDM_PLAY_FAST:
       if (!haveDoc) return true;
-      playSpeed_ = id - kCmdPlaySlow;
+      playSpeed_ = id - IDM_PLAY_SLOW;
       t.PlayAtSpeed(playSpeed_);
       UpdateUserInterface(false);
       return true;
-    case kCmdLoopPlay:
+    case IDM_LOOP_PLAY:
       t.ToggleLoop();
       UpdateUserInterface(false);
       return true;
-    case kCmdStop: t.Stop(); return true;
-    case kCmdGoStart: if (haveDoc) t.GoStart(); return true;
-    case kCmdGoEnd: if (haveDoc) t.GoEnd(); return true;
-    case kCmdRewind:
-    case kCmdForward: {
+    case IDM_STOP: t.Stop(); return true;
+    case IDM_GO_START: if (haveDoc) t.GoStart(); return true;
+    case IDM_GO_END: if (haveDoc) t.GoEnd(); return true;
+    case IDM_REWIND:
+    case IDM_FORWARD: {
       // From the menu: one step of winding, back to what was going on.
-      const WindDirection d = id == kCmdRewind ? WindDirection::Rewind : WindDirection::Forward;
+      const WindDirection d = id == IDM_REWIND ? WindDirection::Rewind : WindDirection::Forward;
       if (haveDoc) {
         t.WindPress(d);
         t.WindRelease(d);
@@ -113,7 +108,7 @@ void MainFrame::playFailed() {
 
 void MainFrame::applyPlayerState() {
   const bool playing = transport_ && transport_->player().IsActive();
-  HWND play = GetDlgItem(hwnd, kButtonPlay), stop = GetDlgItem(hwnd, kButtonStop);
+  HWND play = GetDlgItem(hwnd, IDC_TRANSPORT_PLAY), stop = GetDlgItem(hwnd, IDC_TRANSPORT_STOP);
   if (!IsWindowEnabled(play)) return;  // no document: the disabled glyphs stay
   SendMessageW(play, BM_SETIMAGE, IMAGE_BITMAP,
                reinterpret_cast<LPARAM>(playing && activeBitmaps_[0] ? activeBitmaps_[0].get() : transportBitmaps_[0].get()));
@@ -125,6 +120,6 @@ void MainFrame::playerStateChanged(bool) {
   UpdateUserInterface(false);  // refreshes the buttons through applyPlayerState
 }
 
-void MainFrame::showLevels(const uint8_t* levels) { setLevelMeter(GetDlgItem(hwnd, kLevelMeter), levels); }
+void MainFrame::showLevels(const uint8_t* levels) { setLevelMeter(GetDlgItem(hwnd, IDC_LEVEL_METER), levels); }
 
 }  // namespace tv

@@ -81,28 +81,28 @@ bool MainFrame::runViewCommand(int id) {
   DocEntry* e = active();
   DocumentWindow* w = e ? DocumentWindow::from(e->child) : nullptr;
   switch (id) {
-    case kCmdZoomIn:
-    case kCmdZoomOut:
-    case kCmdZoomSelection:
-    case kCmdZoomAll:
-    case kCmdZoomVertical:
-    case kCmdWavePlusMinus:
-    case kCmdWaveLeftRight:
-    case kCmdWaveDualLanes:
+    case IDM_ZOOM_IN:
+    case IDM_ZOOM_OUT:
+    case IDM_ZOOM_SELECTION:
+    case IDM_ZOOM_ALL:
+    case IDM_ZOOM_VERTICAL:
+    case IDM_WAVE_PLUS_MINUS:
+    case IDM_WAVE_LEFT_RIGHT:
+    case IDM_WAVE_DUAL_LANES:
       break;
     default:
       return false;
   }
   if (!w) return true;
   switch (id) {
-    case kCmdZoomIn: w->ZoomIn(); break;
-    case kCmdZoomOut: w->ZoomOut(); break;
-    case kCmdZoomSelection: w->ZoomToSelection(); break;
-    case kCmdZoomAll: w->ZoomToAll(); break;
-    case kCmdZoomVertical: w->ToggleVerticalZoom(); break;
-    case kCmdWavePlusMinus: w->SetLayout(0); break;
-    case kCmdWaveLeftRight: w->SetLayout(1); break;
-    case kCmdWaveDualLanes: w->SetLayout(2); break;
+    case IDM_ZOOM_IN: w->ZoomIn(); break;
+    case IDM_ZOOM_OUT: w->ZoomOut(); break;
+    case IDM_ZOOM_SELECTION: w->ZoomToSelection(); break;
+    case IDM_ZOOM_ALL: w->ZoomToAll(); break;
+    case IDM_ZOOM_VERTICAL: w->ToggleVerticalZoom(); break;
+    case IDM_WAVE_PLUS_MINUS: w->SetLayout(0); break;
+    case IDM_WAVE_LEFT_RIGHT: w->SetLayout(1); break;
+    case IDM_WAVE_DUAL_LANES: w->SetLayout(2); break;
   }
   return true;
 }

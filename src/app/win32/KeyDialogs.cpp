@@ -1,5 +1,6 @@
 #include "app/win32/KeyDialogs.h"
 
+#include "app/win32/KeyDialogIds.h"
 #include "app/win32/WindowObject.h"
 #include "core/win32/DialogValues.h"
 #include "core/win32/WideText.h"
@@ -48,7 +49,7 @@ void registerCaptureClass() {
 class KeyCaptureDialog : public WindowObject {
  public:
   std::optional<uint32_t> key;
-  void OnCreate() override { SetFocus(GetDlgItem(hwnd, 101)); }
+  void OnCreate() override { SetFocus(GetDlgItem(hwnd, IDC_KEY_CAPTURE)); }
   bool HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
     if (message == kCaptureDone) {
       key = static_cast<uint32_t>(wParam);
@@ -64,20 +65,20 @@ class MacroDialog : public WindowObject {
   explicit MacroDialog(KeyRecord& r) : record_(r), work_(r) {}
 
   void OnCreate() override {
-    HWND combo = GetDlgItem(hwnd, 106);
+    HWND combo = GetDlgItem(hwnd, IDC_MACRO_COMMANDS);
     for (const MacroCommand& m : macroCommands()) addComboRow(combo, m.name);
     SendMessageW(combo, CB_SETCURSEL, 0, 0);
     refresh();
   }
   void OnCommand(int id, int code) override {
-    if (id == 102 && code == BN_CLICKED) {
+    if (id == IDC_MACRO_CHANGE_KEY && code == BN_CLICKED) {
       if (auto k = captureKey(hwnd)) work_.keyCode = *k;
-    } else if (id == 104 && code == BN_CLICKED) {
-      const LRESULT sel = SendDlgItemMessageW(hwnd, 106, CB_GETCURSEL, 0, 0);
+    } else if (id == IDC_MACRO_ADD && code == BN_CLICKED) {
+      const LRESULT sel = SendDlgItemMessageW(hwnd, IDC_MACRO_COMMANDS, CB_GETCURSEL, 0, 0);
       if (sel >= 0 && static_cast<size_t>(sel) < macroCommands().size() && work_.commands.size() < kMaxMacroCommands)
         work_.commands.push_back(macroCommands()[static_cast<size_t>(sel)].id);
-    } else if (id == 105 && code == BN_CLICKED) {
-      const LRESULT sel = SendDlgItemMessageW(hwnd, 103, LB_GETCURSEL, 0, 0);
+    } else if (id == IDC_MACRO_REMOVE && code == BN_CLICKED) {
+      const LRESULT sel = SendDlgItemMessageW(hwnd, IDC_MACRO_LIST, LB_GETCURSEL, 0, 0);
       if (sel >= 0 && static_cast<size_t>(sel) < work_.commands.size())
         work_.commands.erase(work_.commands.begin() + sel);
     } else {
@@ -92,12 +93,12 @@ class MacroDialog : public WindowObject {
 
  private:
   void refresh() {
-    SetDlgItemTextW(hwnd, 101, wide(keyDisplayName(work_.keyCode)).c_str());
-    HWND list = GetDlgItem(hwnd, 103);
+    SetDlgItemTextW(hwnd, IDC_MACRO_KEY, wide(keyDisplayName(work_.keyCode)).c_str());
+    HWND list = GetDlgItem(hwnd, IDC_MACRO_LIST);
     SendMessageW(list, LB_RESETCONTENT, 0, 0);
     for (int32_t id : work_.commands) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(wide(macroCommandName(id)).c_str()));
     // A record holds at most 255 commands (its count is one byte).
-    EnableWindow(GetDlgItem(hwnd, 104), work_.commands.size() < kMaxMacroCommands);
+    EnableWindow(GetDlgItem(hwnd, IDC_MACRO_ADD), work_.commands.size() < kMaxMacroCommands);
   }
   KeyRecord& record_;
   KeyRecord work_;
@@ -123,7 +124,7 @@ std::optional<uint32_t> captureKey(HWND parent) {
 
 bool editMacro(HWND parent, KeyRecord& record) {
   MacroDialog dialog(record);
-  return dialog.ShowModal(parent, MAKEINTRESOURCEW(30));
+  return dialog.ShowModal(parent, MAKEINTRESOURCEW(IDD_MACRO));
 }
 
 }  // namespace tv

@@ -26,9 +26,6 @@ namespace {
 MainFrame* g_frame = nullptr;
 FrameMessageHook g_hook = nullptr;
 
-constexpr UINT_PTR kStatusTimer = 1;
-constexpr UINT_PTR kPlayerTimer = 2;
-constexpr UINT_PTR kDragTimer = 3;
 
 std::string readRegistryText(HKEY root, const wchar_t* key, const wchar_t* value) {
   HKEY opened;
@@ -88,7 +85,7 @@ bool MainFrame::CreateFrameWindow() {
   wc.hInstance = appInstance();
   wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
   wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-  wc.lpszMenuName = MAKEINTRESOURCEW(1);
+  wc.lpszMenuName = MAKEINTRESOURCEW(IDR_MAIN_MENU);
   wc.lpszClassName = L"LMMWC";
   RegisterClassExW(&wc);
   registerFrameControlClasses();
@@ -100,8 +97,8 @@ bool MainFrame::CreateFrameWindow() {
 void MainFrame::OnCreate() {
   createFonts();
   createControls();
-  bigIcon_.reset(static_cast<HICON>(LoadImageW(appInstance(), MAKEINTRESOURCEW(1), IMAGE_ICON, 32, 32, 0)));
-  smallIcon_.reset(static_cast<HICON>(LoadImageW(appInstance(), MAKEINTRESOURCEW(1), IMAGE_ICON, 16, 16, 0)));
+  bigIcon_.reset(static_cast<HICON>(LoadImageW(appInstance(), MAKEINTRESOURCEW(IDI_TRELVOX), IMAGE_ICON, 32, 32, 0)));
+  smallIcon_.reset(static_cast<HICON>(LoadImageW(appInstance(), MAKEINTRESOURCEW(IDI_TRELVOX), IMAGE_ICON, 16, 16, 0)));
   SendMessageW(hwnd, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon_.get()));
   SendMessageW(hwnd, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon_.get()));
   createToolbars();
@@ -116,7 +113,7 @@ void MainFrame::OnCreate() {
   createPlayer();
   createCommandBar();
   playSpeed_ = ReadUserInt(kSettingsSection, kPlaySpeed.key, kPlaySpeed.fallback);
-  SetTimer(hwnd, kStatusTimer, 500, nullptr);
+  SetTimer(hwnd, IDT_STATUS, 500, nullptr);
   SetWindowTextW(hwnd, L"Trelvox");
   RestoreMainWindowPlacement(hwnd, settingsStore());
   applyToolbarSettings();
@@ -145,7 +142,7 @@ MessageBoxPrompts MainFrame::prompts() {
 void MainFrame::OnDestroy() {
   transport_.reset();  // stops playback
   saveCommandBarTopics(commandBar_);
-  KillTimer(hwnd, kStatusTimer);
+  KillTimer(hwnd, IDT_STATUS);
   SaveMainWindowPlacement(hwnd, settingsStore());
   DragAcceptFiles(hwnd, FALSE);
   font_.reset();
@@ -160,15 +157,15 @@ void MainFrame::createFonts() {
 
 void MainFrame::createControls() {
   status_ = CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, hwnd,
-                            reinterpret_cast<HMENU>(110), appInstance(), nullptr);
+                            reinterpret_cast<HMENU>(IDC_STATUS_BAR), appInstance(), nullptr);
   int parts[2] = {420, -1};
   SendMessageW(status_, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(parts));
   SendMessageW(status_, WM_SETFONT, reinterpret_cast<WPARAM>(font_.get()), TRUE);
 }
 
 void MainFrame::createToolbars() {
-  mainToolbar_ = createCommandToolbar(hwnd, 89, mainToolbarButtons(), mainImages_);
-  effectsToolbar_ = createCommandToolbar(hwnd, 90, effectsToolbarButtons(), effectsImages_);
+  mainToolbar_ = createCommandToolbar(hwnd, IDC_MAIN_TOOLBAR, mainToolbarButtons(), mainImages_);
+  effectsToolbar_ = createCommandToolbar(hwnd, IDC_EFFECTS_TOOLBAR, effectsToolbarButtons(), effectsImages_);
 }
 
 void MainFrame::createTransport() {
@@ -186,10 +183,10 @@ void MainFrame::applyToolbarSettings() {
   ShowWindow(effectsToolbar_, effects ? SW_SHOW : SW_HIDE);
   ShowWindow(commandBar_, bar ? SW_SHOW : SW_HIDE);
   HMENU menu = GetMenu(hwnd);
-  CheckMenuItem(menu, 9002, MF_BYCOMMAND | (main ? MF_CHECKED : MF_UNCHECKED));
-  CheckMenuItem(menu, 9003, MF_BYCOMMAND | (effects ? MF_CHECKED : MF_UNCHECKED));
-  CheckMenuItem(menu, 9001, MF_BYCOMMAND | (bar ? MF_CHECKED : MF_UNCHECKED));
-  CheckMenuRadioItem(menu, 9004, 9005, left ? 9004 : 9005, MF_BYCOMMAND);
+  CheckMenuItem(menu, IDM_MAIN_TOOLBAR, MF_BYCOMMAND | (main ? MF_CHECKED : MF_UNCHECKED));
+  CheckMenuItem(menu, IDM_EFFECTS_TOOLBAR, MF_BYCOMMAND | (effects ? MF_CHECKED : MF_UNCHECKED));
+  CheckMenuItem(menu, IDM_COMMAND_BAR, MF_BYCOMMAND | (bar ? MF_CHECKED : MF_UNCHECKED));
+  CheckMenuRadioItem(menu, IDM_BAR_LEFT, IDM_BAR_RIGHT, left ? IDM_BAR_LEFT : IDM_BAR_RIGHT, MF_BYCOMMAND);
   layout();
 }
 
@@ -302,12 +299,13 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CTLCOLORSTATIC: {
       const int id = GetDlgCtrlID(reinterpret_cast<HWND>(lParam));
       HDC dc = reinterpret_cast<HDC>(wParam);
-      if (id == 70) {
+      if (id == IDC_TRANSPORT_PANEL) {
         SetBkColor(dc, kPanelColour);
         result = reinterpret_cast<LRESULT>(panelBrush_.get());
         return true;
       }
-      if ((id >= 106 && id <= 109) || id == 130 || (id >= 170 && id <= 173)) {
+      if ((id >= IDC_TIME_SEL_START && id <= IDC_TIME_CURSOR) || id == IDC_TIME_SOUND_LENGTH ||
+          (id >= IDC_TIME_LABEL_FIRST && id <= IDC_TIME_LABEL_LAST)) {
         SetBkColor(dc, kFrameColour);
         result = reinterpret_cast<LRESULT>(frameColourBrush());
         return true;
@@ -329,17 +327,17 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return false;
     case WM_TIMER:
-      if (wParam == kStatusTimer) {
+      if (wParam == IDT_STATUS) {
         if (statusHelpUntil_ && GetTickCount() - statusHelpUntil_ < 0x80000000u) statusHelpUntil_ = 0;
         if (!statusHelpUntil_) SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(wide(statusText_).c_str()));
         return true;
       }
-      if (wParam == kDragTimer) {
-        KillTimer(hwnd, kDragTimer);
+      if (wParam == IDT_DRAG) {
+        KillTimer(hwnd, IDT_DRAG);
         refreshTimes();
         return true;
       }
-      if (wParam == kPlayerTimer) {
+      if (wParam == IDT_PLAYER) {
         notYetAvailable(0);  // the player's display refresh
         return true;
       }
@@ -385,14 +383,14 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return true;
     case kMsgRunBatch:
-      notYetAvailable(kCmdBatch);
+      notYetAvailable(IDM_BATCH);
       return true;
     case kMsgViewReleased:
     case kMsgViewReleased + 1:
       onViewReleased(reinterpret_cast<HWND>(wParam), message == kMsgViewReleased + 1);
       return true;
     case WM_HSCROLL:
-      if (transport_ && reinterpret_cast<HWND>(lParam) == GetDlgItem(hwnd, 102))
+      if (transport_ && reinterpret_cast<HWND>(lParam) == GetDlgItem(hwnd, IDC_VOLUME))
         transport_->SetVolumeStep(static_cast<int32_t>(SendMessageW(reinterpret_cast<HWND>(lParam), TBM_GETPOS, 0, 0)));
       return true;
     case kMsgViewDragging:
@@ -490,6 +488,6 @@ int MainFrame::MessageBoxUtf8(const std::string& text, const std::string& captio
 }
 
 // A drag in a view changes the selection often: the time displays follow 5 ms after the last change.
-void MainFrame::startDragRefresh() { SetTimer(hwnd, kDragTimer, 5, nullptr); }
+void MainFrame::startDragRefresh() { SetTimer(hwnd, IDT_DRAG, 5, nullptr); }
 
 }  // namespace tv

@@ -16,6 +16,7 @@
 #include "app/KeyRouter.h"
 #include "app/win32/WindowObject.h"
 #include "audio/Transport.h"
+#include "core/CommandIds.h"
 #include "core/Progress.h"
 #include "core/Prompts.h"
 #include "core/win32/MessageBoxPrompts.h"
@@ -124,7 +125,7 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   DocEntry* activeEntry() { return active(); }
   size_t documentCount() const { return docs_.size(); }
   size_t shortcutCount() const { return keys_.shortcuts.size(); }
-  HWND toolbar(int id) const { return id == 90 ? effectsToolbar_ : mainToolbar_; }
+  HWND toolbar(int id) const { return id == IDC_EFFECTS_TOOLBAR ? effectsToolbar_ : mainToolbar_; }
   // Message boxes of the portable code, owned by the frame (busy while shown).
   MessageBoxPrompts prompts();
   // Opens the block store (at start, and again after Options while it is closed).
@@ -144,7 +145,7 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   // The step every edit and effect ends with: the free-space check, the cursor, the redraw and the
   // automatic playback (the edit commands' finishEdit).
   void FinishEdit(AudioDocument& doc, int32_t position, int32_t preroll);
-  // "Enregistrer" (3001, F5, button 118): the recording dialog into the active document; from F5
+  // "Enregistrer" (IDM_RECORD, F5, button IDC_TRANSPORT_RECORD): the recording dialog into the active document; from F5
   // (`playAfter`) the take then plays.
   void RecordCommand(bool playAfter = false);
   bool IsDocumentOpen(const AudioDocument* doc);
@@ -218,7 +219,7 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   HWND mdiClient_ = nullptr;
   HWND status_ = nullptr;
   HWND mainToolbar_ = nullptr, effectsToolbar_ = nullptr;
-  HWND transportPanel_ = nullptr;  // static 70
+  HWND transportPanel_ = nullptr;  // static IDC_TRANSPORT_PANEL
   HWND commandBar_ = nullptr;
   HWND splash_ = nullptr;
   UniqueFont font_, boldFont_;

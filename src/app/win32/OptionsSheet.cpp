@@ -10,6 +10,7 @@
 
 #include "app/win32/KeyDialogs.h"
 #include "app/win32/MainFrame.h"
+#include "app/win32/OptionsSheetIds.h"
 #include "core/File.h"
 #include "core/Path.h"
 #include "core/win32/MessageBoxPrompts.h"
@@ -64,16 +65,16 @@ INT_PTR CALLBACK generalPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_INITDIALOG: {
       initState(page, lp);
       const bool prompt = ReadUserBool(kSettingsSection, kPromptSampleAndChannels.key, kPromptSampleAndChannels.fallback);
-      check(page, 101, prompt);
-      check(page, 102, !prompt);
-      check(page, 103, ReadUserBool(kSettingsSection, kAddToWEContext.key, kAddToWEContext.fallback));
-      check(page, 104, ReadUserBool(kSettingsSection, kAutoArrangeWindows.key, kAutoArrangeWindows.fallback));
+      check(page, IDC_GENERAL_ASK_FORMAT, prompt);
+      check(page, IDC_GENERAL_DEFAULT_FORMAT, !prompt);
+      check(page, IDC_GENERAL_EXPLORER_MENU, ReadUserBool(kSettingsSection, kAddToWEContext.key, kAddToWEContext.fallback));
+      check(page, IDC_GENERAL_AUTO_ARRANGE, ReadUserBool(kSettingsSection, kAutoArrangeWindows.key, kAutoArrangeWindows.fallback));
       for (const wchar_t* ext : {L".wav", L".mp3", L".aif", L".aiff", L".au", L".snd", L".gsm", L".vox", L".raw"})
-        SendDlgItemMessageW(page, 107, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ext));
+        SendDlgItemMessageW(page, IDC_GENERAL_FILE_TYPES, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(ext));
       return TRUE;
     }
     case WM_COMMAND:
-      if (LOWORD(wp) == 105 && HIWORD(wp) == BN_CLICKED) {
+      if (LOWORD(wp) == IDC_GENERAL_CLEAR_RECENT && HIWORD(wp) == BN_CLICKED) {
         MessageBoxPrompts prompts(page);
         if (clearRecentFiles(settingsStore(), prompts)) {
           if (OptionsState* s = stateOf(page)) {
@@ -81,7 +82,7 @@ INT_PTR CALLBACK generalPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
             if (s->frame && s->frame->hwnd) RebuildRecentMenu(GetSubMenu(GetMenu(s->frame->hwnd), 0), settingsStore());
           }
         }
-      } else if (LOWORD(wp) == 106 && HIWORD(wp) == BN_CLICKED) {
+      } else if (LOWORD(wp) == IDC_GENERAL_SET_DEFAULTS && HIWORD(wp) == BN_CLICKED) {
         NewFileDialogModel model(settingsStore(), NewFileDialogModel::Purpose::Defaults);
         runNewFileDialog(page, model);
       } else if (HIWORD(wp) == BN_CLICKED) {
@@ -90,9 +91,9 @@ INT_PTR CALLBACK generalPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
       return TRUE;
     case WM_NOTIFY:
       if (reinterpret_cast<NMHDR*>(lp)->code == PSN_APPLY) {
-        WriteUserBool(kSettingsSection, kPromptSampleAndChannels.key, checked(page, 101));
-        WriteUserBool(kSettingsSection, kAddToWEContext.key, checked(page, 103));
-        WriteUserBool(kSettingsSection, kAutoArrangeWindows.key, checked(page, 104));
+        WriteUserBool(kSettingsSection, kPromptSampleAndChannels.key, checked(page, IDC_GENERAL_ASK_FORMAT));
+        WriteUserBool(kSettingsSection, kAddToWEContext.key, checked(page, IDC_GENERAL_EXPLORER_MENU));
+        WriteUserBool(kSettingsSection, kAutoArrangeWindows.key, checked(page, IDC_GENERAL_AUTO_ARRANGE));
         return acceptApply(page);
       }
       return FALSE;
@@ -103,21 +104,21 @@ INT_PTR CALLBACK generalPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
 // ---- "Traîtement Audio" ----
 
 void showThreshold(HWND page) {
-  const int pos = static_cast<int>(SendDlgItemMessageW(page, 103, TBM_GETPOS, 0, 0));
-  SetDlgItemTextW(page, 113, (std::to_wstring(pos) + L" dB").c_str());
+  const int pos = static_cast<int>(SendDlgItemMessageW(page, IDC_AUDIO_TRIM_THRESHOLD, TBM_GETPOS, 0, 0));
+  SetDlgItemTextW(page, IDC_AUDIO_THRESHOLD_TEXT, (std::to_wstring(pos) + L" dB").c_str());
 }
 
 void enableFolderEdit(HWND page) {
-  const bool own = checked(page, 112);
-  EnableWindow(GetDlgItem(page, 105), own);
-  EnableWindow(GetDlgItem(page, 106), own);
+  const bool own = checked(page, IDC_AUDIO_OWN_FOLDER);
+  EnableWindow(GetDlgItem(page, IDC_AUDIO_FOLDER), own);
+  EnableWindow(GetDlgItem(page, IDC_AUDIO_BROWSE), own);
 }
 
 INT_PTR CALLBACK audioPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_INITDIALOG: {
       initState(page, lp);
-      HWND combo = GetDlgItem(page, 101);
+      HWND combo = GetDlgItem(page, IDC_AUDIO_DEVICE);
       SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"[Son Initial Sortant]"));
       const UINT devices = waveOutGetNumDevs();
       for (UINT i = 0; i < devices; ++i) {
@@ -128,7 +129,7 @@ INT_PTR CALLBACK audioPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
       int device = ReadInt(kSettingsSection, kSoundOutDevice.key, kSoundOutDevice.fallback);
       if (device < 0 || static_cast<UINT>(device) > devices) device = 0;
       SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(device), 0);
-      HWND slider = GetDlgItem(page, 103);
+      HWND slider = GetDlgItem(page, IDC_AUDIO_TRIM_THRESHOLD);
       SendMessageW(slider, TBM_SETRANGEMIN, FALSE, -40);
       SendMessageW(slider, TBM_SETRANGEMAX, TRUE, -12);
       int threshold = ReadUserInt(kSettingsSection, kAutoTrimThreshold.key, kAutoTrimThreshold.fallback);
@@ -136,40 +137,40 @@ INT_PTR CALLBACK audioPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
       SendMessageW(slider, TBM_SETPOS, TRUE, threshold < -40 ? -40 : threshold > -12 ? -12 : threshold);
       showThreshold(page);
       const bool useDefault = ReadUserBool(kSettingsSection, kUseDefaultWorkingDir.key, kUseDefaultWorkingDir.fallback);
-      check(page, 111, useDefault);
-      check(page, 112, !useDefault);
-      SetDlgItemTextW(page, 105, wide(settingsStore().readUserPath(kSettingsSection, kWorkingFolder.key)).c_str());
+      check(page, IDC_AUDIO_DEFAULT_FOLDER, useDefault);
+      check(page, IDC_AUDIO_OWN_FOLDER, !useDefault);
+      SetDlgItemTextW(page, IDC_AUDIO_FOLDER, wide(settingsStore().readUserPath(kSettingsSection, kWorkingFolder.key)).c_str());
       enableFolderEdit(page);
-      check(page, 102, ReadUserBool(kSettingsSection, kAutoPlaybackAfterEffects.key, kAutoPlaybackAfterEffects.fallback));
-      check(page, 107, ReadUserBool(kSettingsSection, kPlayWhenOpen.key, kPlayWhenOpen.fallback));
-      check(page, 108, ReadUserBool(kSettingsSection, kPlayBookMark.key, kPlayBookMark.fallback));
-      check(page, 110, ReadUserBool(kSettingsSection, kPlayRegion.key, kPlayRegion.fallback));
-      check(page, 109, ReadUserBool(kSettingsSection, kReduceVolWhenRewind.key, kReduceVolWhenRewind.fallback));
+      check(page, IDC_AUDIO_PLAY_AFTER_EFFECTS, ReadUserBool(kSettingsSection, kAutoPlaybackAfterEffects.key, kAutoPlaybackAfterEffects.fallback));
+      check(page, IDC_AUDIO_PLAY_ON_OPEN, ReadUserBool(kSettingsSection, kPlayWhenOpen.key, kPlayWhenOpen.fallback));
+      check(page, IDC_AUDIO_PLAY_FROM_BOOKMARK, ReadUserBool(kSettingsSection, kPlayBookMark.key, kPlayBookMark.fallback));
+      check(page, IDC_AUDIO_PLAY_REGION, ReadUserBool(kSettingsSection, kPlayRegion.key, kPlayRegion.fallback));
+      check(page, IDC_AUDIO_QUIET_REWIND, ReadUserBool(kSettingsSection, kReduceVolWhenRewind.key, kReduceVolWhenRewind.fallback));
       return TRUE;
     }
     case WM_HSCROLL:
       showThreshold(page);
       return TRUE;
     case WM_COMMAND:
-      if ((LOWORD(wp) == 111 || LOWORD(wp) == 112) && HIWORD(wp) == BN_CLICKED) enableFolderEdit(page);
-      if (LOWORD(wp) == 106 && HIWORD(wp) == BN_CLICKED) {
+      if ((LOWORD(wp) == IDC_AUDIO_DEFAULT_FOLDER || LOWORD(wp) == IDC_AUDIO_OWN_FOLDER) && HIWORD(wp) == BN_CLICKED) enableFolderEdit(page);
+      if (LOWORD(wp) == IDC_AUDIO_BROWSE && HIWORD(wp) == BN_CLICKED) {
         BROWSEINFOW bi = {};
         bi.hwndOwner = page;
         bi.lpszTitle = L"Répertoire de travail";
         bi.ulFlags = BIF_RETURNONLYFSDIRS;
         if (LPITEMIDLIST item = SHBrowseForFolderW(&bi)) {
           wchar_t path[MAX_PATH] = {};
-          if (SHGetPathFromIDListW(item, path)) SetDlgItemTextW(page, 105, path);
+          if (SHGetPathFromIDListW(item, path)) SetDlgItemTextW(page, IDC_AUDIO_FOLDER, path);
           CoTaskMemFree(item);
         }
       }
       return TRUE;
     case WM_NOTIFY:
       if (reinterpret_cast<NMHDR*>(lp)->code == PSN_APPLY) {
-        const bool own = checked(page, 112);
-        const int n = GetWindowTextLengthW(GetDlgItem(page, 105));
+        const bool own = checked(page, IDC_AUDIO_OWN_FOLDER);
+        const int n = GetWindowTextLengthW(GetDlgItem(page, IDC_AUDIO_FOLDER));
         std::wstring folder(static_cast<size_t>(n) + 1, L'\0');
-        GetDlgItemTextW(page, 105, folder.data(), n + 1);
+        GetDlgItemTextW(page, IDC_AUDIO_FOLDER, folder.data(), n + 1);
         folder.resize(static_cast<size_t>(n));
         if (own) {
           if (folder.empty()) {
@@ -190,13 +191,13 @@ INT_PTR CALLBACK audioPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
           s->optionsChanged = true;  // the new working folder applies at the next start
         WriteUserBool(kSettingsSection, kUseDefaultWorkingDir.key, !own);
         if (own) WriteUserString(kSettingsSection, kWorkingFolder.key, folderText);
-        WriteInt(kSettingsSection, kSoundOutDevice.key, static_cast<int32_t>(SendDlgItemMessageW(page, 101, CB_GETCURSEL, 0, 0)));
-        WriteUserInt(kSettingsSection, kAutoTrimThreshold.key, static_cast<int32_t>(SendDlgItemMessageW(page, 103, TBM_GETPOS, 0, 0)));
-        WriteUserBool(kSettingsSection, kAutoPlaybackAfterEffects.key, checked(page, 102));
-        WriteUserBool(kSettingsSection, kPlayWhenOpen.key, checked(page, 107));
-        WriteUserBool(kSettingsSection, kPlayBookMark.key, checked(page, 108));
-        WriteUserBool(kSettingsSection, kPlayRegion.key, checked(page, 110));
-        WriteUserBool(kSettingsSection, kReduceVolWhenRewind.key, checked(page, 109));
+        WriteInt(kSettingsSection, kSoundOutDevice.key, static_cast<int32_t>(SendDlgItemMessageW(page, IDC_AUDIO_DEVICE, CB_GETCURSEL, 0, 0)));
+        WriteUserInt(kSettingsSection, kAutoTrimThreshold.key, static_cast<int32_t>(SendDlgItemMessageW(page, IDC_AUDIO_TRIM_THRESHOLD, TBM_GETPOS, 0, 0)));
+        WriteUserBool(kSettingsSection, kAutoPlaybackAfterEffects.key, checked(page, IDC_AUDIO_PLAY_AFTER_EFFECTS));
+        WriteUserBool(kSettingsSection, kPlayWhenOpen.key, checked(page, IDC_AUDIO_PLAY_ON_OPEN));
+        WriteUserBool(kSettingsSection, kPlayBookMark.key, checked(page, IDC_AUDIO_PLAY_FROM_BOOKMARK));
+        WriteUserBool(kSettingsSection, kPlayRegion.key, checked(page, IDC_AUDIO_PLAY_REGION));
+        WriteUserBool(kSettingsSection, kReduceVolWhenRewind.key, checked(page, IDC_AUDIO_QUIET_REWIND));
         return acceptApply(page);
       }
       return FALSE;
@@ -208,7 +209,7 @@ INT_PTR CALLBACK audioPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
 
 void fillKeys(HWND page) {
   OptionsState* s = stateOf(page);
-  HWND list = GetDlgItem(page, 101);
+  HWND list = GetDlgItem(page, IDC_KEYS_LIST);
   ListView_DeleteAllItems(list);
   if (!s) return;
   for (size_t i = 0; i < s->keys.size(); ++i) {
@@ -221,8 +222,8 @@ void fillKeys(HWND page) {
     ListView_InsertItem(list, &item);
     ListView_SetItemText(list, static_cast<int>(i), 1, commands.data());
   }
-  EnableWindow(GetDlgItem(page, 103), FALSE);
-  EnableWindow(GetDlgItem(page, 104), FALSE);
+  EnableWindow(GetDlgItem(page, IDC_KEYS_REMOVE), FALSE);
+  EnableWindow(GetDlgItem(page, IDC_KEYS_CHANGE), FALSE);
 }
 
 std::string keysPath(const OptionsState& s) {
@@ -255,7 +256,7 @@ INT_PTR CALLBACK keysPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_INITDIALOG: {
       initState(page, lp);
-      HWND list = GetDlgItem(page, 101);
+      HWND list = GetDlgItem(page, IDC_KEYS_LIST);
       ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
       LVCOLUMNW col = {};
       col.mask = LVCF_TEXT | LVCF_WIDTH;
@@ -281,9 +282,9 @@ INT_PTR CALLBACK keysPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND: {
       OptionsState* s = stateOf(page);
       if (!s || HIWORD(wp) != BN_CLICKED) return TRUE;
-      HWND list = GetDlgItem(page, 101);
+      HWND list = GetDlgItem(page, IDC_KEYS_LIST);
       const int id = LOWORD(wp);
-      if (id == 102) {
+      if (id == IDC_KEYS_ADD) {
         auto key = captureKey(page);
         if (!key) return TRUE;
         // A key that already has a record edits that record rather than adding one the frame would
@@ -298,7 +299,7 @@ INT_PTR CALLBACK keysPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
           fillKeys(page);
           PropSheet_Changed(GetParent(page), page);
         }
-      } else if (id == 104) {
+      } else if (id == IDC_KEYS_CHANGE) {
         const int sel = ListView_GetNextItem(list, -1, LVNI_SELECTED);
         if (sel < 0 || static_cast<size_t>(sel) >= s->keys.size()) return TRUE;
         KeyRecord record = s->keys[static_cast<size_t>(sel)];
@@ -307,7 +308,7 @@ INT_PTR CALLBACK keysPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
           fillKeys(page);
           PropSheet_Changed(GetParent(page), page);
         }
-      } else if (id == 103) {
+      } else if (id == IDC_KEYS_REMOVE) {
         if (box(page, "Supprimer les touches sélectionnées?", "Confirmation de Suppression", MB_YESNO | MB_ICONQUESTION) != IDYES)
           return TRUE;
         std::vector<int> selected;
@@ -322,10 +323,10 @@ INT_PTR CALLBACK keysPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
     }
     case WM_NOTIFY: {
       auto* hdr = reinterpret_cast<NMHDR*>(lp);
-      if (hdr->idFrom == 101 && hdr->code == LVN_ITEMCHANGED) {
-        const bool any = ListView_GetNextItem(GetDlgItem(page, 101), -1, LVNI_SELECTED) >= 0;
-        EnableWindow(GetDlgItem(page, 103), any);
-        EnableWindow(GetDlgItem(page, 104), any);
+      if (hdr->idFrom == IDC_KEYS_LIST && hdr->code == LVN_ITEMCHANGED) {
+        const bool any = ListView_GetNextItem(GetDlgItem(page, IDC_KEYS_LIST), -1, LVNI_SELECTED) >= 0;
+        EnableWindow(GetDlgItem(page, IDC_KEYS_REMOVE), any);
+        EnableWindow(GetDlgItem(page, IDC_KEYS_CHANGE), any);
         return TRUE;
       }
       if (hdr->code == PSN_APPLY) {
@@ -353,7 +354,7 @@ bool runOptionsSheet(HWND parent, MainFrame& frame) {
   for (int i = 0; i < 3; ++i) {
     pages[i].dwSize = sizeof(PROPSHEETPAGEW);
     pages[i].hInstance = appInstance();
-    pages[i].pszTemplate = MAKEINTRESOURCEW(26 + i);
+    pages[i].pszTemplate = MAKEINTRESOURCEW(IDD_OPTIONS_GENERAL + i);
     pages[i].pfnDlgProc = procs[i];
     pages[i].lParam = reinterpret_cast<LPARAM>(&state);
   }

@@ -1,4 +1,4 @@
-// The "Options" property sheet (command 1010): pages "Général", "Traîtement Audio" and "Touches".
+// The "Options" property sheet (IDM_OPTIONS): pages "Général", "Traîtement Audio" and "Touches".
 #pragma once
 #include <windows.h>
 

@@ -13,7 +13,7 @@ struct SplashState {
   UniqueFont bold, normal;
 };
 
-constexpr UINT_PTR kSplashTimer = 1;
+constexpr UINT kSplashShowMs = 7000;  // the splash closes itself after seven seconds
 
 LRESULT CALLBACK splashProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
   auto* s = reinterpret_cast<SplashState*>(GetWindowLongPtrW(h, GWLP_USERDATA));
@@ -82,7 +82,7 @@ void MainFrame::ShowSplash(bool aboutMode) {
   }
   auto* s = new SplashState;
   s->about = aboutMode;
-  s->art.reset(static_cast<HBITMAP>(LoadImageW(appInstance(), MAKEINTRESOURCEW(1), IMAGE_BITMAP, 0, 0, 0)));
+  s->art.reset(static_cast<HBITMAP>(LoadImageW(appInstance(), MAKEINTRESOURCEW(IDB_SPLASH), IMAGE_BITMAP, 0, 0, 0)));
   int w = 320, hgt = 120;
   if (s->art) {
     BITMAP info;
@@ -113,7 +113,7 @@ void MainFrame::ShowSplash(bool aboutMode) {
   }
   ShowWindow(splash_, SW_SHOWNORMAL);
   UpdateWindow(splash_);
-  if (!aboutMode) SetTimer(splash_, kSplashTimer, 7000, nullptr);
+  if (!aboutMode) SetTimer(splash_, IDT_SPLASH, kSplashShowMs, nullptr);
 }
 
 }  // namespace tv

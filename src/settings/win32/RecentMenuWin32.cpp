@@ -5,7 +5,7 @@
 namespace tv {
 
 void applyRecentMenu(HMENU fileMenu, const RecentMenuModel& model) {
-  for (UINT command = kCmdRecentFirst; command <= kCmdRecentSeparator; ++command)
+  for (UINT command = IDM_RECENT_FIRST; command <= IDM_RECENT_SEPARATOR; ++command)
     while (DeleteMenu(fileMenu, command, MF_BYCOMMAND)) {
     }
   for (const RecentMenuItem& item : model.items) {
@@ -24,10 +24,10 @@ void applyRecentMenu(HMENU fileMenu, const RecentMenuModel& model) {
     info.cbSize = sizeof(info);
     info.fMask = MIIM_ID | MIIM_FTYPE;
     info.fType = MFT_SEPARATOR;
-    info.wID = kCmdRecentSeparator;
+    info.wID = IDM_RECENT_SEPARATOR;
     InsertMenuItemW(fileMenu, static_cast<UINT>(model.quitPosition - 1), TRUE, &info);
   }
-  ModifyMenuW(fileMenu, kCmdQuit, MF_BYCOMMAND | MF_STRING, kCmdQuit, wide(model.quitText).c_str());
+  ModifyMenuW(fileMenu, IDM_EXIT, MF_BYCOMMAND | MF_STRING, IDM_EXIT, wide(model.quitText).c_str());
 }
 
 RecentMenuModel RebuildRecentMenu(HMENU fileMenu, ISettings& settings) {
@@ -37,11 +37,11 @@ RecentMenuModel RebuildRecentMenu(HMENU fileMenu, ISettings& settings) {
 }
 
 int recentSlotAt(HMENU fileMenu, int32_t command) {
-  if (command < kCmdRecentFirst || command >= kCmdRecentFirst + kRecentSlots) return 0;
+  if (command < IDM_RECENT_FIRST || command >= IDM_RECENT_FIRST + kRecentSlots) return 0;
   MENUITEMINFOW info{};
   info.cbSize = sizeof(info);
   info.fMask = MIIM_DATA | MIIM_ID;
-  if (!GetMenuItemInfoW(fileMenu, static_cast<UINT>(command - kCmdRecentFirst + kRecentFirstPosition), TRUE, &info))
+  if (!GetMenuItemInfoW(fileMenu, static_cast<UINT>(command - IDM_RECENT_FIRST + kRecentFirstPosition), TRUE, &info))
     return 0;
   if (static_cast<int32_t>(info.wID) != command) return 0;
   return static_cast<int>(info.dwItemData);
