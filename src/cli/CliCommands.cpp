@@ -1,6 +1,6 @@
 #include "cli/CliCommands.h"
 
-#include "cli/EffectCommand.h"
+#include "cli/EffectCommandLine.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -85,6 +85,24 @@ bool takeComponentOptions(const std::vector<std::string>& all, std::vector<std::
 
 }  // namespace
 
+std::string diskFullMessage(const std::string& outPath) {
+  return "Erreur pendant l'enregistrement du fichier \"" + outPath + "\" : le disque est peut-être plein.";
+}
+
+int finishReplacement(Replacement& output, int pumpResult, bool readFailed, const std::string& inPath,
+                      const std::string& writeFailure, std::ostream& err) {
+  if (pumpResult != kPumpDone) {
+    err << (readFailed ? "Lecture impossible du fichier \"" + inPath + "\"." : writeFailure) << "\n";
+    return 2;  // `output` removes the temporary
+  }
+  if (!output.commit()) {
+    err << "Incapable de remplacer le fichier \"" << output.target() << "\" (protégé en écriture ou utilisé par un "
+           "autre programme).\n";
+    return 2;
+  }
+  return 0;
+}
+
 bool openInput(const std::string& path, const AudioFileOptions& input, SourceRef& source, std::ostream& err) {
   LoadRequest request;
   request.path = path;
@@ -118,6 +136,8 @@ int runConvert(const std::string& inPath, const std::string& outPath, const Conv
   // audio would leave the output's range) → writer, into a temporary file beside the target.
   Replacement output;
   int result = kPumpFailed;
+  bool readFailed = false;
+  std::string writeFailure;
   {
     SourceRef reader;
     if (!openInput(inPath, options.input, reader, err)) return 2;
@@ -161,24 +181,11 @@ int runConvert(const std::string& inPath, const std::string& outPath, const Conv
       if (!sink->finish() && result == kPumpDone) result = kPumpFailed;
     }
     if (showProgress) err << "\n";
-    const bool readFailed = reader->readStatus() != kSourceReady;
-    // The input and the output are closed here, before the replace (converting a file onto itself
-    // must not find it still open).
-    if (result != kPumpDone) {
-      err << (readFailed ? "Lecture impossible du fichier \"" + inPath + "\"."
-              : encoded  ? cannotCreateMessage(outPath)
-                         : "Erreur pendant l'enregistrement du fichier \"" + outPath +
-                               "\" : le disque est peut-être plein.")
-          << "\n";
-      return 2;
-    }
+    readFailed = reader->readStatus() != kSourceReady;
+    writeFailure = encoded ? cannotCreateMessage(outPath) : diskFullMessage(outPath);
   }
-  if (!output.commit()) {
-    err << "Incapable de remplacer le fichier \"" << outPath << "\" (protégé en écriture ou utilisé par un autre "
-           "programme).\n";
-    return 2;
-  }
-  return 0;
+  // The input and the output are closed here, before the replace.
+  return finishReplacement(output, result, readFailed, inPath, writeFailure, err);
 }
 
 int runCommandLine(const std::vector<std::string>& commandLine, std::ostream& out, std::ostream& err,
