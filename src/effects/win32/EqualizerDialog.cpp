@@ -232,13 +232,14 @@ INT_PTR CALLBACK equalizerProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
 
 }  // namespace
 
-bool runEqualizerDialog(HWND parent, EffectArgs& args) {
+bool runEqualizerDialog(HWND parent, const EffectEntry& entry, EffectArgs& args) {
   PointGraphWindow::registerClass(L"LEqGraph");
   EqState s;
   s.points = args.points;
   s.row = args.values.empty() ? 0 : std::clamp(args.values[0], 0, kEqGeneratorRows - 1);
   s.linear = settingsStore().readUserInt("StoredValues", "EQLinearView", 1) != 0;
-  const INT_PTR r = DialogBoxParamW(GetModuleHandleW(nullptr), L"LEqualizerDlg", parent, equalizerProc, reinterpret_cast<LPARAM>(&s));
+  const INT_PTR r = DialogBoxParamW(GetModuleHandleW(nullptr), wide(entry.dialog.resource).c_str(), parent, equalizerProc,
+                                    reinterpret_cast<LPARAM>(&s));
   if (r != IDOK) return false;
   args.points = s.points;
   if (!args.values.empty()) args.values[0] = s.row;

@@ -136,10 +136,12 @@ INT_PTR CALLBACK distortionProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
   return FALSE;
 }
 
-bool run(HWND parent, const wchar_t* name, DLGPROC proc, const EffectEntry& entry, EffectArgs& args) {
+bool run(HWND parent, DLGPROC proc, const EffectEntry& entry, EffectArgs& args) {
   EffectArgs working = args;
   FilterDialogState s{entry, working};
-  if (DialogBoxParamW(GetModuleHandleW(nullptr), name, parent, proc, reinterpret_cast<LPARAM>(&s)) != IDOK) return false;
+  if (DialogBoxParamW(GetModuleHandleW(nullptr), wide(entry.dialog.resource).c_str(), parent, proc,
+                      reinterpret_cast<LPARAM>(&s)) != IDOK)
+    return false;
   args = working;
   return true;
 }
@@ -147,11 +149,11 @@ bool run(HWND parent, const wchar_t* name, DLGPROC proc, const EffectEntry& entr
 }  // namespace
 
 bool runCompressorDialog(HWND parent, const EffectEntry& entry, EffectArgs& args) {
-  return run(parent, L"LCompressorDlg", compressorProc, entry, args);
+  return run(parent, compressorProc, entry, args);
 }
 
 bool runDistortionDialog(HWND parent, const EffectEntry& entry, EffectArgs& args) {
-  return run(parent, L"LDistortionDlg", distortionProc, entry, args);
+  return run(parent, distortionProc, entry, args);
 }
 
 }  // namespace tv

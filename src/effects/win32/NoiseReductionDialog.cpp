@@ -88,7 +88,8 @@ INT_PTR CALLBACK nrProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 bool runNoiseReductionDialog(HWND parent, const EffectEntry& entry, EffectArgs& args, const Sound& selection) {
   EffectArgs working = args;
   NrState s{entry, working, selection};
-  if (DialogBoxParamW(GetModuleHandleW(nullptr), L"LNoiseReductionDlg", parent, nrProc, reinterpret_cast<LPARAM>(&s)) != IDOK)
+  if (DialogBoxParamW(GetModuleHandleW(nullptr), wide(entry.dialog.resource).c_str(), parent, nrProc,
+                      reinterpret_cast<LPARAM>(&s)) != IDOK)
     return false;
   args = working;
   return true;
