@@ -5,6 +5,10 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
+# First, before anything is installed or built: a layer broken is found in a second.
+echo "== layers: each library includes only what it links"
+python3 "$root/scripts/check-layers.py"
+
 "$root/scripts/setup-deps.sh"
 # The codec programs the Wine tests register as components (cached outside the tree).
 "$root/scripts/build-codecs.sh" >/dev/null
@@ -16,9 +20,6 @@ configure() {  # folder, cmake arguments…
   local dir="$1"; shift
   cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
-
-echo "== layers: each library includes only what it links"
-python3 "$root/scripts/check-layers.py"
 
 echo "== build: native, sanitizers, win32, fuzz"
 # Line tables are all a sanitizer report, a Wine backtrace or a failing test's stack needs (full
