@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <memory>
 #include <ostream>
 
 #include "core/File.h"
@@ -71,20 +70,6 @@ void printList(std::ostream& out) {
   }
 }
 
-struct ProgressLine : HeadlessProgress {
-  ProgressLine(bool show, std::ostream& err) {
-    if (!show) return;
-    auto last = std::make_shared<int>(-1);
-    onProgress = [&err, last](double f) {
-      const int percent = static_cast<int>(f * 100);
-      if (percent != *last) {
-        *last = percent;
-        err << "\r" << percent << " %" << std::flush;
-      }
-    };
-  }
-};
-
 }  // namespace
 
 int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress) {
@@ -101,8 +86,7 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
         return 2;
       }
       output.wavFormat = args[++i];
-      if (output.wavFormat != "pcm8" && output.wavFormat != "pcm16" && output.wavFormat != "pcm24" &&
-          output.wavFormat != "pcm32" && output.wavFormat != "float32") {
+      if (!knownWavFormat(output.wavFormat)) {
         err << "Format inconnu : \"" << output.wavFormat << "\".\n";
         return 2;
       }
@@ -199,7 +183,7 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
   effect->setRange(static_cast<int32_t>(start), static_cast<int32_t>(end));
   SourceRef stream = input;
   if (end > start) {
-    ProgressLine progress(showProgress, err);
+    HeadlessProgress progress = progressLine(showProgress, err);
     const int r = effect->analyse(input, progress);
     if (r != 0) {
       err << (showProgress ? "\n" : "") << "L'effet \"" << effect->name() << "\" n'a pas pu être appliqué.\n";
@@ -232,7 +216,7 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
       err << replacementMessage(ReplacementStatus::CannotCreate, outPath) << "\n";
       return 2;
     }
-    ProgressLine progress(showProgress, err);
+    HeadlessProgress progress = progressLine(showProgress, err);
     result = pumpStream(effect->name(), stream, sink, progress);
     if (!sink->finish() && result == kPumpDone) result = kPumpFailed;
     if (showProgress) err << "\n";
