@@ -5,10 +5,6 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
-"$root/scripts/setup-deps.sh"
-# The codec programs the Wine tests register as components (cached outside the tree).
-"$root/scripts/build-codecs.sh" >/dev/null
-
 # Every tier adds to one tally; the last line of the run is "N passed, N failed" over all of them.
 # A step that stops the run early (a build that fails) counts as one failure.
 passed=0
@@ -48,6 +44,14 @@ run_ctest() {
   failed=$((failed + fail))
 }
 
+# First, before anything is installed or built: a layer broken is found in a second.
+echo "== layers: each library includes only what it links"
+if python3 "$root/scripts/check-layers.py"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
+
+"$root/scripts/setup-deps.sh"
+# The codec programs the Wine tests register as components (cached outside the tree).
+"$root/scripts/build-codecs.sh" >/dev/null
+
 jobs="$(nproc)"
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
@@ -55,9 +59,6 @@ configure() {  # folder, cmake arguments…
   local dir="$1"; shift
   cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 }
-
-echo "== layers: each library includes only what it links"
-if python3 "$root/scripts/check-layers.py"; then passed=$((passed + 1)); else failed=$((failed + 1)); fi
 
 echo "== build: native, sanitizers, win32, fuzz"
 # Line tables are all a sanitizer report, a Wine backtrace or a failing test's stack needs (full

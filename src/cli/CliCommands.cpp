@@ -1,6 +1,6 @@
 #include "cli/CliCommands.h"
 
-#include "cli/EffectCommand.h"
+#include "cli/EffectCommandLine.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -44,20 +44,6 @@ std::string formatDuration(int64_t frames, int32_t rate) {
   return text;
 }
 
-HeadlessProgress makeProgress(bool show, std::ostream& err) {
-  HeadlessProgress p;
-  if (show) {
-    auto last = std::make_shared<int>(-1);
-    p.onProgress = [&err, last](double f) {
-      int percent = static_cast<int>(f * 100);
-      if (percent != *last) {
-        *last = percent;
-        err << "\r" << percent << " %" << std::flush;
-      }
-    };
-  }
-  return p;
-}
 
 // Takes every "--component NAME=PATH" out of the line (anywhere, any number of times) and hands
 // them to the component lookup; false after a message when one is malformed.
@@ -84,6 +70,43 @@ bool takeComponentOptions(const std::vector<std::string>& all, std::vector<std::
 }
 
 }  // namespace
+
+HeadlessProgress progressLine(bool show, std::ostream& err) {
+  HeadlessProgress p;
+  if (show) {
+    auto last = std::make_shared<int>(-1);
+    p.onProgress = [&err, last](double f) {
+      int percent = static_cast<int>(f * 100);
+      if (percent != *last) {
+        *last = percent;
+        err << "\r" << percent << " %" << std::flush;
+      }
+    };
+  }
+  return p;
+}
+
+bool knownWavFormat(const std::string& name) {
+  return name == "pcm8" || name == "pcm16" || name == "pcm24" || name == "pcm32" || name == "float32";
+}
+
+std::string diskFullMessage(const std::string& outPath) {
+  return "Erreur pendant l'enregistrement du fichier \"" + outPath + "\" : le disque est peut-être plein.";
+}
+
+int finishReplacement(Replacement& output, int pumpResult, bool readFailed, const std::string& inPath,
+                      const std::string& writeFailure, std::ostream& err) {
+  if (pumpResult != kPumpDone) {
+    err << (readFailed ? "Lecture impossible du fichier \"" + inPath + "\"." : writeFailure) << "\n";
+    return 2;  // `output` removes the temporary
+  }
+  if (!output.commit()) {
+    err << "Incapable de remplacer le fichier \"" << output.target() << "\" (protégé en écriture ou utilisé par un "
+           "autre programme).\n";
+    return 2;
+  }
+  return 0;
+}
 
 bool openInput(const std::string& path, const AudioFileOptions& input, SourceRef& source, std::ostream& err) {
   LoadRequest request;
@@ -118,6 +141,8 @@ int runConvert(const std::string& inPath, const std::string& outPath, const Conv
   // audio would leave the output's range) → writer, into a temporary file beside the target.
   Replacement output;
   int result = kPumpFailed;
+  bool readFailed = false;
+  std::string writeFailure;
   {
     SourceRef reader;
     if (!openInput(inPath, options.input, reader, err)) return 2;
@@ -130,7 +155,7 @@ int runConvert(const std::string& inPath, const std::string& outPath, const Conv
       err << replacementMessage(begun, outPath) << "\n";
       return 2;
     }
-    HeadlessProgress progress = makeProgress(showProgress, err);
+    HeadlessProgress progress = progressLine(showProgress, err);
     // Compressed formats go to their encoder programs, the others to the program's own writers.
     const std::string ext = extensionOf(outPath);
     const bool encoded = encoderComponentFor(ext) || isPlaylistExtension(ext);
@@ -161,24 +186,11 @@ int runConvert(const std::string& inPath, const std::string& outPath, const Conv
       if (!sink->finish() && result == kPumpDone) result = kPumpFailed;
     }
     if (showProgress) err << "\n";
-    const bool readFailed = reader->readStatus() != kSourceReady;
-    // The input and the output are closed here, before the replace (converting a file onto itself
-    // must not find it still open).
-    if (result != kPumpDone) {
-      err << (readFailed ? "Lecture impossible du fichier \"" + inPath + "\"."
-              : encoded  ? cannotCreateMessage(outPath)
-                         : "Erreur pendant l'enregistrement du fichier \"" + outPath +
-                               "\" : le disque est peut-être plein.")
-          << "\n";
-      return 2;
-    }
+    readFailed = reader->readStatus() != kSourceReady;
+    writeFailure = encoded ? cannotCreateMessage(outPath) : diskFullMessage(outPath);
   }
-  if (!output.commit()) {
-    err << "Incapable de remplacer le fichier \"" << outPath << "\" (protégé en écriture ou utilisé par un autre "
-           "programme).\n";
-    return 2;
-  }
-  return 0;
+  // The input and the output are closed here, before the replace.
+  return finishReplacement(output, result, readFailed, inPath, writeFailure, err);
 }
 
 int runCommandLine(const std::vector<std::string>& commandLine, std::ostream& out, std::ostream& err,
@@ -223,7 +235,7 @@ int runCommandLine(const std::vector<std::string>& commandLine, std::ostream& ou
       (forInput ? options.input.codec : options.output.codec) = static_cast<int>(n);
     } else if (a == "--format") {
       options.output.wavFormat = v;
-      if (v != "pcm8" && v != "pcm16" && v != "pcm24" && v != "pcm32" && v != "float32") {
+      if (!knownWavFormat(v)) {
         err << "Format inconnu : \"" << v << "\".\n";
         return 2;
       }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/Progress.h"
+#include "core/Replacement.h"
 #include "formats/AudioFile.h"
 
 namespace tv::cli {
@@ -19,6 +21,20 @@ struct ConvertOptions {
 // Opens any file the editor opens, decoder programs included, asking nothing: headerless input is
 // read with `input` over the stored raw settings. False, with the message on `err`, when it cannot.
 bool openInput(const std::string& path, const AudioFileOptions& input, SourceRef& source, std::ostream& err);
+
+// The progress of a long step as a percentage rewritten on one line of `err` (nothing unless `show`).
+HeadlessProgress progressLine(bool show, std::ostream& err);
+// The sample formats --format names for a WAV output (pcm8, pcm16, pcm24, pcm32, float32).
+bool knownWavFormat(const std::string& name);
+
+// The end of every command that writes a file in place of another, called once its input and
+// output are closed (a file written onto itself must not find itself still open): for a pump that
+// did not finish, the message (the input's read error first, otherwise `writeFailure`); else the
+// complete temporary takes the target's place. Exit code 0 or 2.
+int finishReplacement(Replacement& output, int pumpResult, bool readFailed, const std::string& inPath,
+                      const std::string& writeFailure, std::ostream& err);
+// "The disk may be full": the usual `writeFailure` of a writer that stopped.
+std::string diskFullMessage(const std::string& outPath);
 
 // Exit codes: 0 done, 2 failed (the message goes to `err`).
 int runInfo(const std::string& path, const AudioFileOptions& input, std::ostream& out, std::ostream& err);

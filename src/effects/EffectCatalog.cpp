@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/CommandIds.h"
 #include "effects/AmplifyEffect.h"
 #include "effects/AutoGainEffect.h"
 #include "effects/CrossFadeEffect.h"
@@ -23,8 +24,6 @@
 namespace tv {
 
 namespace {
-
-constexpr int32_t kAny = INT32_MAX;
 
 template <class T, class... A>
 std::unique_ptr<RangeEffect> make(A&&... a) {
@@ -56,122 +55,95 @@ double hz(int32_t thousandths) { return thousandths / 1000.0; }
 
 constexpr const char* kModGainMessage = "Le taux d'accroissement doit être compris entre 0 et 100.";
 
-// Parameters of effects still to come: names and defaults are fixed, ranges are theirs to set.
-ParamSpec later(const char* section, const char* key, int32_t def = 0) { return {section, key, def, -kAny, kAny, nullptr, nullptr}; }
-ParamSpec laterStored(const char* section, const char* key) { return stored(section, key, -kAny, kAny); }
-
 std::vector<EffectEntry> buildCatalog() {
   std::vector<EffectEntry> t;
   auto add = [&](EffectEntry e) { t.push_back(std::move(e)); };
 
   // ---- amplitude and envelope effects ----
-  add({"amplify", 4001,
+  add({"amplify", IDM_AMPLIFY,
        {stored("StoredValues", "AmplifyGain", AmplifyEffect::kMinPercent, AmplifyEffect::kMaxPercent,
                "L'amplification doit être inférieure à 400%. Veuillez réessayer.")},
-       false, false, true, Preroll::OneSecond,
+       false, false, {"LAmplifyDlg"}, Preroll::OneSecond,
        {{"Réduire au Quart", 25}, {"Réduire de Moitié", 50}, {"Doubler le Volume", 200}, {"Tripler le Volume", 300}},
        [](const EffectArgs& a) { return make<AmplifyEffect>(a.values[0]); }});
-  add({"normalize", 4002,
+  add({"normalize", IDM_NORMALIZE,
        {stored("StoredValues", "NormalizePeakLevel", 0, 100,
                "Le Niveau de Crête Normalisé doit être inférieur à 100%. Veuillez réessayer.")},
-       false, false, true, Preroll::HalfSecond,
+       false, false, {"LNormalizeDlg"}, Preroll::HalfSecond,
        {{"Niveau Sonore Très Faible", 20}, {"Faible Niveau Sonore", 40}, {"Niveau Sonore Normal", 75},
         {"Niveau Sonore Maximal", 100}},
        [](const EffectArgs& a) { return make<NormalizeEffect>(a.values[0]); }});
-  add({"envelope", 4008, {}, true, false, true, Preroll::HalfSecond, {},
+  add({"envelope", IDM_ENVELOPE, {}, true, false, {"LEnvelopeDlg"}, Preroll::HalfSecond, {},
        [](const EffectArgs& a) { return make<EnvelopeEffect>(EnvelopeKind::Envelope, a.points); }});
-  add({"fadein", 4006, {}, false, false, false, Preroll::OneSecond, {},
+  add({"fadein", IDM_FADE_IN, {}, false, false, {}, Preroll::OneSecond, {},
        [](const EffectArgs&) { return make<EnvelopeEffect>(EnvelopeKind::FadeIn, fadeInPoints()); }});
-  add({"fadeout", 4007, {}, false, false, false, Preroll::HalfSecond, {},
+  add({"fadeout", IDM_FADE_OUT, {}, false, false, {}, Preroll::HalfSecond, {},
        [](const EffectArgs&) { return make<EnvelopeEffect>(EnvelopeKind::FadeOut, fadeOutPoints()); }});
-  add({"fadeoutcut", 0, {}, false, false, false, Preroll::HalfSecond, {},
+  add({"fadeoutcut", 0, {}, false, false, {}, Preroll::HalfSecond, {},
        [](const EffectArgs&) { return make<EnvelopeEffect>(EnvelopeKind::FadeOutAndCut, fadeOutPoints()); }});
-  add({"crossfade", 4021,
+  add({"crossfade", IDM_CROSS_FADE,
        {stored("CrossFade", "FadeInTimeMS", 0, CrossFadeEffect::kMaxMs), stored("CrossFade", "FadeOutTimeMS", 0, CrossFadeEffect::kMaxMs),
         stored("CrossFade", "GapTimeMS", 0, CrossFadeEffect::kMaxMs)},
-       false, false, true, Preroll::OneSecond, {},
+       false, false, {"LCrossFadeDlg"}, Preroll::OneSecond, {},
        [](const EffectArgs& a) { return make<CrossFadeEffect>(a.values[0], a.values[1], a.values[2]); }});
-  add({"reverse", 4018, {}, false, false, false, Preroll::HalfSecond, {}, [](const EffectArgs&) { return make<ReverseEffect>(); }});
-  add({"dcoffset", 4017, {}, false, false, false, Preroll::HalfSecond, {}, [](const EffectArgs&) { return make<DcOffsetEffect>(); }});
-  add({"pan", 0, {stored("StoredValues", "StereoPan", 0, 100)}, false, true, true, Preroll::HalfSecond, {},
+  add({"reverse", IDM_REVERSE, {}, false, false, {}, Preroll::HalfSecond, {}, [](const EffectArgs&) { return make<ReverseEffect>(); }});
+  add({"dcoffset", IDM_DC_OFFSET, {}, false, false, {}, Preroll::HalfSecond, {}, [](const EffectArgs&) { return make<DcOffsetEffect>(); }});
+  add({"pan", 0, {stored("StoredValues", "StereoPan", 0, 100)}, false, true, {"LStereoPanDlg"}, Preroll::HalfSecond, {},
        [](const EffectArgs& a) { return make<StereoPanEffect>(a.values[0]); }});
-  add({"agc", 4009, {}, false, false, false, Preroll::None, {}, [](const EffectArgs&) { return make<AutoGainEffect>(); }});
+  add({"agc", IDM_AUTO_GAIN, {}, false, false, {}, Preroll::None, {}, [](const EffectArgs&) { return make<AutoGainEffect>(); }});
 
-  // ---- effects of the other families: names and keys fixed, not in this build yet ----
-  auto soon = [&](const char* name, int32_t id, std::vector<ParamSpec> params, bool points = false) {
-    EffectEntry e;
-    e.cliName = name;
-    e.commandId = id;
-    e.params = std::move(params);
-    e.takesPoints = points;
-    add(std::move(e));
-  };
-  soon("eq", 4003, {laterStored("StoredValues", "EQPreset")}, true);
-  soon("highpass", 4011, {laterStored("StoredValues", "LowCutFreq")});
-  soon("lowpass1", 0, {later("StoredValues", "Freq")});
-  soon("highpass1", 0, {later("StoredValues", "Freq")});
-  soon("distortion", 4026, {laterStored("Distortion", "Level"), later("Distortion", "Degree")});
-  soon("amradio", 0, {});
-  soon("telephone", 0, {});
-  soon("compressor", 4012, {laterStored("StoredValues", "CompressorThreshold"), laterStored("StoredValues", "CompressorRatio"),
-                            laterStored("StoredValues", "CompressorLimit")});
-  soon("noisegate", 0, {laterStored("StoredValues", "NoiseGateLevel")});
-  soon("noisereduction", 4010, {laterStored("StoredValues", "SSNoiseThreshold")});
-  soon("vocalreduction", 0, {});
-  soon("clickrepair", 7009, {laterStored("Settings", "ClickSensitivity"), laterStored("Settings", "MaxClickLength")});
+  // ---- frequency shaping and dynamics (FilterCatalog.cpp) ----
+  addFilterEffects(t);
 
   // ---- delay and modulation effects (parameters in the order the dialogs check them) ----
-  add({"echo", 4004,
+  add({"echo", IDM_ECHO,
        {bounded("StoredValues", "EchoTime", 10, 3000,
                 "La durée de l'écho doit être comprise entre 10 et 3000ms. Veuillez réessayer."),
         bounded("StoredValues", "EchoGain", 0, 99, "L'Amplification de l'Echo doit être inférieur à 100%. Veuillez réessayer.")},
-       false, false, true, Preroll::HalfSecond,
+       false, false, {"LEchoDlg"}, Preroll::HalfSecond,
        {{"Séjour", 50, {10}}, {"Cave", 400, {40}}, {"Grand Canyon", 750, {75}}},
        [](const EffectArgs& a) { return make<EchoEffect>(a.values[0], a.values[1]); }});
-  add({"reverb", 4005,
+  add({"reverb", IDM_REVERB,
        {bounded("StoredValues", "ReverbLevel", 0, 100, "Le niveau de réverbération doit être inférieur à 100. Veuillez réessayer."),
         bounded("StoredValues", "ReverbTime", 50, 1000,
                 "La durée de réverbération doit être comprise entre 50 et 1000. Veuillez réessayer.")},
-       false, false, true, Preroll::OneSecond,
+       false, false, {"LReverbDlg"}, Preroll::OneSecond,
        {{"Séjour", 25, {50}}, {"Salle de Bain", 50, {250}}, {"Auditorium", 75, {500}}, {"Hangar", 100, {1000}}},
        [](const EffectArgs& a) { return make<ReverbEffect>(a.values[1], a.values[0]); }});
-  add({"phaser", 4024,
+  add({"phaser", IDM_PHASER,
        {bounded("Phaser", "Time", 0, 10, "Le Délai doit être compris entre 0 et 10 millisecondes"),
         bounded("Phaser", "Gain", 0, 100, kModGainMessage)},
-       false, false, true, Preroll::HalfSecond, {{"Fort", 3, {100}}, {"Moyen", 5, {50}}, {"Faible", 7, {50}}},
+       false, false, {"LPhaserDlg"}, Preroll::HalfSecond, {{"Fort", 3, {100}}, {"Moyen", 5, {50}}, {"Faible", 7, {50}}},
        [](const EffectArgs& a) { return make<PhaserEffect>(a.values[0], a.values[1]); }});
-  add({"flanger", 4023,
+  add({"flanger", IDM_FLANGER,
        {bounded("Flanger", "Time", 0, 10, "Le Délai doit être compris entre 0 et 10 millisecondes"),
         millihertz("Flanger", "Mod", 5, "La modulation (du délai) doit être comprise entre 0 et 5Hz."),
         bounded("Flanger", "Depth", 0, 100, "Le taux de profondeur doit être compris entre 0 et 100."),
         bounded("Flanger", "Gain", 0, 100, kModGainMessage)},
-       false, false, true, Preroll::HalfSecond,
+       false, false, {"LFlangerDlg"}, Preroll::HalfSecond,
        {{"Fort", 5, {500, 70, 100}}, {"Moyen", 5, {500, 70, 90}}, {"Faible", 5, {500, 70, 50}}},
        [](const EffectArgs& a) { return make<FlangerEffect>(a.values[0], a.values[2], a.values[3], hz(a.values[1])); }});
-  add({"chorus", 4022,
+  add({"chorus", IDM_CHORUS,
        {bounded("Chorus", "Time", 10, 100, "Le Délai doit être compris entre 10 et 100 millisecondes"),
         millihertz("Chorus", "Mod", 2, "La modulation (du délai) doit être comprise entre 0 et 2Hz."),
         bounded("Chorus", "Depth", 0, 30, "Le taux de profondeur doit être compris entre 0 et 30."),
         bounded("Chorus", "Gain", 0, 100, kModGainMessage)},
-       false, false, true, Preroll::HalfSecond,
+       false, false, {"LChorusDlg"}, Preroll::HalfSecond,
        {{"Fort - Délai Court", 40, {kPresetKeeps, 5, 80}}, {"Fort - Délai Long", 65, {kPresetKeeps, 5, 80}},
         {"Faible - Délai Court", 40, {kPresetKeeps, 5, 50}}, {"Faible - Délai Long", 65, {kPresetKeeps, 5, 50}}},
        [](const EffectArgs& a) { return make<ChorusEffect>(a.values[0], a.values[2], a.values[3], hz(a.values[1])); }});
 
-
-  addFilterEffects(t);
-
   // ---- speed, pitch, rate and channels ----
-  add({"speed", 4014, {bounded("StoredValues", "SpSpeedPitch", 1, 300, kSpeedTooHigh)}, false, false, true,
+  add({"speed", IDM_SPEED_AND_PITCH, {bounded("StoredValues", "SpSpeedPitch", 1, 300, kSpeedTooHigh)}, false, false, {"LSpeedDlg"},
        Preroll::HalfSecond, {}, [](const EffectArgs& a) { return make<SpeedPitchEffect>(SpeedMode::SpeedAndPitch, a.values[0]); }});
-  add({"tempo", 4015, {bounded("StoredValues", "ConstPitchSpeed", 1, 300, kSpeedTooHigh)}, false, false, true,
+  add({"tempo", IDM_SPEED, {bounded("StoredValues", "ConstPitchSpeed", 1, 300, kSpeedTooHigh)}, false, false, {"LSpeedDlg"},
        Preroll::HalfSecond, {}, [](const EffectArgs& a) { return make<SpeedPitchEffect>(SpeedMode::Speed, a.values[0]); }});
-  add({"pitch", 4016, {bounded("StoredValues", "ConstSpeedPitch", 1, 300, kSpeedTooHigh)}, false, false, true,
+  add({"pitch", IDM_PITCH, {bounded("StoredValues", "ConstSpeedPitch", 1, 300, kSpeedTooHigh)}, false, false, {"LSpeedDlg"},
        Preroll::HalfSecond, {}, [](const EffectArgs& a) { return make<SpeedPitchEffect>(SpeedMode::Pitch, a.values[0]); }});
   // Whole-file conversions: the editor reaches them through "Fichier->Convertir …", not as effects.
-  add({"rate", 0, {stored("StoredValues", "ConvertSampleRate", 1000, 768000)}, false, false, false, Preroll::None, {},
+  add({"rate", 0, {stored("StoredValues", "ConvertSampleRate", 1000, 768000)}, false, false, {}, Preroll::None, {},
        [](const EffectArgs& a) { return make<FormatEffect>(a.values[0], 0); }});
-  add({"channels", 0, {stored("StoredValues", "ConvertChannel", 1, 2)}, false, false, false, Preroll::None, {},
+  add({"channels", 0, {stored("StoredValues", "ConvertChannel", 1, 2)}, false, false, {}, Preroll::None, {},
        [](const EffectArgs& a) { return make<FormatEffect>(0, a.values[0]); }});
   return t;
 }
@@ -185,14 +157,14 @@ const std::vector<EffectEntry>& effectCatalog() {
 
 const EffectEntry* findEffect(const std::string& cliName) {
   for (const EffectEntry& e : effectCatalog())
-    if (cliName == e.cliName) return &e;
+    if (e.cliName && cliName == e.cliName) return &e;
   return nullptr;
 }
 
 const EffectEntry* findEffectByCommand(int32_t commandId) {
   if (commandId == 0) return nullptr;
   for (const EffectEntry& e : effectCatalog())
-    if (e.commandId == commandId && e.make) return &e;
+    if (e.commandId == commandId) return &e;
   return nullptr;
 }
 

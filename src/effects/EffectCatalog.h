@@ -1,8 +1,9 @@
-// Every effect by its short ASCII name: the parameters it takes (the registry value names of its
-// section, with defaults and accepted ranges), its presets, its dialog messages, its preroll and
-// how to make it. The effect commands, the dialogs, the batch converter and `trelvox-cli effect`
-// all go through this table, and through the one sanitize() below, so a value that reaches an
-// effect from the registry or a script is checked exactly as a dialog checks it.
+// Every effect by its short ASCII name: its menu command, the parameters it takes (the registry
+// value names of its section, with defaults and accepted ranges), its presets, its dialog template
+// and messages, its preroll and how to make it. The effect commands, the dialogs, the batch
+// converter and `trelvox-cli effect` all go through this table, and through the one sanitize()
+// below, so a value that reaches an effect from the registry or a script is checked exactly as a
+// dialog checks it.
 #pragma once
 #include <climits>
 #include <cstdint>
@@ -39,21 +40,35 @@ struct PresetRow {
 
 enum class Preroll : uint8_t { OneSecond, HalfSecond, None };
 
+// The dialog procedure that runs an effect's dialog template.
+enum class DialogProcedure : uint8_t {
+  Fields,          // one field per parameter, the presets, the preview button (and the point editor)
+  Equalizer,       // the curve editor and its generators
+  NoiseReduction,  // the threshold and the noise sample
+  Compressor,      // threshold, ratio list and limit
+  Distortion,      // the degree as decimal text and the level
+};
+
+struct EffectDialog {
+  const char* resource = nullptr;  // the dialog template's name; nullptr: applied without asking
+  DialogProcedure procedure = DialogProcedure::Fields;
+};
+
 struct EffectArgs {
   std::vector<int32_t> values;  // one per ParamSpec, in order
   EnvelopePoints points;        // for effects that take a point list
 };
 
 struct EffectEntry {
-  const char* cliName;
-  int32_t commandId;            // menu command, 0 when it has none
+  const char* cliName;          // the name on the command line; nullptr for the editor's own variants
+  int32_t commandId;            // menu command (core/CommandIds.h), 0 when it has none
   std::vector<ParamSpec> params;
   bool takesPoints = false;     // Points="pos:level,…" (envelope.dat in the editor)
-  bool needsStereo = false;
-  bool hasDialog = false;
+  bool needsStereo = false;     // refused with kStereoRequiredText on anything but stereo
+  EffectDialog dialog;
   Preroll preroll = Preroll::HalfSecond;
   std::vector<PresetRow> presets;  // after the "Sélection des Préréglages" row
-  // Makes the effect from sanitised arguments; nullptr when it is not in this build.
+  // Makes the effect from sanitised arguments.
   std::unique_ptr<RangeEffect> (*make)(const EffectArgs& args) = nullptr;
   // The point file the editor keeps the list in (nullptr: "envelope.dat").
   const char* pointFile = nullptr;
@@ -64,12 +79,21 @@ struct EffectEntry {
   // the effect is made when that file was given (after the command line prepared it).
   const char* fileKey = nullptr;
   std::unique_ptr<RangeEffect> (*makeWithFile)(const EffectArgs& args) = nullptr;
+
+  bool hasDialog() const { return dialog.resource != nullptr; }
 };
 
-// Every effect name the program knows (those not yet built have no `make`).
+// Every effect the program knows, in the order `trelvox-cli effect --list` shows them.
 const std::vector<EffectEntry>& effectCatalog();
+// The row named `cliName` on the command line (never one of the editor's own variants).
 const EffectEntry* findEffect(const std::string& cliName);
+// The row of a menu command, or nullptr.
 const EffectEntry* findEffectByCommand(int32_t commandId);
+
+constexpr const char* kStereoRequiredTitle = "Conversion en Stéréo Exigée";
+constexpr const char* kStereoRequiredText =
+    "Cet effet ne peut être appliqué qu'aux fichiers stéréo. Veuillez convertir le fichier en stéréo dans "
+    "Fichier->Convertir les Canaux->Stéréo puis réessayez.";
 
 constexpr const char* kPresetHeader = "Sélection des Préréglages";
 

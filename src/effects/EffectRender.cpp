@@ -1,8 +1,10 @@
 #include "effects/EffectRender.h"
 
 #include <algorithm>
+#include <climits>
 #include <vector>
 
+#include "core/Int.h"
 #include "store/BlockStreams.h"
 #include "pipeline/Pump.h"
 
@@ -69,7 +71,7 @@ int renderSelection(Sound& sound, int32_t start, int32_t end, RangeEffect& effec
   SourceRef filter = effect.build(reader);
   if (filter->status != kSourceReady) return 2;
   const Splice s = effect.splice(length);
-  if (s.start < 0 || s.inEnd < s.start || s.outEnd < s.start || s.inEnd > length) return 2;
+  if (!spliceFits(s, length)) return 2;
 
   Sound rendered;
   {
@@ -90,6 +92,70 @@ int renderSelection(Sound& sound, int32_t start, int32_t end, RangeEffect& effec
     return 0;
   }
   return replaceRange(sound, s.start, s.inEnd, rendered) ? 0 : 2;
+}
+
+bool spliceFits(const Splice& s, int32_t length) {
+  return s.start >= 0 && s.inEnd >= s.start && s.outEnd >= s.start && s.inEnd <= length;
+}
+
+namespace {
+
+class SpliceSource final : public SampleSource {
+ public:
+  SpliceSource(SourceRef input, SourceRef effect, Splice s, int32_t inputLength)
+      : SampleSource(effect->sampleRate, effect->channels, std::max(input->peakBound, effect->peakBound)),
+        input_(std::move(input)), effect_(std::move(effect)), s_(s) {
+    const int64_t total = int64_t{s.start} + (int64_t{s.outEnd} - s.start) + (int64_t{inputLength} - s.inEnd);
+    length_ = saturate32(total);
+    if (input_->status != kSourceReady || effect_->status != kSourceReady) status = kSourceWrappedUnusable;
+    if (input_->channels != effect_->channels || input_->sampleRate != effect_->sampleRate) {
+      // An effect that changes the channel count covers the whole file (no unchanged parts).
+      if (s.start != 0 || s.inEnd != inputLength) status = kSourceInvalidFormat;
+    }
+  }
+  int32_t position() override { return position_; }
+  int32_t length() override { return length_; }
+  void seek(int32_t frame) override {
+    position_ = frame;
+    part_ = -1;
+  }
+  void read(int32_t* buffer, int32_t count) override {
+    while (count > 0) {
+      const int64_t p = position_;
+      const int64_t effectEnd = int64_t{s_.start} + (int64_t{s_.outEnd} - s_.start);
+      int part;
+      int64_t from, limit;
+      if (p < s_.start) {
+        part = 0, from = p, limit = s_.start - p;
+      } else if (p < effectEnd) {
+        part = 1, from = p, limit = effectEnd - p;
+      } else {
+        part = 2, from = p - effectEnd + s_.inEnd, limit = INT32_MAX;
+      }
+      const int32_t n = static_cast<int32_t>(std::min<int64_t>(count, limit));
+      SampleSource& src = part == 1 ? *effect_ : *input_;
+      if (part != part_ || next_ != from) src.seek(saturate32(from));
+      src.read(buffer, n);
+      part_ = part;
+      next_ = from + n;
+      buffer += static_cast<size_t>(n) * channels;
+      count -= n;
+      position_ = saturate32(p + n);
+    }
+  }
+
+ private:
+  SourceRef input_, effect_;
+  Splice s_;
+  int32_t length_ = 0, position_ = 0;
+  int part_ = -1;
+  int64_t next_ = -1;
+};
+
+}  // namespace
+
+SourceRef spliceStream(SourceRef input, SourceRef effect, const Splice& s, int32_t inputLength) {
+  return makeSource<SpliceSource>(std::move(input), std::move(effect), s, inputLength);
 }
 
 }  // namespace tv

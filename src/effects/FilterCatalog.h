@@ -7,7 +7,7 @@
 
 namespace tv {
 
-// Puts the rows into `table`, replacing any placeholder row of the same name.
+// Appends the rows to `table`, in the order `trelvox-cli effect --list` shows them.
 void addFilterEffects(std::vector<EffectEntry>& table);
 
 }  // namespace tv

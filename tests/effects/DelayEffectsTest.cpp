@@ -302,7 +302,7 @@ TEST(DelayCatalog, DefaultsPresetsAndPrerolls) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(defaultArgs(*e).values, r.defaults) << r.effect;
     EXPECT_EQ(e->preroll, r.preroll) << r.effect;
-    EXPECT_TRUE(e->hasDialog);
+    EXPECT_TRUE(e->hasDialog());
   }
   const EffectEntry& chorus = *findEffect("chorus");
   EffectArgs a = defaultArgs(chorus);

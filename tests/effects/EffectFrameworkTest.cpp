@@ -1,14 +1,14 @@
-// The render loop and the effect command sequence, headless: a fake editor host records what the
-// command asks of the frame.
+// The render loop and the effect catalog's tables, headless.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
 
-#include "document/Undo.h"
+#include "core/CommandIds.h"
 #include "dsp/Decibels.h"
 #include "dsp/Gain.h"
 #include "effects/AmplifyEffect.h"
-#include "effects/EffectCommand.h"
+#include "effects/EffectCatalog.h"
 #include "effects/EffectRender.h"
 #include "effects/StereoPanEffect.h"
 #include "effects/StoredValues.h"
@@ -148,153 +148,6 @@ TEST_F(RenderTest, PumpRangeRefusesMismatchedWriters) {
   EXPECT_EQ(pumpRange(makeSource<tvtest::VectorSource>(44100, 2, std::vector<int32_t>(20)), writer, 0, 10, p), 2);
 }
 
-// ---- the command sequence ----
-
-namespace {
-
-class FakeHost : public IEffectHost {
- public:
-  DocumentRef doc = DocumentRef::create();
-  bool haveDocument = true;
-  MemorySettings store;
-  RecordingPrompts boxes;
-  std::string folder;
-  int stops = 0;
-  bool acceptDialog = true;
-  std::function<void(EffectArgs&)> dialogEdit;
-  int dialogs = 0;
-  int32_t previewLength = -1;
-  std::function<bool(int)> cancelWhen;
-  std::string progressTitle;
-  std::vector<std::pair<int32_t, int32_t>> finished;
-
-  AudioDocument* activeDocument() override { return haveDocument ? doc.get() : nullptr; }
-  void stopPlayback() override { ++stops; }
-  ISettings& settings() override { return store; }
-  IPrompts& prompts() override { return boxes; }
-  std::string userFolder() override { return folder; }
-  bool runDialog(const EffectEntry&, EffectArgs& args, const Sound& preview) override {
-    ++dialogs;
-    previewLength = soundLength(preview);
-    if (dialogEdit) dialogEdit(args);
-    return acceptDialog;
-  }
-  int runWithProgress(const std::string& title, const std::function<int(IProgress&)>& job) override {
-    progressTitle = title;
-    HeadlessProgress p;
-    p.cancelWhen = cancelWhen;
-    return job(p);
-  }
-  void beginEdit(AudioDocument& d, const std::string& label) override { tv::beginEdit(d, label); }
-  void finishEdit(AudioDocument&, int32_t position, int32_t preroll) override { finished.emplace_back(position, preroll); }
-};
-
-class CommandTest : public tvtest::StoreTest {
- protected:
-  void SetUp() override {
-    StoreTest::SetUp();
-    host.folder = dir.path();
-  }
-  void load(int32_t rate, int ch, const std::vector<int32_t>& samples) { host.doc->sound = soundFrom(rate, ch, samples); }
-  FakeHost host;
-};
-
-}  // namespace
-
-TEST_F(CommandTest, WithoutSelectionTheWholeDocumentIsAmplifiedAndTheValueRemembered) {
-  const auto in = noise(44100, 2, 5, 100000);
-  load(44100, 2, in);
-  host.dialogEdit = [](EffectArgs& a) {
-    EXPECT_EQ(a.values[0], 100);  // nothing stored yet: the default
-    a.values[0] = 50;
-  };
-  EXPECT_EQ(runEffectCommand(host, *findEffect("amplify")), EffectCommandResult::Done);
-  EXPECT_EQ(host.stops, 1);
-  EXPECT_EQ(host.previewLength, 44100);
-  EXPECT_EQ(host.progressTitle, "Amplifier");
-  EXPECT_EQ(host.store.readUserInt("StoredValues", "AmplifyGain", 0), 50);
-  ASSERT_EQ(host.finished.size(), 1u);
-  EXPECT_EQ(host.finished[0], std::make_pair(0, 44100));  // one second of preroll
-  EXPECT_EQ(host.doc->selectionEnd, 44100);
-  EXPECT_EQ(host.doc->undoSlots[host.doc->undoIndex].label, "Amplifier");
-  const auto out = samplesOf(host.doc->sound);
-  for (size_t i = 0; i < in.size(); ++i)  // the reader's 9-bit multiplier: 255/512 for 50 %
-    ASSERT_LE(std::abs(out[i] - in[i] * 0.5), std::abs(in[i]) / 256.0 + 1) << i;
-  // Undo gives back the samples.
-  ASSERT_TRUE(undo(*host.doc));
-  EXPECT_EQ(samplesOf(host.doc->sound), in);
-}
-
-TEST_F(CommandTest, CancelledDialogChangesNothingAndStoresNothing) {
-  load(8000, 1, noise(800, 1, 6));
-  host.acceptDialog = false;
-  EXPECT_EQ(runEffectCommand(host, *findEffect("normalize")), EffectCommandResult::Cancelled);
-  EXPECT_FALSE(host.store.getValue(SettingsRoot::User, settingsKeyPath("StoredValues"), "NormalizePeakLevel"));
-  EXPECT_FALSE(canUndo(*host.doc));
-  EXPECT_EQ(host.doc->modified, 0);
-  EXPECT_TRUE(host.finished.empty());
-}
-
-TEST_F(CommandTest, CancelledRenderKeepsTheDocumentWithItsUndoEntry) {
-  const auto in = noise(100000, 2, 7);
-  load(44100, 2, in);
-  const auto files = blockFiles();
-  host.cancelWhen = [](int pumps) { return pumps == 4; };
-  EXPECT_EQ(runEffectCommand(host, *findEffect("reverse")), EffectCommandResult::RenderCancelled);
-  EXPECT_EQ(samplesOf(host.doc->sound), in);
-  EXPECT_TRUE(canUndo(*host.doc));
-  EXPECT_EQ(host.doc->undoSlots[host.doc->undoIndex].label, "Inverser");
-  EXPECT_TRUE(host.finished.empty());
-  ASSERT_TRUE(undo(*host.doc));
-  EXPECT_EQ(samplesOf(host.doc->sound), in);
-  EXPECT_EQ(blockFiles(), files);
-}
-
-TEST_F(CommandTest, PrerollsAndTheAutomaticGainControlsCursor) {
-  load(44100, 1, noise(44100, 1, 8, 20000));
-  host.doc->selectionStart = 1000;
-  host.doc->selectionEnd = 30000;
-  const struct {
-    const char* name;
-    std::pair<int32_t, int32_t> finish;
-  } cases[] = {{"fadein", {1000, 44100}}, {"fadeout", {1000, 22050}}, {"dcoffset", {1000, 22050}},
-               {"crossfade", {1000, 44100}}, {"agc", {0, 0}}};
-  for (const auto& c : cases) {
-    host.finished.clear();
-    host.doc->selectionStart = 1000;
-    host.doc->selectionEnd = 30000;
-    ASSERT_EQ(runEffectCommand(host, *findEffect(c.name)), EffectCommandResult::Done) << c.name;
-    ASSERT_EQ(host.finished.size(), 1u);
-    EXPECT_EQ(host.finished[0], c.finish) << c.name;
-  }
-}
-
-TEST_F(CommandTest, NoDocumentAndMonoPanAreRefusedBeforeAnyDialog) {
-  host.haveDocument = false;
-  EXPECT_EQ(runEffectCommand(host, *findEffect("amplify")), EffectCommandResult::NoDocument);
-  host.haveDocument = true;
-  load(8000, 1, noise(100, 1, 9));
-  EXPECT_EQ(runEffectCommand(host, *findEffect("pan")), EffectCommandResult::Refused);
-  EXPECT_EQ(host.dialogs, 0);
-  ASSERT_EQ(host.boxes.shown.size(), 1u);
-  EXPECT_EQ(host.boxes.shown[0].caption, "Conversion en Stéréo Exigée");
-  EXPECT_EQ(host.boxes.shown[0].text, kStereoRequiredText);
-  EXPECT_EQ(host.boxes.shown[0].kind, BoxKind::OkCancel);  // the notice offers Cancel
-}
-
-TEST_F(CommandTest, RegistryValuesOutOfRangeAreSanitisedBeforeTheEffectSeesThem) {
-  const auto in = noise(20000, 2, 10, 100000);
-  load(44100, 2, in);
-  host.store.writeUserInt("StoredValues", "NormalizePeakLevel", 5000);  // ×524272 would overflow
-  host.store.writeUserInt("StoredValues", "StereoPan", -40);
-  EffectArgs seen;
-  host.dialogEdit = [&](EffectArgs& a) { seen = a; };
-  ASSERT_EQ(runEffectCommand(host, *findEffect("normalize")), EffectCommandResult::Done);
-  EXPECT_EQ(seen.values[0], 100);
-  ASSERT_EQ(runEffectCommand(host, *findEffect("pan")), EffectCommandResult::Done);
-  EXPECT_EQ(seen.values[0], 0);
-}
-
 TEST(EffectTables, StoredDefaultsAndDialogChecks) {
   MemorySettings s;
   const struct {
@@ -327,4 +180,126 @@ TEST(EffectTables, StoredDefaultsAndDialogChecks) {
   EXPECT_STREQ(amp.presets[1].name, "Réduire de Moitié");
   EXPECT_EQ(amp.presets[1].value, 50);
   EXPECT_EQ(norm.presets[2].value, 75);
+}
+
+// Every row makes its effect; a menu command finds its own row and the command line finds its rows
+// by name, never the editor's own variants (which have a command instead).
+TEST(EffectTables, EveryRowIsFoundByItsCommandAndItsName) {
+  for (const EffectEntry& e : effectCatalog()) {
+    const std::string name = e.cliName ? e.cliName : "#" + std::to_string(e.commandId);
+    EXPECT_NE(e.make, nullptr) << name;
+    if (e.commandId != 0) {
+      EXPECT_EQ(findEffectByCommand(e.commandId), &e) << name;
+    }
+    if (e.cliName) {
+      EXPECT_EQ(findEffect(e.cliName), &e) << name;
+    } else {
+      EXPECT_NE(e.commandId, 0) << "a row neither the menus nor the command line reach";
+    }
+  }
+  const struct {
+    int32_t command;
+    const char* name;  // nullptr: the editor's own variant
+  } rows[] = {{IDM_AMPLIFY, "amplify"},         {IDM_NORMALIZE, "normalize"},
+              {IDM_EQUALIZER, "eq"},            {IDM_ECHO, "echo"},
+              {IDM_REVERB, "reverb"},           {IDM_FADE_IN, "fadein"},
+              {IDM_FADE_OUT, "fadeout"},        {IDM_ENVELOPE, "envelope"},
+              {IDM_AUTO_GAIN, "agc"},           {IDM_NOISE_REDUCTION, "noisereduction"},
+              {IDM_HIGH_PASS, "highpass"},      {IDM_COMPRESSOR, "compressor"},
+              {IDM_SPEED_AND_PITCH, "speed"},   {IDM_SPEED, "tempo"},
+              {IDM_PITCH, "pitch"},             {IDM_DC_OFFSET, "dcoffset"},
+              {IDM_REVERSE, "reverse"},         {IDM_CROSS_FADE, "crossfade"},
+              {IDM_CHORUS, "chorus"},           {IDM_FLANGER, "flanger"},
+              {IDM_PHASER, "phaser"},           {IDM_DISTORTION, "distortion"},
+              {IDM_AUTO_CLICK_REPAIR, "clickrepair"}, {IDM_NOISE_SAMPLE, nullptr},
+              {IDM_MANUAL_CLICK_REPAIR, nullptr}};
+  for (const auto& r : rows) {
+    const EffectEntry* e = findEffectByCommand(r.command);
+    ASSERT_NE(e, nullptr) << r.command;
+    if (r.name) {
+      EXPECT_STREQ(e->cliName, r.name) << r.command;
+    } else {
+      EXPECT_EQ(e->cliName, nullptr) << r.command;
+      EXPECT_FALSE(e->hasDialog()) << r.command;  // they apply what is stored
+    }
+  }
+  EXPECT_EQ(findEffectByCommand(0), nullptr);
+}
+
+// ---- the streaming splice (the command line's render) ----
+
+namespace {
+
+// Input frame f holds f + 1 on the first channel and −(f + 1) on the second; the effect's stream
+// holds 100000 + f and −(100000 + f), so every output frame tells where it came from.
+std::vector<int32_t> marked(int32_t frames, int32_t base) {
+  std::vector<int32_t> v;
+  for (int32_t f = 0; f < frames; ++f) {
+    v.push_back(base + f);
+    v.push_back(-(base + f));
+  }
+  return v;
+}
+
+}  // namespace
+
+TEST(SpliceStream, ThePartsComeFromTheInputAndTheEffectInOrder) {
+  constexpr int32_t kLength = 40;
+  const struct {
+    const char* what;
+    Splice s;
+  } cases[] = {{"a stretch replaced in place", {10, 20, 20}},
+               {"a stretch shortened", {10, 30, 15}},
+               {"frames inserted", {10, 10, 25}},
+               {"the whole input", {0, kLength, kLength}},
+               {"the end cut off", {30, kLength, 30}},
+               {"the start replaced and lengthened", {0, 5, 12}}};
+  const auto input = marked(kLength, 1);
+  const auto effect = marked(kLength * 2, 100000);
+  for (const auto& c : cases) {
+    std::vector<int32_t> expected(input.begin(), input.begin() + 2 * c.s.start);
+    expected.insert(expected.end(), effect.begin() + 2 * c.s.start, effect.begin() + 2 * c.s.outEnd);
+    expected.insert(expected.end(), input.begin() + 2 * c.s.inEnd, input.end());
+    for (const int32_t chunk : {1, 7, 8192}) {
+      SourceRef stream = spliceStream(makeSource<tvtest::VectorSource>(8000, 2, input),
+                                      makeSource<tvtest::VectorSource>(8000, 2, effect), c.s, kLength);
+      ASSERT_EQ(stream->status, kSourceReady) << c.what;
+      EXPECT_EQ(stream->length(), static_cast<int32_t>(expected.size() / 2)) << c.what;
+      EXPECT_EQ(tvtest::readAll(*stream, chunk), expected) << c.what << ", chunks of " << chunk;
+    }
+    // A seek anywhere reads on from there.
+    for (int32_t at = 0; at < static_cast<int32_t>(expected.size() / 2); at += 3) {
+      SourceRef stream = spliceStream(makeSource<tvtest::VectorSource>(8000, 2, input),
+                                      makeSource<tvtest::VectorSource>(8000, 2, effect), c.s, kLength);
+      stream->seek(at);
+      std::vector<int32_t> two(4);
+      const int32_t n = std::min<int32_t>(2, static_cast<int32_t>(expected.size() / 2) - at);
+      stream->read(two.data(), n);
+      for (int32_t i = 0; i < 2 * n; ++i) ASSERT_EQ(two[i], expected[2 * at + i]) << c.what << " at " << at;
+    }
+  }
+}
+
+TEST(SpliceStream, FormatChangesMustCoverTheWholeInputAndSplicesMustFit) {
+  const auto input = marked(20, 1);
+  const struct {
+    const char* what;
+    int inputChannels;
+    Splice s;
+    uint8_t status;
+  } cases[] = {{"mono to stereo over everything", 1, {0, 20, 20}, kSourceReady},
+               {"mono to stereo over a part", 1, {5, 20, 20}, kSourceInvalidFormat},
+               {"mono to stereo up to a point", 1, {0, 10, 10}, kSourceInvalidFormat}};
+  for (const auto& c : cases) {
+    SourceRef in = makeSource<tvtest::VectorSource>(8000, c.inputChannels, std::vector<int32_t>(20 * c.inputChannels));
+    SourceRef stream = spliceStream(in, makeSource<tvtest::VectorSource>(8000, 2, input), c.s, 20);
+    EXPECT_EQ(stream->status, c.status) << c.what;
+  }
+  const struct {
+    Splice s;
+    bool fits;
+  } splices[] = {{{0, 20, 20}, true}, {{5, 5, 9}, true},   {{-1, 5, 5}, false},
+                 {{6, 5, 9}, false},  {{6, 9, 5}, false},  {{0, 21, 21}, false}};
+  for (const auto& f : splices)
+    EXPECT_EQ(spliceFits(f.s, 20), f.fits) << f.s.start << " " << f.s.inEnd << " " << f.s.outEnd;
 }

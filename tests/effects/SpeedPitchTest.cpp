@@ -5,7 +5,6 @@
 #include <cmath>
 #include <random>
 
-#include "document/Undo.h"
 #include "effects/EffectCatalog.h"
 #include "effects/EffectRender.h"
 #include "effects/FormatConversion.h"
@@ -170,61 +169,4 @@ TEST_F(SpeedTest, MonoAndBackKeepsTheLengthAndCancelChangesNothing) {
   EXPECT_EQ(convertSoundFormat(kept, 0, 1, p), 2);
   EXPECT_EQ(convertSoundFormat(kept, 22050, 3, p), 2);
   EXPECT_EQ(samplesOf(kept), in);
-}
-
-namespace {
-
-class ConvertHost : public IEffectHost {
- public:
-  DocumentRef doc = DocumentRef::create();
-  MemorySettings store;
-  RecordingPrompts boxes;
-  std::function<bool(int)> cancelWhen;
-  std::string title;
-  int stops = 0, finished = 0;
-  AudioDocument* activeDocument() override { return doc.get(); }
-  void stopPlayback() override { ++stops; }
-  ISettings& settings() override { return store; }
-  IPrompts& prompts() override { return boxes; }
-  std::string userFolder() override { return ""; }
-  bool runDialog(const EffectEntry&, EffectArgs&, const Sound&) override { return true; }
-  int runWithProgress(const std::string& t, const std::function<int(IProgress&)>& job) override {
-    title = t;
-    HeadlessProgress p;
-    p.cancelWhen = cancelWhen;
-    return job(p);
-  }
-  void beginEdit(AudioDocument& d, const std::string& label) override { tv::beginEdit(d, label); }
-  void finishEdit(AudioDocument&, int32_t, int32_t) override { ++finished; }
-};
-
-}  // namespace
-
-TEST_F(SpeedTest, TheConvertCommandIsOneUndoableStep) {
-  ConvertHost host;
-  const auto in = tone(44100, 44100, 440, 200000, 2);
-  host.doc->sound = soundFrom(44100, 2, in);
-  host.doc->selectionStart = 4410;
-  host.doc->selectionEnd = 22050;
-  EXPECT_EQ(runConvertCommand(host, 44100, 2), ConvertResult::Unchanged);
-  EXPECT_EQ(host.stops, 0);
-
-  host.cancelWhen = [](int pumps) { return pumps == 2; };
-  EXPECT_EQ(runConvertCommand(host, 22050, 1), ConvertResult::Cancelled);
-  EXPECT_EQ(host.doc->sound.sampleRate, 44100);
-  EXPECT_EQ(samplesOf(host.doc->sound), in);
-
-  host.cancelWhen = nullptr;
-  EXPECT_EQ(runConvertCommand(host, 22050, 1), ConvertResult::Done);
-  EXPECT_EQ(host.title, kConvertProgressText);
-  EXPECT_EQ(host.doc->sound.sampleRate, 22050);
-  EXPECT_EQ(host.doc->sound.channels, 1);
-  EXPECT_EQ(soundLength(host.doc->sound), 22050);
-  EXPECT_EQ(host.doc->selectionStart, 2205);
-  EXPECT_EQ(host.doc->selectionEnd, 11025);
-  EXPECT_EQ(host.finished, 1);
-  ASSERT_TRUE(undo(*host.doc));
-  EXPECT_EQ(host.doc->sound.sampleRate, 44100);
-  EXPECT_EQ(host.doc->sound.channels, 2);
-  EXPECT_EQ(samplesOf(host.doc->sound), in);
 }

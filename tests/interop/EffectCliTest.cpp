@@ -298,3 +298,30 @@ TEST_F(EffectCliTest, TempoAndPitchAgreeWithSoxOnLengthPitchAndLevel) {
     }
   }
 }
+
+// `effect --list` shows the rows the command line can name, in the catalog's order, one line each,
+// and none of the editor's own variants (rows without a command-line name).
+TEST(EffectCliList, OneLinePerNamedRowInCatalogOrder) {
+  tvtest::ScratchDir dir;
+  const char* exe = std::getenv("TV_CLI");
+  const std::string out = dir.file("list.txt");
+  ASSERT_EQ(tvtest::runCommand(std::string(exe ? exe : "trelvox-cli") + " effect --list >" + out), 0);
+  const auto bytes = tvtest::readFileBytes(out);
+  std::vector<std::string> names;
+  std::string line;
+  for (char ch : bytes) {
+    if (ch != '\n') {
+      line += ch;
+      continue;
+    }
+    names.push_back(line.substr(0, line.find(' ')));
+    line.clear();
+  }
+  EXPECT_TRUE(line.empty()) << "an unfinished last line";
+  std::vector<std::string> expected;
+  for (const EffectEntry& e : effectCatalog())
+    if (e.cliName) expected.push_back(e.cliName);
+  EXPECT_EQ(names, expected);
+  EXPECT_EQ(names.front(), "amplify");
+  EXPECT_EQ(names.back(), "channels");
+}

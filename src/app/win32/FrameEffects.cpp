@@ -10,10 +10,11 @@
 #include "app/win32/MainFrame.h"
 #include "audio/Player.h"
 #include "document/Undo.h"
+#include "commands/ConvertCommand.h"
+#include "commands/EffectCommand.h"
+#include "core/CommandIds.h"
 #include "effects/ClickRepairEffect.h"
-#include "effects/EffectCommand.h"
 #include "effects/NoiseReduction.h"
-#include "effects/FormatConversion.h"
 #include "effects/win32/EffectDialogs.h"
 #include "settings/Settings.h"
 #include "store/FreeSpace.h"
@@ -107,11 +108,31 @@ class FrameEffectHost : public IEffectHost {
   MessageBoxPrompts prompts_;
 };
 
+// The commands that work on what the document already holds refuse a document that does not suit
+// them before anything else happens: "Échantillon de Bruit" needs a stored noise sample of the
+// document's rate and channels, "Clic Manuel/Réparation de Claquement" a selection of at most 1 ms.
+// True when the command must not run (after telling why where there is something to tell).
+bool refusedByDocument(MainFrame& f, int id, const AudioDocument& d) {
+  if (id == IDM_NOISE_SAMPLE) {
+    if (!sharedNoiseProfile().valid()) return true;
+    if (!profileFits(sharedNoiseProfile(), d.sound.sampleRate, d.sound.channels)) {
+      f.MessageBoxUtf8(kNoiseProfileMismatch, "Réduction du Bruit", MB_OK | MB_ICONERROR);
+      return true;
+    }
+  } else if (id == IDM_MANUAL_CLICK_REPAIR) {
+    const int64_t length = std::abs(int64_t{d.selectionEnd} - d.selectionStart);
+    if (length == 0) return true;  // nothing selected: nothing to repair
+    if (!ClickRepairEffect::selectionFits(static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX)), d.sound.sampleRate)) {
+      f.MessageBoxUtf8(kClickSelectionTooLong, "Trelvox", MB_OK | MB_ICONERROR);
+      return true;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 bool MainFrame::RunEffectCommand(int id) {
-  if (id == IDM_NOISE_SAMPLE) return RunNoiseSampleReduction();
-  if (id == IDM_MANUAL_CLICK_REPAIR) return RunManualClickRepair();
   if (id == IDM_CONVERT_RATE || id == IDM_MONO || id == IDM_STEREO) {
     DocEntry* e = active();
     if (!e) return true;
@@ -138,57 +159,10 @@ bool MainFrame::RunEffectCommand(int id) {
   if (!entry) return false;
   DocEntry* e = active();
   if (!e) return true;
+  if (refusedByDocument(*this, id, *e->doc)) return true;
   const HWND child = e->child;
   FrameEffectHost host(*this, e->doc, child);
   runEffectCommand(host, *entry);
-  if (findByChild(child)) showChild(child, true);
-  UpdateUserInterface(true);
-  return true;
-}
-
-// "Échantillon de Bruit": noise reduction with the stored sample, which must suit the document.
-bool MainFrame::RunNoiseSampleReduction() {
-  const EffectEntry* base = findEffect("noisereduction");
-  DocEntry* e = active();
-  if (!base || !e || !sharedNoiseProfile().valid()) return true;
-  if (!profileFits(sharedNoiseProfile(), e->doc->sound.sampleRate, e->doc->sound.channels)) {
-    MessageBoxUtf8(kNoiseProfileMismatch, "Réduction du Bruit", MB_OK | MB_ICONERROR);
-    return true;
-  }
-  EffectEntry entry = *base;
-  entry.commandId = IDM_NOISE_SAMPLE;
-  entry.make = entry.makeWithFile;  // the shared sample's profile
-  entry.hasDialog = false;
-  const HWND child = e->child;
-  FrameEffectHost host(*this, e->doc, child);
-  runEffectCommand(host, entry);
-  if (findByChild(child)) showChild(child, true);
-  UpdateUserInterface(true);
-  return true;
-}
-
-// "Clic Manuel/Réparation de Claquement": the click under a selection of at most 1 ms.
-bool MainFrame::RunManualClickRepair() {
-  const EffectEntry* base = findEffect("clickrepair");
-  DocEntry* e = active();
-  if (!base || !e) return true;
-  const AudioDocument& d = *e->doc;
-  const int64_t length = std::abs(int64_t{d.selectionEnd} - d.selectionStart);
-  if (length == 0) return true;  // nothing selected: nothing to repair
-  if (!ClickRepairEffect::selectionFits(static_cast<int32_t>(std::min<int64_t>(length, INT32_MAX)), d.sound.sampleRate)) {
-    MessageBoxUtf8(kClickSelectionTooLong, "Trelvox", MB_OK | MB_ICONERROR);
-    return true;
-  }
-  EffectEntry entry = *base;
-  entry.commandId = IDM_MANUAL_CLICK_REPAIR;
-  entry.params.clear();  // the manual repair's own sensitivity and longest click
-  entry.hasDialog = false;
-  entry.make = [](const EffectArgs&) -> std::unique_ptr<RangeEffect> {
-    return std::make_unique<ClickRepairEffect>(35, 450, ClickRepairMode::Manual);
-  };
-  const HWND child = e->child;
-  FrameEffectHost host(*this, e->doc, child);
-  runEffectCommand(host, entry);
   if (findByChild(child)) showChild(child, true);
   UpdateUserInterface(true);
   return true;

@@ -135,8 +135,6 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   int RunTask(const std::string& title, const std::function<int(IProgress&)>& job);
   // An effect command of the menu (false when `id` is not one).
   bool RunEffectCommand(int id);
-  bool RunNoiseSampleReduction();
-  bool RunManualClickRepair();
 
   // The player and its commands (null before the frame window exists and after it is gone).
   Transport* transport() { return transport_.get(); }

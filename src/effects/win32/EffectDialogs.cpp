@@ -197,24 +197,6 @@ void closeEffectDialog(HWND dialog, DialogState& state) {
 
 }  // namespace
 
-const wchar_t* effectDialogTemplate(const EffectEntry& entry) {
-  const std::string name = entry.cliName;
-  if (name == "amplify") return L"LAmplifyDlg";
-  if (name == "normalize") return L"LNormalizeDlg";
-  if (name == "pan") return L"LStereoPanDlg";
-  if (name == "crossfade") return L"LCrossFadeDlg";
-  if (name == "envelope") return L"LEnvelopeDlg";
-  if (name == "highpass") return L"LHighPassDlg";
-  if (name == "noisegate") return L"LNoiseGateDlg";
-  if (name == "echo") return L"LEchoDlg";
-  if (name == "reverb") return L"LReverbDlg";
-  if (name == "phaser") return L"LPhaserDlg";
-  if (name == "flanger") return L"LFlangerDlg";
-  if (name == "chorus") return L"LChorusDlg";
-  if (speedModeOf(entry)) return L"LSpeedDlg";
-  return nullptr;
-}
-
 namespace {
 
 constexpr int32_t kConvertRates[] = {6000, 8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000, 88200, 96000, 176400, 192000};
@@ -245,12 +227,14 @@ bool runConvertRateDialog(HWND parent, int32_t& rate) {
 
 bool runEffectDialog(HWND parent, const EffectEntry& entry, EffectArgs& args, const Sound& previewCopy,
                      IPreviewPlayer* player) {
-  if (std::string(entry.cliName) == "eq") return runEqualizerDialog(parent, args);
-  if (std::string(entry.cliName) == "noisereduction") return runNoiseReductionDialog(parent, entry, args, previewCopy);
-  if (std::string(entry.cliName) == "compressor") return runCompressorDialog(parent, entry, args);
-  if (std::string(entry.cliName) == "distortion") return runDistortionDialog(parent, entry, args);
-  const wchar_t* templ = effectDialogTemplate(entry);
-  if (!templ) return true;  // nothing to ask
+  if (!entry.hasDialog()) return true;  // nothing to ask
+  switch (entry.dialog.procedure) {
+    case DialogProcedure::Equalizer: return runEqualizerDialog(parent, entry, args);
+    case DialogProcedure::NoiseReduction: return runNoiseReductionDialog(parent, entry, args, previewCopy);
+    case DialogProcedure::Compressor: return runCompressorDialog(parent, entry, args);
+    case DialogProcedure::Distortion: return runDistortionDialog(parent, entry, args);
+    case DialogProcedure::Fields: break;
+  }
   PointGraphWindow::registerClass(L"LPointGraph");
   EffectArgs working = args;
   EffectPreview preview(entry, previewCopy, player, settingsStore());  // stops its playback when it goes
@@ -269,7 +253,8 @@ bool runEffectDialog(HWND parent, const EffectEntry& entry, EffectArgs& args, co
     if (message == WM_DESTROY) closeEffectDialog(dialog, state);
     return FALSE;
   };
-  const INT_PTR r = runFormDialog(parent, templ, form);
+  const std::wstring templ = wide(entry.dialog.resource);
+  const INT_PTR r = runFormDialog(parent, templ.c_str(), form);
   if (player) player->onFinished(nullptr);
   if (r != IDOK) return false;
   args = working;

@@ -8,10 +8,7 @@
 
 namespace tv {
 
-// The dialog's resource name for an effect with a dialog, or nullptr.
-const wchar_t* effectDialogTemplate(const EffectEntry& entry);
-
-// Shows the effect's modal dialog over `args`; on OK `args` holds the accepted values (refused
+// Shows the effect's modal dialog (the template and procedure its catalog row names) over `args`; on OK `args` holds the accepted values (refused
 // values keep the dialog open with a "Valeur Invalide" box). False when cancelled. The preview
 // button plays `previewCopy` through `player` (null: the button stays disabled).
 bool runEffectDialog(HWND parent, const EffectEntry& entry, EffectArgs& args, const Sound& previewCopy,

@@ -152,7 +152,7 @@ void regenerate(HWND dialog, EqState& s) {
 
 }  // namespace
 
-bool runEqualizerDialog(HWND parent, EffectArgs& args) {
+bool runEqualizerDialog(HWND parent, const EffectEntry& entry, EffectArgs& args) {
   PointGraphWindow::registerClass(L"LEqGraph");
   EqState s;
   s.points = args.points;
@@ -211,7 +211,7 @@ bool runEqualizerDialog(HWND parent, EffectArgs& args) {
     }
     return false;
   };
-  if (runFormDialog(parent, L"LEqualizerDlg", form) != IDOK) return false;
+  if (runFormDialog(parent, wide(entry.dialog.resource).c_str(), form) != IDOK) return false;
   args.points = s.points;
   if (!args.values.empty()) args.values[0] = s.row;
   settingsStore().writeUserInt("StoredValues", "EQLinearView", s.linear ? 1 : 0);

@@ -8,6 +8,6 @@
 
 namespace tv {
 
-bool runEqualizerDialog(HWND parent, EffectArgs& args);
+bool runEqualizerDialog(HWND parent, const EffectEntry& entry, EffectArgs& args);
 
 }  // namespace tv

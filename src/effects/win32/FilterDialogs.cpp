@@ -65,7 +65,7 @@ bool runCompressorDialog(HWND parent, const EffectEntry& entry, EffectArgs& args
     working = typed;
     return std::nullopt;
   };
-  if (runFormDialog(parent, L"LCompressorDlg", form) != IDOK) return false;
+  if (runFormDialog(parent, wide(entry.dialog.resource).c_str(), form) != IDOK) return false;
   args = working;
   return true;
 }
@@ -100,7 +100,7 @@ bool runDistortionDialog(HWND parent, const EffectEntry& entry, EffectArgs& args
     working = typed;
     return std::nullopt;
   };
-  if (runFormDialog(parent, L"LDistortionDlg", form) != IDOK) return false;
+  if (runFormDialog(parent, wide(entry.dialog.resource).c_str(), form) != IDOK) return false;
   args = working;
   return true;
 }

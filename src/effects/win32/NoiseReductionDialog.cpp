@@ -62,7 +62,7 @@ bool runNoiseReductionDialog(HWND parent, const EffectEntry& entry, EffectArgs& 
     working = typed;
     return std::nullopt;
   };
-  if (runFormDialog(parent, L"LNoiseReductionDlg", form) != IDOK) return false;
+  if (runFormDialog(parent, wide(entry.dialog.resource).c_str(), form) != IDOK) return false;
   args = working;
   return true;
 }

@@ -1,6 +1,6 @@
 // The command sequence every effect command follows, over the few services it needs from the
 // editor, so that the same sequence runs in the frame and, headless, in the tests:
-//   1. no active document: nothing;
+//   1. no active document: nothing; an effect for stereo only refuses anything else with a notice;
 //   2. no selection: the whole document is selected;
 //   3. playback stops;
 //   4. effects with a dialog get a copy of the selection to preview;
@@ -42,12 +42,7 @@ class IEffectHost {
   virtual void finishEdit(AudioDocument& doc, int32_t position, int32_t preroll) = 0;
 };
 
-enum class EffectCommandResult { NoDocument, Refused, Cancelled, Done, RenderCancelled, Failed, NotAvailable };
-
-constexpr const char* kStereoRequiredTitle = "Conversion en Stéréo Exigée";
-constexpr const char* kStereoRequiredText =
-    "Cet effet ne peut être appliqué qu'aux fichiers stéréo. Veuillez convertir le fichier en stéréo dans "
-    "Fichier->Convertir les Canaux->Stéréo puis réessayez.";
+enum class EffectCommandResult { NoDocument, Refused, Cancelled, Done, RenderCancelled, Failed };
 
 EffectCommandResult runEffectCommand(IEffectHost& host, const EffectEntry& entry);
 

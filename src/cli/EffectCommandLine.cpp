@@ -1,21 +1,17 @@
-#include "cli/EffectCommand.h"
+#include "cli/EffectCommandLine.h"
 
 #include "cli/CliCommands.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
-#include <filesystem>
-#include <memory>
 #include <ostream>
 
 #include "core/File.h"
-#include "core/Int.h"
 #include "core/Path.h"
 #include "core/Replacement.h"
 #include "effects/EffectCatalog.h"
-#include "effects/EffectCommand.h"
+#include "effects/EffectRender.h"
 #include "effects/NoiseReduction.h"
 #include "formats/AudioFile.h"
 #include "pipeline/Pump.h"
@@ -28,61 +24,6 @@ constexpr const char* kEffectUsage =
     "Utilisation :\n"
     "  trelvox-cli effect ENTREE SORTIE NOM [CLE=VALEUR]... [--format pcm8|pcm16|pcm24|pcm32|float32]\n"
     "  trelvox-cli effect --list\n";
-
-// The file with one stretch replaced: the input before `start`, the effect's frames
-// [start, outEnd), then the input from `inEnd` on. Each part is read contiguously, seeking the
-// shared input (and the effect's stream over it) when a part begins.
-class SpliceSource final : public SampleSource {
- public:
-  SpliceSource(SourceRef input, SourceRef effect, Splice s, int32_t inputLength)
-      : SampleSource(effect->sampleRate, effect->channels, std::max(input->peakBound, effect->peakBound)),
-        input_(std::move(input)), effect_(std::move(effect)), s_(s) {
-    const int64_t total = int64_t{s.start} + (int64_t{s.outEnd} - s.start) + (int64_t{inputLength} - s.inEnd);
-    length_ = saturate32(total);
-    if (input_->status != kSourceReady || effect_->status != kSourceReady) status = kSourceWrappedUnusable;
-    if (input_->channels != effect_->channels || input_->sampleRate != effect_->sampleRate) {
-      // An effect that changes the channel count covers the whole file (no unchanged parts).
-      if (s.start != 0 || s.inEnd != inputLength) status = kSourceInvalidFormat;
-    }
-  }
-  int32_t position() override { return position_; }
-  int32_t length() override { return length_; }
-  void seek(int32_t frame) override {
-    position_ = frame;
-    part_ = -1;
-  }
-  void read(int32_t* buffer, int32_t count) override {
-    while (count > 0) {
-      const int64_t p = position_;
-      const int64_t effectEnd = int64_t{s_.start} + (int64_t{s_.outEnd} - s_.start);
-      int part;
-      int64_t from, limit;
-      if (p < s_.start) {
-        part = 0, from = p, limit = s_.start - p;
-      } else if (p < effectEnd) {
-        part = 1, from = p, limit = effectEnd - p;
-      } else {
-        part = 2, from = p - effectEnd + s_.inEnd, limit = INT32_MAX;
-      }
-      const int32_t n = static_cast<int32_t>(std::min<int64_t>(count, limit));
-      SampleSource& src = part == 1 ? *effect_ : *input_;
-      if (part != part_ || next_ != from) src.seek(saturate32(from));
-      src.read(buffer, n);
-      part_ = part;
-      next_ = from + n;
-      buffer += static_cast<size_t>(n) * channels;
-      count -= n;
-      position_ = saturate32(p + n);
-    }
-  }
-
- private:
-  SourceRef input_, effect_;
-  Splice s_;
-  int32_t length_ = 0, position_ = 0;
-  int part_ = -1;
-  int64_t next_ = -1;
-};
 
 // A file named on the command line: the noise sample whose profile noise reduction applies, taken
 // as the editor's "take noise sample" takes it from a selection.
@@ -115,7 +56,7 @@ bool parseInt64(const std::string& text, int64_t* value) {
 
 void printList(std::ostream& out) {
   for (const EffectEntry& e : effectCatalog()) {
-    if (!e.make) continue;
+    if (!e.cliName) continue;  // the editor's own variants
     out << e.cliName;
     const EffectArgs defaults = defaultArgs(e);
     for (size_t i = 0; i < e.params.size(); ++i) {
@@ -128,20 +69,6 @@ void printList(std::ostream& out) {
     out << "\n";
   }
 }
-
-struct ProgressLine : HeadlessProgress {
-  ProgressLine(bool show, std::ostream& err) {
-    if (!show) return;
-    auto last = std::make_shared<int>(-1);
-    onProgress = [&err, last](double f) {
-      const int percent = static_cast<int>(f * 100);
-      if (percent != *last) {
-        *last = percent;
-        err << "\r" << percent << " %" << std::flush;
-      }
-    };
-  }
-};
 
 }  // namespace
 
@@ -159,8 +86,7 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
         return 2;
       }
       output.wavFormat = args[++i];
-      if (output.wavFormat != "pcm8" && output.wavFormat != "pcm16" && output.wavFormat != "pcm24" &&
-          output.wavFormat != "pcm32" && output.wavFormat != "float32") {
+      if (!knownWavFormat(output.wavFormat)) {
         err << "Format inconnu : \"" << output.wavFormat << "\".\n";
         return 2;
       }
@@ -180,10 +106,6 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
   const EffectEntry* entry = findEffect(words[2]);
   if (!entry) {
     err << "Effet inconnu : \"" << words[2] << "\" (trelvox-cli effect --list donne la liste).\n";
-    return 2;
-  }
-  if (!entry->make) {
-    err << "L'effet \"" << entry->cliName << "\" n'est pas encore disponible dans cette version.\n";
     return 2;
   }
 
@@ -261,7 +183,7 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
   effect->setRange(static_cast<int32_t>(start), static_cast<int32_t>(end));
   SourceRef stream = input;
   if (end > start) {
-    ProgressLine progress(showProgress, err);
+    HeadlessProgress progress = progressLine(showProgress, err);
     const int r = effect->analyse(input, progress);
     if (r != 0) {
       err << (showProgress ? "\n" : "") << "L'effet \"" << effect->name() << "\" n'a pas pu être appliqué.\n";
@@ -269,11 +191,11 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
     }
     SourceRef built = effect->build(input);
     const Splice s = effect->splice(length);
-    if (s.start < 0 || s.inEnd < s.start || s.outEnd < s.start || s.inEnd > length) {
+    if (!spliceFits(s, length)) {
       err << "L'effet \"" << effect->name() << "\" n'a pas pu être appliqué.\n";
       return 2;
     }
-    stream = makeSource<SpliceSource>(input, built, s, length);
+    stream = spliceStream(input, built, s, length);
   }
   if (stream->status != kSourceReady) {
     err << "L'effet \"" << effect->name() << "\" ne peut pas être appliqué à ce fichier.\n";
@@ -294,7 +216,7 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
       err << replacementMessage(ReplacementStatus::CannotCreate, outPath) << "\n";
       return 2;
     }
-    ProgressLine progress(showProgress, err);
+    HeadlessProgress progress = progressLine(showProgress, err);
     result = pumpStream(effect->name(), stream, sink, progress);
     if (!sink->finish() && result == kPumpDone) result = kPumpFailed;
     if (showProgress) err << "\n";
@@ -304,18 +226,7 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
   // it still open.
   stream.reset();
   input.reset();
-  if (result != kPumpDone) {
-    err << (readFailed ? "Lecture impossible du fichier \"" + inPath + "\"."
-                       : "Erreur pendant l'enregistrement du fichier \"" + outPath + "\" : le disque est peut-être plein.")
-        << "\n";
-    return 2;
-  }
-  if (!replacement.commit()) {
-    err << "Incapable de remplacer le fichier \"" << outPath << "\" (protégé en écriture ou utilisé par un autre "
-           "programme).\n";
-    return 2;
-  }
-  return 0;
+  return finishReplacement(replacement, result, readFailed, inPath, diskFullMessage(outPath), err);
 }
 
 }  // namespace tv::cli

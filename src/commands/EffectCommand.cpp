@@ -1,4 +1,4 @@
-#include "effects/EffectCommand.h"
+#include "commands/EffectCommand.h"
 
 #include "effects/EffectRender.h"
 #include "effects/EnvelopePoints.h"
@@ -8,7 +8,6 @@ namespace tv {
 EffectCommandResult runEffectCommand(IEffectHost& host, const EffectEntry& entry) {
   AudioDocument* doc = host.activeDocument();
   if (!doc) return EffectCommandResult::NoDocument;
-  if (!entry.make) return EffectCommandResult::NotAvailable;
   if (entry.needsStereo && doc->sound.channels != 2) {
     host.prompts().show(kStereoRequiredTitle, kStereoRequiredText, BoxKind::OkCancel);
     return EffectCommandResult::Refused;
@@ -28,7 +27,7 @@ EffectCommandResult runEffectCommand(IEffectHost& host, const EffectEntry& entry
   EffectArgs args = readRemembered(entry, host.settings());
   if (entry.takesPoints)
     args.points = entry.pointFile ? loadPointFile(host.userFolder(), entry.pointFile) : loadEnvelopeFile(host.userFolder());
-  if (entry.hasDialog) {
+  if (entry.hasDialog()) {
     Sound preview;
     copyRange(doc->sound, preview, start, end);
     if (!host.runDialog(entry, args, preview)) return EffectCommandResult::Cancelled;
