@@ -143,6 +143,8 @@ TEST_F(SaveDispatchTest, EachExtensionGetsItsWriter) {
       {"j.ogg", true, 44100, 2, "/opt/oggenc"}, {"k.flac", true, 44100, 1, "/opt/flac"},
       {"l.m4a", true, 44100, 2, "/opt/aacenc"}, {"m.aac", true, 44100, 2, "/opt/aacenc"},
       {"n.amr", false, 0, 0, nullptr},      {"o.xyz", false, 0, 0, nullptr},     {"noextension", false, 0, 0, nullptr},
+      // Read by the editor but never saved by it.
+      {"q.snd", false, 0, 0, nullptr},      {"r.aifc", false, 0, 0, nullptr},    {"s.wma", false, 0, 0, nullptr},
   };
   for (const Case& c : cases) {
     programs.runs.clear();
