@@ -91,7 +91,7 @@ int readFileIntoSound(const std::string& path, Sound& target, IProgress& progres
   } else if (result == 2 && error) {
     // The file could not be read, or the working folder could not take it: say which.
     *error = source->readStatus() != kSourceReady
-                 ? sourceStatusMessage(source->status != kSourceReady ? source->status : uint8_t{kSourceInvalidFormat}, path)
+                 ? sourceStatusMessage(source->status != kSourceReady ? source->status : kSourceInvalidFormat, path)
                  : workingFolderWriteMessage(blockStore().folder());
   }
   return result;

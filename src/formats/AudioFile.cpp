@@ -82,7 +82,7 @@ std::string describeAudioFormat(const std::string& path) {
   return way == LoadWay::NotRead ? "?" : formatForPath(path)->name;
 }
 
-std::string sourceStatusMessage(uint8_t status, const std::string& path) {
+std::string sourceStatusMessage(SourceStatus status, const std::string& path) {
   switch (status) {
     case kSourceInvalidFormat: return "Cannot open the file \"" + path + "\" because it is corrupt.";
     case kSourceCannotOpen: return "Cannot open the file \"" + path + "\". Check it exists and you have read access.";

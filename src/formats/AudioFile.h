@@ -40,6 +40,6 @@ SinkRef createAudioSink(const std::string& path, int32_t rate, int channels, con
 std::string describeAudioFormat(const std::string& path);
 
 // The message shown when a reader reports `status` for `path`.
-std::string sourceStatusMessage(uint8_t status, const std::string& path);
+std::string sourceStatusMessage(SourceStatus status, const std::string& path);
 
 }  // namespace tv

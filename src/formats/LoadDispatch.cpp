@@ -125,7 +125,7 @@ class Dispatch {
   int builtIn(LoadWay way) {
     const std::string& path = req_.path;
     SourceRef s = openBuiltInReader(way, path, RawSettings{});
-    const uint8_t status = s->status;
+    const SourceStatus status = s->status;
     if (status == kSourceReady) return accept(std::move(s));
     switch (way) {
       case LoadWay::Wav: return fail(sourceStatusMessage(status, path));
