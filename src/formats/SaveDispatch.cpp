@@ -192,18 +192,26 @@ SinkRef CreateSinkForExtension(const std::string& path, int32_t rate, int channe
 }
 
 void presetSaveOptions(const std::string& extension, int32_t rate, int channels, ISettings& settings) {
-  const std::string ext = asciiLower(extension);
-  if (ext == ".ogg") {
-    OggSettings ogg = LoadOggSettings(settings);
-    ogg.channels = channels;
-    StoreOggSettings(settings, ogg);
-  } else if (ext == ".flac") {
-    FlacSettings flac = LoadFlacSettings(settings);
-    flac.sampleRate = rate;
-    flac.channels = channels;
-    StoreFlacSettings(settings, flac);
-  } else if (ext == ".raw") {
-    StoreRawSettings(settings, overrideRawSettings(LoadRawAudioSettings(settings), -1, rate, channels), kRawAudioSection);
+  const FormatRow* row = formatForExtension(extension);
+  switch (row ? row->options : SaveOptionsKind::NotSaved) {
+    case SaveOptionsKind::Ogg: {
+      OggSettings ogg = LoadOggSettings(settings);
+      ogg.channels = channels;
+      StoreOggSettings(settings, ogg);
+      break;
+    }
+    case SaveOptionsKind::Flac: {
+      FlacSettings flac = LoadFlacSettings(settings);
+      flac.sampleRate = rate;
+      flac.channels = channels;
+      StoreFlacSettings(settings, flac);
+      break;
+    }
+    case SaveOptionsKind::Raw:
+      StoreRawSettings(settings, overrideRawSettings(LoadRawAudioSettings(settings), -1, rate, channels),
+                       kRawAudioSection);
+      break;
+    default: break;
   }
 }
 
