@@ -112,7 +112,7 @@ bool openInput(const std::string& path, const AudioFileOptions& input, SourceRef
   LoadRequest request;
   request.path = path;
   request.rawOptions = input;
-  const int result = LoadAudioFile(request);
+  const int result = openFileSource(request);
   if (result != 0) {
     err << (result == 1 ? "Chargement du fichier \"" + path + "\" annulé." : request.error) << "\n";
     return false;
@@ -126,7 +126,7 @@ int runInfo(const std::string& path, const AudioFileOptions& input, std::ostream
   if (!openInput(path, input, source, err)) return 2;
   const int32_t frames = source->length();
   // A file a decoder turned into a WAV is named by its extension.
-  const bool decoded = audioFileKindOf(path) == AudioFileKind::Unknown;
+  const bool decoded = !isReadByProgram(path);
   out << "format: " << (decoded ? "décodé (" + asciiLower(extensionOf(path)) + ")" : describeAudioFormat(path)) << "\n"
       << "rate: " << source->sampleRate << "\n"
       << "channels: " << int{source->channels} << "\n"

@@ -28,37 +28,6 @@ IntSetting channelSetting(NewFileDialogModel::Purpose p) {
   return p == NewFileDialogModel::Purpose::NewFile ? kSelectedChannels : kDefaultChannels;
 }
 
-AudioLoader& installedLoader() {
-  static AudioLoader loader;
-  return loader;
-}
-
-// The editor's load: the dispatcher may ask the raw-format question, then the source is copied
-// into blocks.
-int builtInLoad(const std::string& path, Sound& target, IProgress& progress, std::string* error) {
-  LoadRequest request;
-  request.path = path;
-  request.interactive = true;
-  request.progress = &progress;
-  const int opened = LoadAudioFile(request);
-  if (opened != 0) {
-    if (opened == 2 && error) *error = request.error;
-    return opened;
-  }
-  SourceRef source = std::move(request.source);
-  Sound loaded;
-  const int result = pumpIntoSound("Chargement du fichier " + fileNameOf(path), loaded, source, progress);
-  if (result == 0) {
-    assignSound(target, loaded);
-  } else if (result == 2 && error) {
-    // The file could not be read, or the working folder could not take it: say which.
-    *error = source->readStatus() != kSourceReady
-                 ? sourceStatusMessage(source->status != kSourceReady ? source->status : uint8_t{kSourceInvalidFormat}, path)
-                 : workingFolderWriteMessage(blockStore().folder());
-  }
-  return result;
-}
-
 }  // namespace
 
 NewFileDialogModel::NewFileDialogModel(ISettings& settings, Purpose purpose)
@@ -104,26 +73,36 @@ DocumentRef createUntitledDocument(ISettings& settings, const std::vector<std::s
   return doc;
 }
 
-int loadAudioFile(const std::string& path, Sound& target, IProgress& progress, std::string* error) {
-  const AudioLoader& loader = installedLoader();
-  return loader ? loader(path, target, progress, error) : builtInLoad(path, target, progress, error);
-}
-
-void setAudioLoader(AudioLoader loader) { installedLoader() = std::move(loader); }
-
-DocumentReadHooks& documentReadHooks() {
-  static DocumentReadHooks hooks;
-  return hooks;
+int readFileIntoSound(const std::string& path, Sound& target, IProgress& progress, std::string* error) {
+  LoadRequest request;
+  request.path = path;
+  request.interactive = true;
+  request.progress = &progress;
+  const int opened = openFileSource(request);
+  if (opened != 0) {
+    if (opened == 2 && error) *error = request.error;
+    return opened;
+  }
+  SourceRef source = std::move(request.source);
+  Sound loaded;
+  const int result = pumpIntoSound("Chargement du fichier " + fileNameOf(path), loaded, source, progress);
+  if (result == 0) {
+    assignSound(target, loaded);
+  } else if (result == 2 && error) {
+    // The file could not be read, or the working folder could not take it: say which.
+    *error = source->readStatus() != kSourceReady
+                 ? sourceStatusMessage(source->status != kSourceReady ? source->status : kSourceInvalidFormat, path)
+                 : workingFolderWriteMessage(blockStore().folder());
+  }
+  return result;
 }
 
 DocumentRef loadDocumentFile(const std::string& path, IProgress& progress, int* result, std::string* error) {
   DocumentRef doc = DocumentRef::create();
-  const int r = loadAudioFile(path, doc->sound, progress, error);
+  const int r = readFileIntoSound(path, doc->sound, progress, error);
   if (result) *result = r;
   if (r != 0) return DocumentRef();
   doc->name = path;
-  if (documentReadHooks().readBookmarks) documentReadHooks().readBookmarks(*doc);
-  if (documentReadHooks().readTags) documentReadHooks().readTags(*doc);
   doc->modified = 0;
   return doc;
 }

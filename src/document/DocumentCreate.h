@@ -55,24 +55,13 @@ using NewFileDialogRunner = std::function<bool(NewFileDialogModel& model)>;
 DocumentRef createUntitledDocument(ISettings& settings, const std::vector<std::string>& openDisplayNames,
                                    const NewFileDialogRunner& runDialog);
 
-// The load entry point: fills `target` from the file, through a temporary sound so that a failed or
-// cancelled load leaves it as it was. Returns 0 done, 1 cancelled, 2 failed (with the message in
-// *error). Reads through the load dispatcher (LoadAudioFile, interactive) unless another loader
-// is installed.
-using AudioLoader = std::function<int(const std::string& path, Sound& target, IProgress& progress, std::string* error)>;
-int loadAudioFile(const std::string& path, Sound& target, IProgress& progress, std::string* error);
-void setAudioLoader(AudioLoader loader);  // empty: back to the built-in reader
+// Copies the audio of the file at `path` into `target`: the load dispatcher opens it
+// (openFileSource, interactive: a raw file asks its format), then it goes into blocks through a
+// temporary sound, so that a failed or cancelled load leaves `target` as it was. Returns 0 done,
+// 1 cancelled, 2 failed (with the message in *error).
+int readFileIntoSound(const std::string& path, Sound& target, IProgress& progress, std::string* error);
 
-// What loading reads beside the audio: the tags of the file and the bookmark file next to it. The
-// tag and bookmark code install themselves here; until then nothing is read.
-struct DocumentReadHooks {
-  std::function<void(AudioDocument&)> readTags;
-  std::function<void(AudioDocument&)> readBookmarks;
-};
-DocumentReadHooks& documentReadHooks();
-
-// A document for the file at `path`: on success named after the path, with its bookmarks and tags
-// and modified 0; otherwise an empty handle and *result 1 (cancelled) or 2 (failed, *error set).
+// A document for the file at `path`: on success named after the path and modified 0; otherwise an empty handle and *result 1 (cancelled) or 2 (failed, *error set).
 DocumentRef loadDocumentFile(const std::string& path, IProgress& progress, int* result = nullptr,
                              std::string* error = nullptr);
 

@@ -156,7 +156,7 @@ bool EditCommands::takeSystemWave(Sound& out) {
 
 bool EditCommands::loadFile(const std::string& path, Sound& out) {
   std::string error;
-  const int r = host_.runTask(kLoadTitle, [&](IProgress& progress) { return loadAudioFile(path, out, progress, &error); });
+  const int r = host_.runTask(kLoadTitle, [&](IProgress& progress) { return readFileIntoSound(path, out, progress, &error); });
   if (r == 2)
     host_.prompts().show("Erreur Fichier", error.empty() ? "Impossible de lire le fichier \"" + path + "\"." : error,
                          BoxKind::Warning);

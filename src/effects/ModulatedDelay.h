@@ -85,7 +85,7 @@ class ModDelayFilter final : public FilterSource {
 
 class ChorusFilter final : public FilterSource {
  public:
-  // `input` must have two channels (status 3 otherwise).
+  // `input` must have two channels (kSourceInvalidFormat otherwise).
   ChorusFilter(SourceRef input, int32_t timeMs, int32_t depthPercent, int32_t gainPercent, double modulationHz);
   void read(int32_t* buffer, int32_t count) override;
   void seek(int32_t frame) override;

@@ -31,8 +31,8 @@ int aiffCodingOf(const AiffLayout& layout);
 // format line of the command-line tool and the message naming an unsupported coding.
 std::string describeAiffFormat(const std::string& path);
 
-// Reader: status 4 when the file cannot be opened, 3 when the layout is not valid, 5 for a coding
-// aiffCodingOf does not support.
+// Reader: kSourceCannotOpen when the file cannot be opened, kSourceInvalidFormat when the layout
+// is not valid, kSourceNoCodec for a coding aiffCodingOf does not support.
 SourceRef OpenAiffSource(const std::string& path);
 SinkRef CreateAiffSink(const std::string& path, int32_t rate, int channels);
 

@@ -8,8 +8,9 @@
 
 namespace tv {
 
-// Reader: status 4 when the file cannot be opened, 3 for a short header, a wrong magic or an
-// impossible rate or channel count, 5 for an encoding other than 1 to 7 and 27.
+// Reader: kSourceCannotOpen when the file cannot be opened, kSourceInvalidFormat for a short
+// header, a wrong magic or an impossible rate or channel count, kSourceNoCodec for an encoding
+// other than 1 to 7 and 27.
 SourceRef OpenAuSource(const std::string& path);
 // "AU PCM 24 bits", "AU float 32 bits", "AU encodage 23", … ("AU" when the header is unreadable).
 std::string describeAuFormat(const std::string& path);

@@ -5,7 +5,6 @@
 #include "formats/AiffFormat.h"
 #include "formats/AuFormat.h"
 #include "formats/GsmFormat.h"
-#include "formats/RawFormat.h"
 #include "formats/WavReader.h"
 #include "formats/WavWriter.h"
 #include "formats/mp3/Mp3Reader.h"
@@ -14,83 +13,60 @@ namespace tv {
 
 namespace {
 
-struct ExtensionEntry {
-  const char* extension;
-  AudioFileKind kind;
-};
-
-// One line per extension the program reads or writes itself.
-constexpr ExtensionEntry kExtensions[] = {
-    {".wav", AudioFileKind::Wav},  {".mp3", AudioFileKind::Mp3}, {".aif", AudioFileKind::Aiff},
-    {".aiff", AudioFileKind::Aiff}, {".aifc", AudioFileKind::Aiff}, {".au", AudioFileKind::Au},
-    {".snd", AudioFileKind::Raw},
-    {".gsm", AudioFileKind::Gsm},  {".vox", AudioFileKind::Vox}, {".raw", AudioFileKind::Raw},
-};
-
 // Raw settings for a headerless file: the section's stored settings, then what the options name.
-RawSettings rawSettingsFor(AudioFileKind kind, const AudioFileOptions& options) {
-  RawSettings raw = kind == AudioFileKind::Vox ? LoadVoxSettings(settingsStore()) : LoadRawAudioSettings(settingsStore());
+RawSettings rawSettingsFor(LoadWay way, const AudioFileOptions& options) {
+  RawSettings raw = way == LoadWay::Vox ? LoadVoxSettings(settingsStore()) : LoadRawAudioSettings(settingsStore());
   return overrideRawSettings(raw, options.codec, options.rawRate, options.rawChannels);
+}
+
+LoadWay builtInReaderOf(const std::string& path) {
+  const FormatRow* row = formatForPath(path);
+  return row && isBuiltInReader(row->load.way) ? row->load.way : LoadWay::NotRead;
 }
 
 }  // namespace
 
-AudioFileKind audioFileKindOf(const std::string& path) {
-  std::string ext = asciiLower(extensionOf(path));
-  for (const auto& e : kExtensions)
-    if (ext == e.extension) return e.kind;
-  return AudioFileKind::Unknown;
-}
+bool isReadByProgram(const std::string& path) { return builtInReaderOf(path) != LoadWay::NotRead; }
 
-const char* audioFileKindName(AudioFileKind kind) {
-  switch (kind) {
-    case AudioFileKind::Wav: return "WAV";
-    case AudioFileKind::Mp3: return "MP3";
-    case AudioFileKind::Aiff: return "AIFF";
-    case AudioFileKind::Au: return "AU";
-    case AudioFileKind::Gsm: return "GSM 6.10";
-    case AudioFileKind::Vox: return "VOX";
-    case AudioFileKind::Raw: return "RAW";
-    case AudioFileKind::Unknown: break;
-  }
-  return "?";
-}
-
-SourceRef openAudioSource(const std::string& path, const AudioFileOptions& options) {
-  switch (audioFileKindOf(path)) {
-    case AudioFileKind::Wav: return OpenWavSource(path);
-    case AudioFileKind::Mp3: return OpenMp3Source(path);
-    case AudioFileKind::Aiff: return OpenAiffSource(path);
-    case AudioFileKind::Au: return OpenAuSource(path);
-    case AudioFileKind::Gsm: return OpenGsmSource(path);
-    case AudioFileKind::Vox:
-    case AudioFileKind::Raw: return OpenRawSource(path, rawSettingsFor(audioFileKindOf(path), options));
+SourceRef openBuiltInReader(LoadWay way, const std::string& path, const RawSettings& raw) {
+  switch (way) {
+    case LoadWay::Wav: return OpenWavSource(path);
+    case LoadWay::Mp3: return OpenMp3Source(path);
+    case LoadWay::Aiff: return OpenAiffSource(path);
+    case LoadWay::Au: return OpenAuSource(path);
+    case LoadWay::Gsm: return OpenGsmSource(path);
+    case LoadWay::Vox:
+    case LoadWay::Raw: return OpenRawSource(path, raw);
     default: return failedSource(kSourceInvalidFormat);
   }
 }
 
+SourceRef openAudioSource(const std::string& path, const AudioFileOptions& options) {
+  const LoadWay way = builtInReaderOf(path);
+  const bool headerless = way == LoadWay::Vox || way == LoadWay::Raw;
+  return openBuiltInReader(way, path, headerless ? rawSettingsFor(way, options) : RawSettings{});
+}
+
 SinkRef createAudioSink(const std::string& path, int32_t rate, int channels, const AudioFileOptions& options) {
-  switch (audioFileKindOf(path)) {
-    case AudioFileKind::Wav: return CreateWavSinkNamed(path, rate, channels, options.wavFormat);
-    case AudioFileKind::Aiff:
-      // The writer makes plain AIFF, which a ".aifc" name would mislabel: that extension is read only.
-      if (asciiLower(extensionOf(path)) == ".aifc") return SinkRef();
-      return CreateAiffSink(path, rate, channels);
-    case AudioFileKind::Au: return CreateAuSink(path, rate, channels);
-    case AudioFileKind::Gsm: return CreateGsmSink(path);
-    case AudioFileKind::Vox: return CreateRawSink(path, rawSettingsFor(AudioFileKind::Vox, options));
-    case AudioFileKind::Raw: {
+  const FormatRow* row = formatForPath(path);
+  switch (row ? row->writer : FileWriter::None) {
+    case FileWriter::Wav: return CreateWavSinkNamed(path, rate, channels, options.wavFormat);
+    case FileWriter::Aiff: return CreateAiffSink(path, rate, channels);
+    case FileWriter::Au: return CreateAuSink(path, rate, channels);
+    case FileWriter::Gsm: return CreateGsmSink(path);
+    case FileWriter::Vox: return CreateRawSink(path, rawSettingsFor(LoadWay::Vox, options));
+    case FileWriter::Raw: {
       // A raw file takes the document's rate and channels, in the chosen coding.
-      RawSettings raw = rawSettingsFor(AudioFileKind::Raw, options);
+      RawSettings raw = rawSettingsFor(LoadWay::Raw, options);
       return CreateRawSink(path, overrideRawSettings(raw, raw.codec, rate, channels));
     }
-    default: return SinkRef();
+    default: return SinkRef();  // encoders, playlists and formats only read: not this writer's
   }
 }
 
 std::string describeAudioFormat(const std::string& path) {
-  AudioFileKind kind = audioFileKindOf(path);
-  if (kind == AudioFileKind::Wav) {
+  const LoadWay way = builtInReaderOf(path);
+  if (way == LoadWay::Wav) {
     File file;
     if (!file.open(path, File::Mode::Read)) return "WAV";
     WavLayout layout = parseWavLayout(file);
@@ -101,19 +77,19 @@ std::string describeAudioFormat(const std::string& path) {
       default: return "WAV format " + std::to_string(f.tag());
     }
   }
-  if (kind == AudioFileKind::Aiff) return describeAiffFormat(path);
-  if (kind == AudioFileKind::Au) return describeAuFormat(path);
-  return audioFileKindName(kind);
+  if (way == LoadWay::Aiff) return describeAiffFormat(path);
+  if (way == LoadWay::Au) return describeAuFormat(path);
+  return way == LoadWay::NotRead ? "?" : formatForPath(path)->name;
 }
 
-std::string sourceStatusMessage(uint8_t status, const std::string& path) {
+std::string sourceStatusMessage(SourceStatus status, const std::string& path) {
   switch (status) {
     case kSourceInvalidFormat: return "Cannot open the file \"" + path + "\" because it is corrupt.";
     case kSourceCannotOpen: return "Cannot open the file \"" + path + "\". Check it exists and you have read access.";
     case kSourceNoCodec:
       // AIFF and AU files are read without any system codec: what is missing is support for the
       // coding the header names, so the message names it.
-      if (const AudioFileKind kind = audioFileKindOf(path); kind == AudioFileKind::Aiff || kind == AudioFileKind::Au)
+      if (const LoadWay way = builtInReaderOf(path); way == LoadWay::Aiff || way == LoadWay::Au)
         return "Impossible d'ouvrir le fichier \"" + path + "\" : son codage (" + describeAudioFormat(path) +
                ") n'est pas pris en charge.";
       return "Cannot open the file \"" + path +

@@ -1,10 +1,12 @@
-// Choosing a reader or writer by a file's extension (compared without regard to case). This is the
-// small portable choice the command-line tool uses today; the editor's load and save dispatchers
-// build on the same table.
+// The program's own readers and writers, chosen by a file's extension through its row in the format
+// table (FormatTable.h): the command-line tool's reading and writing, and the one place that opens
+// a built-in reader, which the load dispatcher also uses.
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "formats/FormatTable.h"
+#include "formats/RawFormat.h"
 #include "store/SampleStream.h"
 
 namespace tv {
@@ -19,10 +21,12 @@ struct AudioFileOptions {
   int rawChannels = 0;
 };
 
-enum class AudioFileKind { Unknown, Wav, Mp3, Aiff, Au, Gsm, Vox, Raw };
+// True when the program reads the path's format itself (no decoder program or system decoder).
+bool isReadByProgram(const std::string& path);
 
-AudioFileKind audioFileKindOf(const std::string& path);
-const char* audioFileKindName(AudioFileKind kind);
+// Opens built-in reader `way` (isBuiltInReader) on `path`; `raw` is what the raw and VOX readers
+// take. Any other way gives a source with status kSourceInvalidFormat.
+SourceRef openBuiltInReader(LoadWay way, const std::string& path, const RawSettings& raw);
 
 // Opens a reader; an unusable file gives a source with a non-zero status (see sourceStatusMessage).
 SourceRef openAudioSource(const std::string& path, const AudioFileOptions& options = {});
@@ -36,6 +40,6 @@ SinkRef createAudioSink(const std::string& path, int32_t rate, int channels, con
 std::string describeAudioFormat(const std::string& path);
 
 // The message shown when a reader reports `status` for `path`.
-std::string sourceStatusMessage(uint8_t status, const std::string& path);
+std::string sourceStatusMessage(SourceStatus status, const std::string& path);
 
 }  // namespace tv

@@ -9,7 +9,7 @@
 
 namespace tv {
 
-// Decodes the data of `layout` through `codec` (null: status 5, no codec).
+// Decodes the data of `layout` through `codec` (null: kSourceNoCodec).
 SourceRef makeCodecWavSource(File file, const WavLayout& layout, std::unique_ptr<IWavCodec> codec);
 
 // Encodes 16-bit PCM into `format` through `codec` (null: an unusable sink).

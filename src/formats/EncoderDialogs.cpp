@@ -225,54 +225,9 @@ AmrSettings amrSettingsFrom(int listIndex) {
   return s;
 }
 
-const std::vector<SaveFileType>& saveFileTypes() {
-  static const std::vector<SaveFileType> v = {
-      {"Fichiers WAV (*.wav)", "*.wav"},
-      {"Fichiers MP3 (*.mp3)", "*.mp3"},
-      {"Fichiers Ogg Vorbis (*.ogg)", "*.ogg"},
-      {"Fichiers FLAC (*.flac)", "*.flac"},
-      {"Fichiers AAC (*.m4a;*.aac)", "*.m4a;*.aac"},
-      {"Fichiers AMR (*.amr)", "*.amr"},
-      {"Fichiers AIFF (*.aif;*.aiff)", "*.aif;*.aiff"},
-      {"Fichiers AU (*.au)", "*.au"},
-      {"Fichiers GSM 6.10 (*.gsm)", "*.gsm"},
-      {"Fichiers VOX (*.vox)", "*.vox"},
-      {"Fichiers RAW (*.raw)", "*.raw"},
-      {"Listes d'écoute (*.m3u;*.pls;*.wpl)", "*.m3u;*.pls;*.wpl"},
-      {"Fichiers Balado RSS (*.rss)", "*.rss"},
-      {"Tous les fichiers (*.*)", "*.*"},
-  };
-  return v;
-}
-
-int saveFileTypeIndex(const std::string& extension) {
-  const std::string ext = asciiLower(extension);
-  if (ext.empty()) return 1;
-  const auto& types = saveFileTypes();
-  for (size_t i = 0; i + 1 < types.size(); ++i) {
-    const std::string patterns = std::string(types[i].patterns) + ";";
-    if (patterns.find("*" + ext + ";") != std::string::npos) return static_cast<int>(i) + 1;
-  }
-  return 1;
-}
-
 SaveOptionsKind saveOptionsKindFor(const std::string& extension) {
-  const std::string ext = asciiLower(extension);
-  struct Row {
-    const char* ext;
-    SaveOptionsKind kind;
-  };
-  static constexpr Row kRows[] = {
-      {".wav", SaveOptionsKind::WavFormat}, {".mp3", SaveOptionsKind::Mp3},       {".ogg", SaveOptionsKind::Ogg},
-      {".flac", SaveOptionsKind::Flac},     {".aac", SaveOptionsKind::Aac},       {".m4a", SaveOptionsKind::Aac},
-      {".amr", SaveOptionsKind::Amr},       {".vox", SaveOptionsKind::Vox},       {".raw", SaveOptionsKind::Raw},
-      {".rss", SaveOptionsKind::Podcast},   {".m3u", SaveOptionsKind::Playlist},  {".pls", SaveOptionsKind::Playlist},
-      {".wpl", SaveOptionsKind::Playlist},  {".au", SaveOptionsKind::None},       {".aif", SaveOptionsKind::None},
-      {".aiff", SaveOptionsKind::None},     {".gsm", SaveOptionsKind::None},
-  };
-  for (const Row& r : kRows)
-    if (ext == r.ext) return r.kind;
-  return SaveOptionsKind::NotSaved;
+  const FormatRow* row = formatForExtension(extension);
+  return row ? row->options : SaveOptionsKind::NotSaved;
 }
 
 }  // namespace tv

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "formats/EncoderSettings.h"
+#include "formats/FormatTable.h"
 
 namespace tv {
 
@@ -77,17 +78,7 @@ std::optional<AacSettings> aacSettingsFrom(const AacDialogState& state, std::str
 constexpr int kAmrDialogInitialIndex = 4;
 AmrSettings amrSettingsFrom(int listIndex);
 
-// What each extension's options step is.
-enum class SaveOptionsKind { None, WavFormat, Mp3, Ogg, Flac, Aac, Amr, Vox, Raw, Podcast, Playlist, NotSaved };
+// What each extension's options step is (its row's options in FormatTable.h).
 SaveOptionsKind saveOptionsKindFor(const std::string& extension);
-
-// The save dialog's file types, in order: label and patterns ("*.aif;*.aiff"), ending with every file.
-struct SaveFileType {
-  const char* label;
-  const char* patterns;
-};
-const std::vector<SaveFileType>& saveFileTypes();
-// The position (from 1, as the dialog counts) of the type whose patterns name `extension`; 1 if none.
-int saveFileTypeIndex(const std::string& extension);
 
 }  // namespace tv

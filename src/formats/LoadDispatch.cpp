@@ -2,52 +2,16 @@
 
 #include "core/File.h"
 #include "core/Path.h"
-#include "formats/AiffFormat.h"
-#include "formats/AuFormat.h"
 #include "formats/Components.h"
 #include "formats/DctFormat.h"
 #include "formats/ExternalPrograms.h"
-#include "formats/GsmFormat.h"
 #include "formats/SystemDecoders.h"
 #include "formats/TempWav.h"
 #include "formats/WavReader.h"
-#include "formats/mp3/Mp3Reader.h"
 
 namespace tv {
 
 namespace {
-
-// One row per extension; the last row takes every other one.
-constexpr LoadRow kRows[] = {
-    {".wav", LoadWay::Wav, "", ""},
-    {".mp3", LoadWay::Mp3, "", ""},
-    {".aif", LoadWay::Aiff, "", ""},
-    {".aiff", LoadWay::Aiff, "", ""},
-    {".aifc", LoadWay::Aiff, "", ""},
-    {".au", LoadWay::Au, "", ""},
-    {".gsm", LoadWay::Gsm, "", ""},
-    {".vox", LoadWay::Vox, "", ""},
-    {".raw", LoadWay::Raw, "", ""},
-    {".snd", LoadWay::Raw, "", ""},
-    {".aac", LoadWay::Program, "Loading AAC file", "aacdec"},
-    {".m4a", LoadWay::Program, "Loading AAC file", "aacdec"},
-    {".ogg", LoadWay::Program, "Loading OGG file", "oggdec"},
-    {".flac", LoadWay::Program, "Loading FLAC file", "flacdec"},
-    {".amr", LoadWay::Amr, "Télécharger le fichier AMR", "amrdec"},
-    {".dct", LoadWay::Dct, "Loading DCT file", ""},
-    {".wma", LoadWay::DirectShow, "Loading WMA file", ""},
-    {".dss", LoadWay::Dss, "Loading DSS file", ""},
-    {".ra", LoadWay::RealAudio, "Loading RealAudio file", ""},
-    {".ram", LoadWay::RealAudio, "Loading RealAudio file", ""},
-    {".rm", LoadWay::RealAudio, "Loading RealAudio file", ""},
-    {".rmj", LoadWay::RealAudio, "Loading RealAudio file", ""},
-    {".sri", LoadWay::Sri, "Loading SRI file", ""},
-    {".act", LoadWay::Program, "Loading Record file", "actdec"},
-    {".rec", LoadWay::Program, "Loading Record file", "actdec"},
-    {".rcd", LoadWay::Program, "Loading Record file", "actdec"},
-    {".shn", LoadWay::Program, "Loading Shorten file", "shndec"},
-    {"", LoadWay::DirectShow, "Loading with DirectX", ""},
-};
 
 // The decoder programs: the first line of the progress dialog while they run, and their command
 // line, whose first %s is the program's path and whose other two are the source and the output
@@ -160,15 +124,8 @@ class Dispatch {
 
   int builtIn(LoadWay way) {
     const std::string& path = req_.path;
-    SourceRef s;
-    switch (way) {
-      case LoadWay::Wav: s = OpenWavSource(path); break;
-      case LoadWay::Mp3: s = OpenMp3Source(path); break;
-      case LoadWay::Aiff: s = OpenAiffSource(path); break;
-      case LoadWay::Au: s = OpenAuSource(path); break;
-      default: s = OpenGsmSource(path); break;
-    }
-    const uint8_t status = s->status;
+    SourceRef s = openBuiltInReader(way, path, RawSettings{});
+    const SourceStatus status = s->status;
     if (status == kSourceReady) return accept(std::move(s));
     switch (way) {
       case LoadWay::Wav: return fail(sourceStatusMessage(status, path));
@@ -193,7 +150,7 @@ class Dispatch {
       IRawFormatAsker* asker = req_.rawFormatAsker ? req_.rawFormatAsker : installedAsker();
       if (asker && !asker->ask(settings, section)) return 1;
     }
-    SourceRef s = OpenRawSource(req_.path, settings);
+    SourceRef s = openBuiltInReader(way, req_.path, settings);
     if (s->status != kSourceReady) return fail(checkExistsMessage(req_.path));
     return accept(std::move(s));
   }
@@ -287,14 +244,6 @@ class Dispatch {
 
 }  // namespace
 
-const LoadRow& loadRowFor(const std::string& path) {
-  const std::string ext = asciiLower(extensionOf(path));
-  constexpr size_t last = sizeof kRows / sizeof kRows[0] - 1;
-  for (size_t i = 0; i < last; ++i)
-    if (!ext.empty() && ext == kRows[i].extension) return kRows[i];
-  return kRows[last];
-}
-
 std::optional<std::string> decoderCommandLine(const std::string& component, const std::string& programPath,
                                               const std::string& src, const std::string& output) {
   const DecoderProgram* p = findProgram(component);
@@ -333,7 +282,7 @@ const LoadServices& systemLoadServices() {
   return services;
 }
 
-int LoadAudioFile(LoadRequest& request) {
+int openFileSource(LoadRequest& request) {
   request.error.clear();
   const int result = Dispatch(request).run();
   if (result == 2) {

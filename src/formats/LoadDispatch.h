@@ -1,5 +1,5 @@
 // The load dispatcher: turns a file into a SampleSource, choosing the way by the file name's
-// extension alone (without regard to case). WAV, MP3, AIFF, AU, GSM, raw and VOX are read by the
+// extension alone (without regard to case) through its row in the format table (FormatTable.h). WAV, MP3, AIFF, AU, GSM, raw and VOX are read by the
 // program itself; the others are first decoded into a temporary WAV ("Temp<n>.wav", TempWav.h) by
 // a codec program (oggdec, flacdec, aacdec, shndec, actdec), by extracting the WAV a DCT dictation
 // holds, or by a system decoder (SystemDecoders.h); AMR goes through `amrdec` to a raw file.
@@ -11,23 +11,11 @@
 
 #include "core/Progress.h"
 #include "formats/AudioFile.h"
+#include "formats/FormatTable.h"
 #include "formats/RawFormat.h"
 #include "store/SampleStream.h"
 
 namespace tv {
-
-enum class LoadWay { Wav, Mp3, Aiff, Au, Gsm, Vox, Raw, Program, Amr, Dct, DirectShow, Dss, Sri, RealAudio };
-
-struct LoadRow {
-  const char* extension;  // lower case, with its dot; "" in the row for every other extension
-  LoadWay way;
-  const char* caption;    // the progress dialog's title while decoding; "" for the built-in readers
-  const char* component;  // the decoder program (LoadWay::Program, Amr), else ""
-};
-
-// The row that handles `path`: by the text from the last dot of its file name; a name without one
-// (or only a leading dot) gets the DirectShow row.
-const LoadRow& loadRowFor(const std::string& path);
 
 // The command line that runs decoder program `component` (oggdec, flacdec, aacdec, shndec, actdec,
 // amrdec) installed at `programPath` on `src`, writing `output`. Nothing for an unknown component
@@ -73,7 +61,7 @@ struct LoadRequest {
   const LoadServices* services = nullptr;  // null: systemLoadServices()
 };
 
-int LoadAudioFile(LoadRequest& request);
+int openFileSource(LoadRequest& request);
 
 // Messages, with the path in place of %s.
 std::string cannotOpenMessage(const std::string& path);    // "Cannot open the file "%s"."

@@ -35,7 +35,7 @@ RawSettings overrideRawSettings(RawSettings raw, int codec, int32_t rate, int ch
 
 // Codec 0 reads Dialogic ADPCM at the settings' rate, always mono; 1–6 read the byte codings with
 // the settings' rate and channels to the end of the file; other codecs give a placeholder source.
-// A file that cannot be opened gives status 4.
+// A file that cannot be opened gives kSourceCannotOpen.
 SourceRef OpenRawSource(const std::string& path, const RawSettings& raw);
 // The matching writers; an unknown codec gives a NullSink.
 SinkRef CreateRawSink(const std::string& path, const RawSettings& raw);

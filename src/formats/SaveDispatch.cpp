@@ -8,6 +8,7 @@
 #include "core/Replacement.h"
 #include "formats/AudioFile.h"
 #include "formats/Components.h"
+#include "formats/FormatTable.h"
 #include "formats/EncoderCommands.h"
 #include "formats/ExternalPrograms.h"
 #include "formats/RawFormat.h"
@@ -19,16 +20,6 @@
 namespace tv {
 
 namespace {
-
-struct EncoderRow {
-  const char* extension;
-  const char* component;
-};
-constexpr EncoderRow kEncoders[] = {
-    {".mp3", "mp3el"}, {".ogg", "oggenc"}, {".flac", "flacenc"}, {".aac", "aacenc"}, {".m4a", "aacenc"}, {".amr", "amrenc"},
-};
-constexpr const char* kOwnFormats[] = {".wav", ".au", ".aif", ".aiff", ".gsm", ".vox", ".raw"};
-constexpr const char* kPlaylists[] = {".rss", ".m3u", ".pls", ".wpl"};
 
 std::string lowerExtension(const std::string& path) { return asciiLower(extensionOf(path)); }
 
@@ -79,21 +70,19 @@ class PlaylistSink final : public SampleSink {
 
 SinkRef encoderSink(const std::string& extension, const std::string& path, int32_t rate, int channels,
                     IProgress* progress, const SaveTools& tools) {
-  const char* component = encoderComponentFor(extension);
-  std::optional<std::string> program = component ? tools.findComponent(component) : std::nullopt;
+  const FormatRow* row = formatForExtension(extension);
+  if (!row || row->writer != FileWriter::Encoder) return SinkRef();  // AMR is not a pipe: see saveAmr
+  std::optional<std::string> program = tools.findComponent(row->encoder);
   if (!program) return SinkRef();
   EncoderCommand command;
   ISettings& settings = settingsStore();
-  if (extension == ".mp3")
-    command = buildMp3Command(LoadMp3Settings(settings), rate, channels, *program, path);
-  else if (extension == ".ogg")
-    command = buildOggCommand(LoadOggSettings(settings), rate, channels, *program, path);
-  else if (extension == ".flac")
-    command = buildFlacCommand(LoadFlacSettings(settings), *program, path);
-  else if (extension == ".aac" || extension == ".m4a")
-    command = buildAacCommand(LoadAacSettings(settings), rate, channels, *program, path);
-  else
-    return SinkRef();  // AMR is not a pipe: see saveAmr
+  switch (row->options) {
+    case SaveOptionsKind::Mp3: command = buildMp3Command(LoadMp3Settings(settings), rate, channels, *program, path); break;
+    case SaveOptionsKind::Ogg: command = buildOggCommand(LoadOggSettings(settings), rate, channels, *program, path); break;
+    case SaveOptionsKind::Flac: command = buildFlacCommand(LoadFlacSettings(settings), *program, path); break;
+    case SaveOptionsKind::Aac: command = buildAacCommand(LoadAacSettings(settings), rate, channels, *program, path); break;
+    default: return SinkRef();
+  }
   return tools.createEncoderPipeSink(command.rate, command.channels, command.line, path, progress);
 }
 
@@ -116,13 +105,20 @@ SinkRef playlistSink(const std::string& extension, const std::string& textPath, 
 SinkRef sinkFor(const std::string& path, const std::string& target, int32_t rate, int channels, IProgress* progress,
                 const SaveTools& tools) {
   const std::string ext = lowerExtension(path);
-  if (ext == ".wav") return CreateWavSink(wavSaveFormat(rate, channels), path);
-  // The raw writers take the stored settings as they are (the options step sets them).
-  if (ext == ".raw") return CreateRawSink(path, LoadRawAudioSettings(settingsStore()));
-  if (ext == ".au" || ext == ".aif" || ext == ".aiff" || ext == ".gsm" || ext == ".vox")
-    return createAudioSink(path, rate, channels);
-  if (isPlaylistExtension(ext)) return playlistSink(ext, path, target, rate, channels, progress, tools);
-  return encoderSink(ext, path, rate, channels, progress, tools);
+  const FormatRow* row = formatForExtension(ext);
+  if (!row || row->options == SaveOptionsKind::NotSaved) return SinkRef();
+  switch (row->writer) {
+    case FileWriter::Wav: return CreateWavSink(wavSaveFormat(rate, channels), path);
+    // The raw writers take the stored settings as they are (the options step sets them).
+    case FileWriter::Raw: return CreateRawSink(path, LoadRawAudioSettings(settingsStore()));
+    case FileWriter::Aiff:
+    case FileWriter::Au:
+    case FileWriter::Gsm:
+    case FileWriter::Vox: return createAudioSink(path, rate, channels);
+    case FileWriter::Playlist: return playlistSink(ext, path, target, rate, channels, progress, tools);
+    case FileWriter::Encoder: return encoderSink(ext, path, rate, channels, progress, tools);
+    default: return SinkRef();
+  }
 }
 
 // Why the temporary beside the target could not be made, after the save's own message.
@@ -158,30 +154,25 @@ const SaveTools& SaveTools::system() {
 }
 
 const char* encoderComponentFor(const std::string& extension) {
-  const std::string ext = asciiLower(extension);
-  for (const auto& row : kEncoders)
-    if (ext == row.extension) return row.component;
-  return nullptr;
+  const FormatRow* row = formatForExtension(extension);
+  return row && (row->writer == FileWriter::Encoder || row->writer == FileWriter::Amr) ? row->encoder : nullptr;
 }
 
 bool isPlaylistExtension(const std::string& extension) {
-  const std::string ext = asciiLower(extension);
-  for (const char* p : kPlaylists)
-    if (ext == p) return true;
-  return false;
+  const FormatRow* row = formatForExtension(extension);
+  return row && row->writer == FileWriter::Playlist;
 }
 
 bool isWrittenByProgram(const std::string& extension) {
-  const std::string ext = asciiLower(extension);
-  for (const char* own : kOwnFormats)
-    if (ext == own) return true;
-  return isPlaylistExtension(ext);
+  const FormatRow* row = formatForExtension(extension);
+  return row && row->options != SaveOptionsKind::NotSaved && !encoderComponentFor(extension);
 }
 
 bool CanSaveFormat(const std::string& extension, std::string* error, bool* declined, const SaveTools& tools) {
   if (declined) *declined = false;
   const std::string ext = asciiLower(extension);
-  const char* component = isPlaylistExtension(ext) ? "mp3el" : encoderComponentFor(ext);
+  const FormatRow* row = formatForExtension(ext);
+  const char* component = row && row->options != SaveOptionsKind::NotSaved ? row->encoder : nullptr;
   if (!component) {
     if (isWrittenByProgram(ext)) return true;
     if (error) *error = "Trelvox ne sait pas enregistrer les fichiers \"" + extension + "\".";
@@ -201,18 +192,26 @@ SinkRef CreateSinkForExtension(const std::string& path, int32_t rate, int channe
 }
 
 void presetSaveOptions(const std::string& extension, int32_t rate, int channels, ISettings& settings) {
-  const std::string ext = asciiLower(extension);
-  if (ext == ".ogg") {
-    OggSettings ogg = LoadOggSettings(settings);
-    ogg.channels = channels;
-    StoreOggSettings(settings, ogg);
-  } else if (ext == ".flac") {
-    FlacSettings flac = LoadFlacSettings(settings);
-    flac.sampleRate = rate;
-    flac.channels = channels;
-    StoreFlacSettings(settings, flac);
-  } else if (ext == ".raw") {
-    StoreRawSettings(settings, overrideRawSettings(LoadRawAudioSettings(settings), -1, rate, channels), kRawAudioSection);
+  const FormatRow* row = formatForExtension(extension);
+  switch (row ? row->options : SaveOptionsKind::NotSaved) {
+    case SaveOptionsKind::Ogg: {
+      OggSettings ogg = LoadOggSettings(settings);
+      ogg.channels = channels;
+      StoreOggSettings(settings, ogg);
+      break;
+    }
+    case SaveOptionsKind::Flac: {
+      FlacSettings flac = LoadFlacSettings(settings);
+      flac.sampleRate = rate;
+      flac.channels = channels;
+      StoreFlacSettings(settings, flac);
+      break;
+    }
+    case SaveOptionsKind::Raw:
+      StoreRawSettings(settings, overrideRawSettings(LoadRawAudioSettings(settings), -1, rate, channels),
+                       kRawAudioSection);
+      break;
+    default: break;
   }
 }
 

@@ -34,9 +34,11 @@ struct SaveTools {
 };
 
 // The encoder component of an extension ("mp3el", "oggenc", "flacenc", "aacenc", "amrenc"), or
-// nullptr for the formats the program writes itself and for those it cannot write.
+// nullptr for the formats the program writes itself (the playlists included) and for those it
+// cannot write. All three read the format table (FormatTable.h).
 const char* encoderComponentFor(const std::string& extension);
-// True for ".wav", ".au", ".aif", ".aiff", ".gsm", ".vox", ".raw" and the playlists.
+// True for what the editor saves with its own writers: ".wav", ".au", ".aif", ".aiff", ".gsm",
+// ".vox", ".raw" and the playlists.
 bool isWrittenByProgram(const std::string& extension);
 bool isPlaylistExtension(const std::string& extension);  // ".rss", ".m3u", ".pls", ".wpl"
 

@@ -78,7 +78,7 @@ SourceRef OpenWavSource(const std::string& path) {
   if (tag == kWaveFormatPcm || (tag == kWaveFormatFloat && (layout.format.bitsPerSample() == 32 ||
                                                             layout.format.bitsPerSample() == 64)))
     return makePcmWavSource(std::move(file), layout);
-  // Any other format goes through the system's codecs (none natively: status 5).
+  // Any other format goes through the system's codecs (none natively: kSourceNoCodec).
   return makeCodecWavSource(std::move(file), layout, openWavDecoder(layout.format));
 }
 

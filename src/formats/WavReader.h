@@ -1,6 +1,6 @@
 // Reading WAV files: the RIFF walker, and sources for PCM (8, 16, 24, 32 bits) and IEEE float
 // (32, 64 bits, plain or extensible). Other format tags are decoded by the system's codecs
-// (CodecWavSource); natively there are none and they report "no codec" (status 5).
+// (CodecWavSource); natively there are none and they report "no codec" (kSourceNoCodec).
 #pragma once
 #include <cstdint>
 #include <string>
@@ -12,7 +12,7 @@
 namespace tv {
 
 struct WavLayout {
-  uint8_t status = kSourceInvalidFormat;  // 0 when the file can be read
+  SourceStatus status = kSourceInvalidFormat;  // kSourceReady when the file can be read
   WavFormat format;
   uint32_t fmtSize = 0;       // size of the "fmt " chunk as declared
   int64_t dataOffset = 0;     // file offset of the first data byte

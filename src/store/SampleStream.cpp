@@ -37,7 +37,7 @@ FilterSource::FilterSource(SourceRef wrapped)
   if (input->status != kSourceReady) status = kSourceWrappedUnusable;
 }
 
-SourceRef failedSource(uint8_t status) {
+SourceRef failedSource(SourceStatus status) {
   SourceRef ref;  // holds a new SilenceSource
   ref->status = status;
   return ref;

@@ -10,7 +10,7 @@
 //    positions and lengths in their own output frames.
 //  - length() is the number of frames the source delivers from frame 0.
 //  - seek(frame) makes the next read() start at that frame.
-//  - status 0 means usable; anything else means the stream must not be pumped. A source whose
+//  - status kSourceReady means usable; anything else means the stream must not be pumped. A source whose
 //    data cannot be read part-way (a missing block file, a read error) sets kSourceReadError and
 //    still fills the buffer (with zeros); readStatus() reports it through every stage, and the
 //    copy loop then fails rather than pass silence off as the audio.
@@ -51,7 +51,8 @@ enum SourceStatus : uint8_t {
 
 class SampleSource {
  public:
-  // Rate ≤ 0 becomes 44100 and 0 channels become 1, each marking the source unusable (status 3).
+  // Rate ≤ 0 becomes 44100 and 0 channels become 1, each marking the source unusable
+  // (kSourceInvalidFormat).
   SampleSource(int32_t rate, int channelCount, int32_t peak);
   virtual ~SampleSource() = default;
   SampleSource(const SampleSource&) = delete;
@@ -61,13 +62,13 @@ class SampleSource {
   virtual int32_t position() = 0;
   virtual int32_t length() = 0;
   virtual void seek(int32_t frame) {}
-  // The status of this stage or of anything it reads from: non-zero once a read has failed.
-  virtual uint8_t readStatus() const { return status; }
+  // The status of this stage or of anything it reads from: not kSourceReady once a read has failed.
+  virtual SourceStatus readStatus() const { return status; }
 
   int32_t sampleRate;
   int32_t peakBound;
   uint8_t channels;
-  uint8_t status = kSourceReady;
+  SourceStatus status = kSourceReady;
   uint32_t refCount = 0;  // intrusive count of SourceRef handles
 };
 
@@ -96,7 +97,7 @@ class SampleSink {
   uint32_t refCount = 0;
 };
 
-// Placeholder source: 11025 Hz mono, status 1, reads zeros.
+// Placeholder source: 11025 Hz mono, kSourcePlaceholder, reads zeros.
 class SilenceSource final : public SampleSource {
  public:
   SilenceSource();
@@ -165,7 +166,7 @@ SinkRef makeSink(Args&&... args) {
   return SinkRef(new T(std::forward<Args>(args)...));
 }
 
-// A source that wraps another. Copies rate, channels and peakBound; status 2 over an unusable
+// A source that wraps another. Copies rate, channels and peakBound; kSourceWrappedUnusable over an unusable
 // source. position, length and seek forward to the wrapped source, which is right only for stages
 // that keep the frame count and have no look-ahead: others override all three.
 class FilterSource : public SampleSource {
@@ -174,13 +175,13 @@ class FilterSource : public SampleSource {
   int32_t position() override { return input->position(); }
   int32_t length() override { return input->length(); }
   void seek(int32_t frame) override { input->seek(frame); }
-  uint8_t readStatus() const override { return status != kSourceReady ? status : input->readStatus(); }
+  SourceStatus readStatus() const override { return status != kSourceReady ? status : input->readStatus(); }
 
  protected:
   SourceRef input;
 };
 
 // Unusable source with a given status: what readers hand out when a file cannot be used.
-SourceRef failedSource(uint8_t status);
+SourceRef failedSource(SourceStatus status);
 
 }  // namespace tv

@@ -220,13 +220,6 @@ TEST_F(DocumentTest, LoadingAWavFileAndFailures) {
   EXPECT_EQ(samplesOf(doc->sound), data);
   EXPECT_GE(progress.pumps, 3);  // 20000 frames in chunks of 8192
 
-  int hooks = 0;
-  documentReadHooks().readTags = [&](AudioDocument& d) { hooks += d.name == path; };
-  documentReadHooks().readBookmarks = [&](AudioDocument& d) { hooks += d.name == path; };
-  EXPECT_TRUE(loadDocumentFile(path, progress));
-  EXPECT_EQ(hooks, 2);
-  documentReadHooks() = {};
-
   HeadlessProgress cancelling;
   cancelling.cancelWhen = [](int pumps) { return pumps == 2; };
   EXPECT_FALSE(loadDocumentFile(path, cancelling, &result));

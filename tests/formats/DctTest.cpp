@@ -218,7 +218,7 @@ TEST(Dct, LoadsThroughTheDispatcher) {
   LoadRequest r;
   r.path = dir.file("Memo.DCT");
   r.tempFolder = temp.path();
-  ASSERT_EQ(LoadAudioFile(r), 0) << r.error;
+  ASSERT_EQ(openFileSource(r), 0) << r.error;
   EXPECT_EQ(r.source->sampleRate, 8000);
   EXPECT_EQ(tvtest::readAll(*r.source), (std::vector<int32_t>{100 * 16, -200 * 16, 300 * 16, -32768 * 16, 32767 * 16}));
   EXPECT_EQ(tvtest::readFileBytes(temp.file("Temp1.wav")), f.audio);
@@ -229,7 +229,7 @@ TEST(Dct, LoadsThroughTheDispatcher) {
   LoadRequest e;
   e.path = dir.file("empty.dct");
   e.tempFolder = temp.path();
-  EXPECT_EQ(LoadAudioFile(e), 2);
+  EXPECT_EQ(openFileSource(e), 2);
   EXPECT_EQ(e.error, "Cannot open the file \"" + e.path + "\".");
   EXPECT_EQ(e.source->status, kSourcePlaceholder);
 }

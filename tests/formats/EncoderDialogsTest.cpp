@@ -181,5 +181,5 @@ TEST(EncoderDialogs, SaveFileTypesCoverEveryFormatWritten) {
     EXPECT_NE(saveOptionsKindFor(ext), SaveOptionsKind::NotSaved) << ext;
     EXPECT_TRUE(std::string(ext) == ".wav" || saveFileTypeIndex(ext) > 1) << ext;
   }
-  EXPECT_STREQ(saveFileTypes().back().patterns, "*.*");
+  EXPECT_EQ(saveFileTypes().back().patterns, "*.*");
 }

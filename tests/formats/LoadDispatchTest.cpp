@@ -106,7 +106,7 @@ class DispatchTest : public ::testing::Test {
     if (r.tempFolder.empty()) r.tempFolder = temp.path();
     if (!r.services) r.services = &services;
     if (!r.progress) r.progress = &progress;
-    return LoadAudioFile(r);
+    return openFileSource(r);
   }
   LoadRequest request(const std::string& path, bool interactive = false) {
     LoadRequest r;

@@ -7,6 +7,7 @@
 #include "core/File.h"
 #include "formats/EncoderSettings.h"
 #include "formats/ExternalPrograms.h"
+#include "formats/RawFormat.h"
 #include "formats/SaveDispatch.h"
 #include "formats/WavFormatStore.h"
 #include "formats/WavReader.h"
@@ -143,6 +144,8 @@ TEST_F(SaveDispatchTest, EachExtensionGetsItsWriter) {
       {"j.ogg", true, 44100, 2, "/opt/oggenc"}, {"k.flac", true, 44100, 1, "/opt/flac"},
       {"l.m4a", true, 44100, 2, "/opt/aacenc"}, {"m.aac", true, 44100, 2, "/opt/aacenc"},
       {"n.amr", false, 0, 0, nullptr},      {"o.xyz", false, 0, 0, nullptr},     {"noextension", false, 0, 0, nullptr},
+      // Read by the editor but never saved by it.
+      {"q.snd", false, 0, 0, nullptr},      {"r.aifc", false, 0, 0, nullptr},    {"s.wma", false, 0, 0, nullptr},
   };
   for (const Case& c : cases) {
     programs.runs.clear();
@@ -386,6 +389,14 @@ TEST_F(SaveDispatchTest, WithoutADialogTheEncodersKeepTheDocumentsFormat) {
   EXPECT_EQ(LoadFlacSettings(settings).channels, 2);
   EXPECT_EQ(LoadOggSettings(settings).channels, 2);
   EXPECT_FALSE(settings.getValue(SettingsRoot::User, settingsKeyPath("MP3Encoder"), "CBRBitRate"));
+  // Raw files take the document's rate and channels; ".snd", which the editor does not save, and
+  // ".vox", whose options are its own, leave the raw settings alone.
+  presetSaveOptions(".snd", 8000, 2, settings);
+  presetSaveOptions(".vox", 8000, 2, settings);
+  EXPECT_EQ(LoadRawAudioSettings(settings).sampleRate, 44100);
+  presetSaveOptions(".RAW", 11025, 2, settings);
+  EXPECT_EQ(LoadRawAudioSettings(settings).sampleRate, 11025);
+  EXPECT_EQ(LoadRawAudioSettings(settings).channels, 2);
   SinkRef flac = CreateSinkForExtension(dir.file("x.flac"), 22050, 2, nullptr, toolsStore);
   EXPECT_EQ(flac->sampleRate, 22050);
   EXPECT_EQ(flac->channels, 2);

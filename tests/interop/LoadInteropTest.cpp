@@ -28,7 +28,7 @@ class LoadInterop : public ::testing::Test {
   int load(const std::string& path, LoadRequest& r) {
     r.path = path;
     r.tempFolder = temp.path();
-    return LoadAudioFile(r);
+    return openFileSource(r);
   }
   std::string cliConvert(const std::string& from, const std::string& to) {
     const char* exe = std::getenv("TV_CLI");

@@ -18,6 +18,7 @@
 #include "document/Time.h"
 #include "document/Undo.h"
 #include "document/win32/DocumentDialogs.h"
+#include "formats/FormatTable.h"
 #include "settings/RecentFiles.h"
 #include "settings/ShellSettings.h"
 #include "settings/win32/RecentMenuWin32.h"
@@ -160,9 +161,8 @@ void MainFrame::showOpenDialog() {
   std::wstring dir = wide(ReadUserString(kSettingsSection, "OpenFileDir", ""));
   OPENFILENAMEW ofn = {sizeof(ofn)};
   ofn.hwndOwner = hwnd;
-  ofn.lpstrFilter =
-      L"Fichiers audio\0*.wav;*.mp3;*.aif;*.aiff;*.au;*.snd;*.gsm;*.vox;*.raw;*.ogg;*.flac;*.aac;*.m4a;*.amr;*.wma;"
-      L"*.dct;*.dss;*.sri;*.ra;*.ram;*.rm;*.rmj;*.act;*.rec;*.rcd;*.shn\0Tous les fichiers (*.*)\0*.*\0";
+  const std::wstring filter = wide(fileDialogFilter(openFileTypes()));
+  ofn.lpstrFilter = filter.c_str();
   ofn.lpstrFile = buffer.data();
   ofn.nMaxFile = static_cast<DWORD>(buffer.size());
   ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();

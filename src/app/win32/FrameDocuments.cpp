@@ -24,6 +24,7 @@
 #include "document/win32/DocumentDialogs.h"
 #include "formats/AudioFile.h"
 #include "formats/EncoderDialogs.h"
+#include "formats/FormatTable.h"
 #include "formats/SaveDispatch.h"
 #include "formats/win32/EncoderDialogs.h"
 #include "settings/ShellSettings.h"
@@ -235,9 +236,7 @@ bool MainFrame::SaveDocument(DocEntry& entry, bool forceAsk) {
                                 : extensionOf(name).empty() ? name + ".wav" : fileNameOf(name));
     wcsncpy(file, initial.c_str(), MAX_PATH - 1);
     std::wstring dir = wide(ReadUserString(kSettingsSection, "SaveAsDir", ""));
-    // The types the save path writes, as "label\0patterns\0" pairs ending with an empty one.
-    std::wstring filter;
-    for (const SaveFileType& type : saveFileTypes()) filter += wide(type.label) + L'\0' + wide(type.patterns) + L'\0';
+    const std::wstring filter = wide(fileDialogFilter(saveFileTypes()));
     OPENFILENAMEW ofn = {sizeof(ofn)};
     ofn.hwndOwner = hwnd;
     ofn.lpstrFilter = filter.c_str();
