@@ -7,47 +7,32 @@
 #include <mutex>
 #include <new>
 
-#include "analysis/TransformCount.h"
-#include "dsp/Fft.h"
+#include "analysis/WindowedTransform.h"
 
 namespace tv {
 
 namespace {
 
-// One transform object per size, built once (its tables are the costly part).
-const Fft& fftOfSize(int size) {
-  static std::mutex lock;
-  static std::map<int, std::unique_ptr<Fft>> made;
-  std::lock_guard<std::mutex> hold(lock);
-  auto& fft = made[size];
-  if (!fft) fft = std::make_unique<Fft>(static_cast<size_t>(size));
-  return *fft;
+uint16_t truncatedMagnitude(double squared) {
+  const double magnitude = std::sqrt(squared);
+  return magnitude >= 65535.0 ? uint16_t{65535} : static_cast<uint16_t>(magnitude);
 }
 
-uint16_t truncatedMagnitude(double re, double im) {
-  const double magnitude = std::sqrt(re * re + im * im);
-  return magnitude >= 65535.0 ? uint16_t{65535} : static_cast<uint16_t>(magnitude);
+void storeTruncated(const double* squared, int bins, uint16_t* out) {
+  for (int k = 0; k < bins; ++k) out[k] = truncatedMagnitude(squared[k]);
 }
 
 }  // namespace
 
 void frameMagnitudes(const int32_t* frames, int channels, int size, uint16_t* out) {
-  const Fft& fft = fftOfSize(size);
-  const std::vector<double>& window = fft.window();
   const int bins = size / 2;
-  const int count = channels == 2 ? 2 : 1;
-  std::vector<double> re(size), im(size);
-  std::vector<uint32_t> sum(bins, 0);
-  for (int c = 0; c < count; ++c) {
-    for (int i = 0; i < size; ++i) {
-      re[i] = frames[static_cast<size_t>(i) * count + c] * window[i];
-      im[i] = 0;
-    }
-    fft.forward(re.data(), im.data());
-    for (int k = 0; k < bins; ++k) sum[k] += truncatedMagnitude(re[k], im[k]);
-  }
-  countAnalysisTransforms(count);
-  for (int k = 0; k < bins; ++k) out[k] = static_cast<uint16_t>(sum[k] / count);
+  thread_local std::vector<double> first, second;
+  first.resize(bins);
+  second.resize(bins);
+  windowedSquaredMagnitudes(frames, channels == 2 ? 2 : 1, size, first.data(), second.data());
+  if (channels != 2) return storeTruncated(first.data(), bins, out);
+  for (int k = 0; k < bins; ++k)
+    out[k] = static_cast<uint16_t>((uint32_t{truncatedMagnitude(first[k])} + truncatedMagnitude(second[k])) / 2);
 }
 
 AnalysisResult computeSpectrogram(SampleSource& source, const SpectrogramPlan& plan, IProgress& progress,
@@ -65,6 +50,9 @@ AnalysisResult computeSpectrogram(SampleSource& source, const SpectrogramPlan& p
   const int channels = sourceChannels == 2 ? 2 : 1;
   std::vector<int32_t> read(static_cast<size_t>(plan.size) * sourceChannels);
   std::vector<int32_t> frames(static_cast<size_t>(plan.size) * channels);
+  // A mono sound's frames go through the transform two at a time; `held` is the first of a pair.
+  std::vector<int32_t> held(channels == 1 ? plan.size : 0);
+  std::vector<double> first(plan.bins), second(plan.bins);
   FrameStarts starts(plan);
   for (int64_t j = 0; j < plan.frames; ++j, starts.next()) {
     if (progress.pump()) return AnalysisResult::Cancelled;
@@ -78,7 +66,18 @@ AnalysisResult computeSpectrogram(SampleSource& source, const SpectrogramPlan& p
         for (int c = 0; c < 2; ++c) frames[static_cast<size_t>(i) * 2 + c] = read[static_cast<size_t>(i) * sourceChannels + c];
       in = frames.data();
     }
-    frameMagnitudes(in, channels, plan.size, &result.magnitudes[static_cast<size_t>(j) * plan.bins]);
+    uint16_t* out = &result.magnitudes[static_cast<size_t>(j) * plan.bins];
+    if (channels == 2) {
+      frameMagnitudes(in, 2, plan.size, out);
+    } else if (j % 2 == 0 && j + 1 < plan.frames) {
+      held.assign(in, in + plan.size);
+    } else if (j % 2 == 0) {
+      frameMagnitudes(in, 1, plan.size, out);  // the last frame has no partner
+    } else {
+      windowedSquaredMagnitudesOfPair(held.data(), in, plan.size, first.data(), second.data());
+      storeTruncated(first.data(), plan.bins, out - plan.bins);
+      storeTruncated(second.data(), plan.bins, out);
+    }
   }
   progress.setProgress(1.0);
   out = std::move(result);

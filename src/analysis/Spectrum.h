@@ -17,6 +17,8 @@ constexpr int kSpectrumFloorDb = -127;
 
 // 20 × log10(magnitude / 92682) rounded half away from zero, limited to −127 … 127; 0 gives −127.
 int magnitudeToDb(double magnitude);
+// The same from the squared magnitude (re² + im²).
+int squaredMagnitudeToDb(double squared);
 
 struct Spectrum {
   int32_t rate = 0;

@@ -33,6 +33,16 @@ TEST(SpectrumLevels, MagnitudeToDecibelByte) {
   for (const Case& c : cases) EXPECT_EQ(magnitudeToDb(c.magnitude), c.db) << c.magnitude;
 }
 
+// The level table against the logarithm, over magnitudes from far below −127 dB to far above +127.
+TEST(SpectrumLevels, TableAgreesWithTheLogarithm) {
+  for (double m = 1e-4; m < 1e12; m *= 1.0007) {
+    const double x = 20.0 * std::log10(m / kMagnitudeReference);
+    if (std::abs(x - std::round(x - 0.5) - 0.5) < 1e-9) continue;  // on a rounding edge
+    const int expected = x > 127 ? 127 : x < -127 ? -127 : static_cast<int>(x > 0 ? x + 0.5 : x - 0.5);
+    ASSERT_EQ(magnitudeToDb(m), expected) << m;
+  }
+}
+
 TEST(SpectrumLevels, BinFrequencies) {
   struct Case {
     int bin;
