@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 
+#include "cli/AnalysisCommand.h"
 #include "cli/EffectCommandLine.h"
 
 #include <cstdlib>
@@ -24,6 +25,9 @@ constexpr const char* kUsage =
     "  trelvox-cli convert ENTREE SORTIE [--rate R] [--channels 1|2] [--format pcm8|pcm16|pcm24|pcm32|float32]\n"
     "                      [--codec N] [--in-codec N] [--in-rate R] [--in-channels 1|2]\n"
     "  trelvox-cli effect ENTREE SORTIE NOM [CLE=VALEUR]... [--format ...] (trelvox-cli effect --list)\n"
+    "  trelvox-cli spectrum FICHIER --at TRAME\n"
+    "  trelvox-cli spectrogram FICHIER SORTIE.png|SORTIE.bmp [--start T] [--end T] [--gain 0..100] [--full]\n"
+    "                          [--size LxH] [--grid] [--position T]   (--full : jusqu'à 4000 Hz)\n"
     "  toutes : [--component NOM=CHEMIN]... (le programme de codage NOM, par exemple flacdec, est CHEMIN)\n";
 
 bool parseInt(const std::string& text, int64_t lo, int64_t hi, int64_t* value) {
@@ -203,6 +207,8 @@ int runCommandLine(const std::vector<std::string>& commandLine, std::ostream& ou
   }
   const std::string& command = args[0];
   if (command == "effect") return runEffectCommandLine({args.begin() + 1, args.end()}, out, err, showProgress);
+  if (command == "spectrum") return runSpectrumCommandLine({args.begin() + 1, args.end()}, out, err);
+  if (command == "spectrogram") return runSpectrogramCommandLine({args.begin() + 1, args.end()}, out, err, showProgress);
   std::vector<std::string> paths;
   ConvertOptions options;
   for (size_t i = 1; i < args.size(); ++i) {
