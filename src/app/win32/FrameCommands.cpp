@@ -38,6 +38,10 @@ FrameEdits& MainFrame::edits() {
   return *edits_;
 }
 
+void MainFrame::FinishEdit(AudioDocument& doc, int32_t position, int32_t preroll) {
+  edits().commands().finishEdit(doc, position, preroll);
+}
+
 void MainFrame::AfterCommand() {
   if (hwnd) UpdateUserInterface(false);
 }
@@ -221,16 +225,6 @@ void MainFrame::UpdateUserInterface(bool reloadInfo) {
   const bool haveDoc = e != nullptr;
   HMENU menu = GetMenu(hwnd);
   auto enable = [&](int id, bool on) { EnableMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
-  for (const CommandEntry& c : commandTable())
-    if (commandNeedsDocument(c.id)) enable(c.id, haveDoc);
-  for (int id = IDM_EFFECT_FIRST; id <= IDM_EFFECT_LAST; ++id)
-    if (commandNeedsDocument(id)) enable(id, haveDoc);
-  for (int tb : {IDC_MAIN_TOOLBAR, IDC_EFFECTS_TOOLBAR}) {
-    HWND bar = tb == IDC_MAIN_TOOLBAR ? mainToolbar_ : effectsToolbar_;
-    for (const ToolButton& b : tb == IDC_MAIN_TOOLBAR ? mainToolbarButtons() : effectsToolbarButtons())
-      if (b.command && toolbarButtonNeedsDocument(tb, b.command))
-        SendMessageW(bar, TB_ENABLEBUTTON, static_cast<WPARAM>(b.command), MAKELPARAM(haveDoc, 0));
-  }
   setTransportEnabled(hwnd, haveDoc, transportBitmaps_);
   applyPlayerState();
   const int32_t speed = playSpeed_ < 0 || playSpeed_ > 2 ? 1 : playSpeed_;
@@ -238,24 +232,35 @@ void MainFrame::UpdateUserInterface(bool reloadInfo) {
   CheckMenuItem(menu, IDM_LOOP_PLAY,
                 MF_BYCOMMAND | (ReadUserBool(kSettingsSection, kPlayRepeat.key, kPlayRepeat.fallback) ? MF_CHECKED : MF_UNCHECKED));
 
+  // The Undo and Redo items name the step they would take (Redo's text is empty when there is
+  // nothing to redo, so no label of another state or document stays behind); renaming an item
+  // enables it, so the greying below comes after.
   const UndoMenuState undoState = undoMenuState(e ? e->doc.get() : nullptr);
   ModifyMenuW(menu, IDM_UNDO, MF_BYCOMMAND | MF_STRING, IDM_UNDO, wide(undoState.undoText).c_str());
-  enable(IDM_UNDO, undoState.undoEnabled);
-  // Empty when there is nothing to redo, so no label of another state or document stays behind.
   ModifyMenuW(menu, IDM_REDO, MF_BYCOMMAND | MF_STRING, IDM_REDO, wide(undoState.redoText).c_str());
-  enable(IDM_REDO, undoState.redoEnabled);
-  SendMessageW(mainToolbar_, TB_ENABLEBUTTON, IDM_UNDO, MAKELPARAM(undoState.undoEnabled, 0));
-  SendMessageW(mainToolbar_, TB_ENABLEBUTTON, IDM_REDO, MAKELPARAM(undoState.redoEnabled, 0));
-  // Paste follows the application clipboard, its system variants the system clipboard's wave
-  // data; the noise-sample command its stored sample.
-  const bool canPaste = haveDoc && edits().commands().canPaste();
-  const bool canPasteSystem = haveDoc && edits().commands().canPasteSystem();
-  enable(IDM_PASTE, canPaste);
-  enable(IDM_PASTE_MIX, canPaste);
-  enable(IDM_PASTE_SYSTEM, canPasteSystem);
-  enable(IDM_PASTE_MIX_SYSTEM, canPasteSystem);
-  enable(IDM_NOISE_SAMPLE, haveDoc && sharedNoiseProfile().valid());
-  SendMessageW(mainToolbar_, TB_ENABLEBUTTON, IDM_PASTE, MAKELPARAM(canPaste, 0));
+
+  // Each row's rule greys its menu item and toolbar buttons. Paste follows the application
+  // clipboard, its system variants the system clipboard's wave data; the noise-sample command
+  // its stored sample.
+  CommandState state;
+  state.hasDocument = haveDoc;
+  state.canUndo = undoState.undoEnabled;
+  state.canRedo = undoState.redoEnabled;
+  state.canPaste = haveDoc && edits().commands().canPaste();
+  state.canPasteSystem = haveDoc && edits().commands().canPasteSystem();
+  state.hasNoiseSample = sharedNoiseProfile().valid();
+  for (const CommandEntry& c : commandTable())
+    if (c.enabledWhen != EnabledWhen::Always) enable(c.id, isEnabled(c.enabledWhen, state));
+  for (const CommandRange& r : commandRanges())
+    if (r.enabledWhen != EnabledWhen::Always)
+      for (int id = r.first; id <= r.last; ++id)
+        if (!findCommand(id)) enable(id, isEnabled(r.enabledWhen, state));
+  for (int tb : {IDC_MAIN_TOOLBAR, IDC_EFFECTS_TOOLBAR}) {
+    HWND bar = tb == IDC_MAIN_TOOLBAR ? mainToolbar_ : effectsToolbar_;
+    for (const ToolButton& b : tb == IDC_MAIN_TOOLBAR ? mainToolbarButtons() : effectsToolbarButtons())
+      if (b.command && b.enabledWhen != EnabledWhen::Always)
+        SendMessageW(bar, TB_ENABLEBUTTON, static_cast<WPARAM>(b.command), MAKELPARAM(isEnabled(b.enabledWhen, state), 0));
+  }
 
   if (haveDoc) {
     const AudioDocument& d = *e->doc;

@@ -147,7 +147,7 @@ void MainFrame::OpenDocument(const std::string& path, bool activate) {
   HWND child = createChild(displayName(*doc), doc);
   if (!child) return;
   if (docs_.size() == 1 && maximised) SendMessageW(mdiClient_, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child), 0);
-  AddRecentFileFor(*doc);
+  AddRecentFileFor(*doc, hwnd);
   UpdateUserInterface(true);
   // The load wrote the whole file into the working folder: warn while there is room left to act.
   edits().checkWorkingSpace(lowSpaceMessage(*doc));
@@ -200,7 +200,7 @@ bool MainFrame::CloseDocument(HWND child) {
   if (!AskSaveDocument(*e)) return false;
   e = findByChild(child);
   if (!e) return false;
-  AddRecentFileFor(*e->doc);
+  AddRecentFileFor(*e->doc, hwnd);
   destroyEntry(child);
   UpdateUserInterface(true);
   if (!docs_.empty() && ReadUserBool(kSettingsSection, kAutoArrangeWindows.key, kAutoArrangeWindows.fallback)) {
@@ -217,7 +217,7 @@ bool MainFrame::QueryCloseAll() {
     DocEntry* e = findByChild(c);
     if (!e) continue;
     if (!AskSaveDocument(*e)) return false;
-    if ((e = findByChild(c))) AddRecentFileFor(*e->doc);
+    if ((e = findByChild(c))) AddRecentFileFor(*e->doc, hwnd);
   }
   // Projects come with their own module; with none open there is nothing more to ask.
   return true;
@@ -313,7 +313,7 @@ bool MainFrame::writeDocument(DocEntry& entry, const std::string& path, bool sho
   doc->name = path;
   markDocumentSaved(*doc);
   if (findByChild(child)) SetWindowTextW(child, wide(displayName(*doc)).c_str());
-  AddRecentFileFor(*doc);
+  AddRecentFileFor(*doc, hwnd);
   UpdateUserInterface(true);
   return true;
 }
@@ -437,6 +437,32 @@ std::optional<std::string> MainFrame::readListFile(const std::string& path) {
   std::string bytes(static_cast<size_t>(size), '\0');
   bytes.resize(f.read(bytes.data(), bytes.size()));
   return fromAnsi(bytes);
+}
+
+// ---- the documents as the edit commands see them ----
+
+void MainFrame::redrawDocument(const AudioDocument& doc) {
+  for (auto& e : docs_)
+    if (e.doc.get() == &doc) showChild(e.child, true);
+  UpdateUserInterface(false);
+}
+
+std::vector<std::string> MainFrame::documentNames() {
+  std::vector<std::string> names;
+  for (auto& e : docs_) names.push_back(displayName(*e.doc));
+  return names;
+}
+
+bool MainFrame::addDocumentWindow(const DocumentRef& doc) {
+  if (!createChild(displayName(*doc), doc)) return false;
+  UpdateUserInterface(true);
+  return true;
+}
+
+bool MainFrame::saveOpenDocument(const AudioDocument& doc) {
+  for (auto& e : docs_)
+    if (e.doc.get() == &doc) return SaveDocument(e, false);
+  return false;
 }
 
 }  // namespace tv

@@ -107,4 +107,9 @@ bool MainFrame::runViewCommand(int id) {
   return true;
 }
 
+void MainFrame::tileWindowsHorizontally() {
+  layout();
+  SendMessageW(mdiClient_, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+}
+
 }  // namespace tv

@@ -429,7 +429,7 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
 void MainFrame::End(INT_PTR) {
   if (!hwnd || ending_) return;
   ending_ = true;
-  for (auto& e : docs_) AddRecentFileFor(*e.doc);
+  for (auto& e : docs_) AddRecentFileFor(*e.doc, hwnd);
   DestroyWindow(hwnd);
 }
 
