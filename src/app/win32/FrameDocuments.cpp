@@ -26,7 +26,9 @@
 #include "formats/EncoderDialogs.h"
 #include "formats/SaveDispatch.h"
 #include "formats/win32/EncoderDialogs.h"
+#include "settings/RecentFiles.h"
 #include "settings/ShellSettings.h"
+#include "settings/win32/RecentMenuWin32.h"
 #include "store/BlockStore.h"
 #include "store/BlockStreams.h"
 #include "pipeline/Pump.h"
@@ -158,6 +160,37 @@ void MainFrame::OpenDocument(const std::string& path, bool activate) {
     layout();
     SendMessageW(mdiClient_, WM_MDITILE, MDITILE_HORIZONTAL, 0);
   }
+}
+
+// New, Open, Close, Save, Save As, Close All, the recent files and the command bar's documents.
+void MainFrame::registerDocumentCommands() {
+  commands_.add(IDM_NEW, [this](int32_t) { NewDocument(); });
+  commands_.add(IDM_OPEN, [this](int32_t) { showOpenDialog(); });
+  commands_.add(IDM_CLOSE, [this](int32_t) { CloseActiveDocument(); });
+  commands_.add(IDM_SAVE, [this](int32_t) {
+    if (DocEntry* e = active()) SaveDocument(*e, false);
+  });
+  commands_.add(IDM_SAVE_AS, [this](int32_t) {
+    if (DocEntry* e = active()) SaveDocument(*e, true);
+  });
+  commands_.add(IDM_CLOSE_ALL, [this](int32_t) {
+    std::vector<HWND> children;
+    for (auto& d : docs_) children.push_back(d.child);
+    for (HWND c : children)
+      if (!CloseDocument(c)) break;
+  });
+  commands_.addRange(IDM_RECENT_FIRST, IDM_RECENT_LAST, [this](int32_t id) {
+    const int slot = recentSlotAt(GetSubMenu(GetMenu(hwnd), 0), id);
+    if (slot > 0) {
+      std::string path = settingsStore().readUserPath("Recent", recentFileKey(slot));
+      if (!path.empty()) OpenDocument(path, true);
+    }
+    UpdateUserInterface(true);
+  });
+  commands_.addRange(IDC_DOC_ENTRY_FIRST, IDC_DOC_ENTRY_LAST, [this](int32_t id) {
+    const size_t index = static_cast<size_t>(id - IDC_DOC_ENTRY_FIRST);
+    if (index < docs_.size()) activateEntry(docs_[index]);
+  });
 }
 
 void MainFrame::NewDocument() {
@@ -420,14 +453,16 @@ void MainFrame::resizeClient(int32_t width, int32_t height) {
   SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-void MainFrame::openProject(const std::string&) { notYetAvailable(IDM_OPEN_PROJECT); }
+// The frame opens no projects: the command line's project is left alone.
+void MainFrame::openProject(const std::string&) {}
 
 void MainFrame::queueBatch(const std::string& script) {
   queuedBatch_ = script;
   if (hwnd) PostMessageW(hwnd, kMsgRunBatch, 0, 0);
 }
 
-void MainFrame::openBatchWizard() { notYetAvailable(IDM_BATCH); }
+// The frame has no batch wizard: the command line's request is left alone.
+void MainFrame::openBatchWizard() {}
 
 std::optional<std::string> MainFrame::readListFile(const std::string& path) {
   File f;

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandDispatch.h"
 #include "app/CommandLine.h"
 #include "app/KeyRouter.h"
 #include "app/win32/FrameEditsHost.h"
+#include "app/win32/FrameLists.h"
 #include "app/win32/WindowObject.h"
 #include "audio/Transport.h"
 #include "core/CommandIds.h"
@@ -220,7 +222,13 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   void onDropFiles(HDROP drop);
   void onMenuSelect(WPARAM wParam, LPARAM lParam);
   void refreshTimes();
-  void notYetAvailable(int id);
+  // Each part of the frame registers the commands it carries out (OnCommand looks them up).
+  void registerDocumentCommands();   // FrameDocuments.cpp
+  void registerSelectionCommands();  // FrameCommands.cpp
+  void registerEditCommands();       // FrameCommands.cpp
+  void registerViewCommands();       // FrameView.cpp
+  void registerEffectCommands();     // FrameCommands.cpp, beside the effect catalog's range
+  void selectionChanged();
   void runOptions();
   void showOpenDialog();
 
@@ -254,6 +262,8 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   std::string queuedBatch_;
   bool ending_ = false;
   std::unique_ptr<FrameEdits> edits_;
+  CommandDispatch commands_;
+  FrameLists lists_;
 };
 
 // The process-wide frame (null before it exists and after it is gone).
