@@ -190,7 +190,6 @@
 
 // ---- The frame's timers ----
 #define IDT_STATUS                1     // the status line and the interface refresh
-#define IDT_PLAYER                2
 #define IDT_DRAG                  3     // the redraw while a window is dragged
 #define IDT_SPLASH                1     // the splash window's own timer
 

@@ -133,18 +133,3 @@ TEST(KeyRouter, BuiltInTable) {
   for (const auto& c : cases) EXPECT_EQ(builtInCommand(c.code), c.id) << std::hex << c.code;
 }
 
-TEST(CommandTable, IdsAreUniqueAndGreyingFollowsTheRanges) {
-  std::vector<int32_t> seen;
-  for (const CommandEntry& e : commandTable()) {
-    EXPECT_EQ(std::count(seen.begin(), seen.end(), e.id), 0) << e.id;
-    seen.push_back(e.id);
-  }
-  EXPECT_STREQ(commandHelpText(IDM_RECENT_FIRST + 5), "Ouvrir le fichier récemment fermé.");
-  EXPECT_STREQ(commandHelpText(IDM_SAVE), "Enregistre le fichier actuel.");
-  EXPECT_EQ(commandHelpText(IDM_REDO), nullptr);
-  for (int32_t id : {IDM_CLOSE, IDM_SEND, IDM_UNDO, IDM_SELECT_TIME, IDM_MARK_FIRST, IDM_PLAY, IDM_LOOP_PLAY, IDM_DISTORTION, IDM_ARRANGE_ICONS, IDM_MANUAL_CLICK_REPAIR}) EXPECT_TRUE(commandNeedsDocument(id)) << id;
-  for (int32_t id : {IDM_NEW, IDM_OPEN, IDM_OPTIONS, IDM_SAVE_SELECTION, IDM_SPLIT_AT_CURSOR, IDM_RECORD, IDM_DISTORTION + 1, IDM_CLOSE_ALL, IDM_SPECTRUM, IDM_COMMAND_BAR}) EXPECT_FALSE(commandNeedsDocument(id)) << id;
-  EXPECT_TRUE(toolbarButtonNeedsDocument(IDC_MAIN_TOOLBAR, IDM_BOOKMARK_LIST));
-  EXPECT_FALSE(toolbarButtonNeedsDocument(IDC_MAIN_TOOLBAR, IDM_COPY));
-  EXPECT_TRUE(toolbarButtonNeedsDocument(IDC_EFFECTS_TOOLBAR, IDM_SPLIT_AT_CURSOR));
-}

@@ -25,7 +25,7 @@ TEST(MenuResource, EveryCommandHasItsTextAndPlace) {
   ASSERT_NE(menu, nullptr);
   for (const tv::CommandEntry& c : tv::commandTable()) {
     if (!c.menuText) continue;
-    EXPECT_EQ(menuString(menu, static_cast<UINT>(c.id), MF_BYCOMMAND), c.menuText) << c.id;
+    EXPECT_EQ(menuString(menu, static_cast<UINT>(c.id), MF_BYCOMMAND), tv::menuItemText(c)) << c.id;
   }
   const char* tops[] = {"&Fichier", "&Edition", "&Lecture", "&Ambiances", "&Outils", "&Signets", "&Affichage",
                         "F&enêtre", "&Aide"};

@@ -1,4 +1,5 @@
 // Command routing, the interface refresh after each command, and the keyboard filter.
+#include "effects/EffectCatalog.h"
 #include "effects/NoiseReduction.h"
 #include <windows.h>
 #include <commctrl.h>
@@ -27,16 +28,16 @@
 
 namespace tv {
 
-void MainFrame::notYetAvailable(int) {
-  // The command or message belongs to a module that is not in this build yet (player, recorder,
-  // wave window, effects, projects, bookmarks, batch, analysis, CD, sending, help): it does nothing.
-}
-
-void MainFrame::OnHelp() { notYetAvailable(IDM_HELP_CONTENTS); }
+// The help file is not part of the program: F1 does nothing.
+void MainFrame::OnHelp() {}
 
 FrameEdits& MainFrame::edits() {
   if (!edits_) edits_ = std::make_unique<FrameEdits>(*this);
   return *edits_;
+}
+
+void MainFrame::FinishEdit(AudioDocument& doc, int32_t position, int32_t preroll) {
+  edits().commands().finishEdit(doc, position, preroll);
 }
 
 void MainFrame::AfterCommand() {
@@ -59,101 +60,82 @@ void MainFrame::moveTo(int32_t position) {
 
 void MainFrame::OnCommand(int id, int code) {
   if (!hwnd) return;
-  DocEntry* e = active();
   // Transport buttons and commands: rewind and forward act on press and release, the others on a click.
   if (transportCommand(id, code)) return;
   if (id == IDC_TIME_SEL_START || id == IDC_TIME_SEL_END) {
     if (code == STN_CLICKED) OnCommand(IDM_SELECT_TIME, 0);
     return;
   }
-  if (id >= IDM_RECENT_FIRST && id <= IDM_RECENT_LAST) {
-    const int slot = recentSlotAt(GetSubMenu(GetMenu(hwnd), 0), id);
-    if (slot > 0) {
-      std::string path = settingsStore().readUserPath("Recent", recentFileKey(slot));
-      if (!path.empty()) OpenDocument(path, true);
-    }
-    UpdateUserInterface(true);
-    return;
-  }
-  if (id >= IDC_DOC_ENTRY_FIRST && id <= IDC_DOC_ENTRY_LAST) {
-    const size_t index = static_cast<size_t>(id - IDC_DOC_ENTRY_FIRST);
-    if (index < docs_.size()) activateEntry(docs_[index]);
-    return;
-  }
-  if (commandNeedsDocument(id) && !e) return;
-  if (runViewCommand(id)) return;
-  if (EditCommands::handles(id)) {
-    if (e) {
-      DocumentRef keep = e->doc;  // held across the command's dialogs and tasks
-      edits().commands().run(id, keep);
-    }
-    return;
-  }
-  switch (id) {
-    case IDM_NEW: NewDocument(); return;
-    case IDM_OPEN: showOpenDialog(); return;
-    case IDM_CLOSE: CloseActiveDocument(); return;
-    case IDM_SAVE: if (e) SaveDocument(*e, false); return;
-    case IDM_SAVE_AS: if (e) SaveDocument(*e, true); return;
-    case IDM_OPTIONS: runOptions(); return;
-    case IDM_EXIT: PostMessageW(hwnd, WM_CLOSE, 0, 0); return;
-    case IDM_UNDO:
-      if (undo(*e->doc)) showChild(e->child, true);
-      return;
-    case IDM_REDO:
-      if (redo(*e->doc)) showChild(e->child, true);
-      return;
-    case IDM_SELECT_ALL: selectAll(*e->doc); break;
-    case IDM_SELECT_FROM_START: selectFromStart(*e->doc); break;
-    case IDM_SELECT_TO_END: selectToEnd(*e->doc); break;
-    case IDM_MARK_FIRST: markFirstPosition(*e->doc); break;
-    case IDM_MARK_SECOND: markSecondPosition(*e->doc); break;
-    case IDM_MARK_RECALL: applyMarkedSelection(*e->doc); break;
-    case IDM_SELECT_TIME: {
-      DocumentRef keep = e->doc;
-      HWND child = e->child;
+  // A command that needs a document does nothing without one, as does one without a handler.
+  if (commandNeedsDocument(id) && !active()) return;
+  commands_.run(id);
+}
+
+// Undo, redo, the selection commands, Options, Quit and About.
+void MainFrame::registerSelectionCommands() {
+  auto onActive = [this](void (*change)(AudioDocument&)) {
+    return [this, change](int32_t) {
+      change(*active()->doc);
+      selectionChanged();
+    };
+  };
+  commands_.add(IDM_UNDO, [this](int32_t) {
+    DocEntry* e = active();
+    if (undo(*e->doc)) showChild(e->child, true);
+  });
+  commands_.add(IDM_REDO, [this](int32_t) {
+    DocEntry* e = active();
+    if (redo(*e->doc)) showChild(e->child, true);
+  });
+  commands_.add(IDM_SELECT_ALL, onActive(selectAll));
+  commands_.add(IDM_SELECT_FROM_START, onActive(selectFromStart));
+  commands_.add(IDM_SELECT_TO_END, onActive(selectToEnd));
+  commands_.add(IDM_MARK_FIRST, onActive(markFirstPosition));
+  commands_.add(IDM_MARK_SECOND, onActive(markSecondPosition));
+  commands_.add(IDM_MARK_RECALL, onActive(applyMarkedSelection));
+  commands_.add(IDM_SELECT_TIME, [this](int32_t) {
+    DocumentRef keep = active()->doc;
+    HWND child = active()->child;
+    {
       BusyScope loop(*this);
       runSpecifiedRangeDialog(hwnd, *keep, [this, child] {
         showChild(child, false);
         refreshTimes();
       });
-      break;
     }
-    case IDM_CASCADE: SendMessageW(mdiClient_, WM_MDICASCADE, 0, 0); return;
-    case IDM_TILE_HORIZONTAL:
-      layout();
-      SendMessageW(mdiClient_, WM_MDITILE, MDITILE_HORIZONTAL, 0);
-      return;
-    case IDM_TILE_VERTICAL: SendMessageW(mdiClient_, WM_MDITILE, MDITILE_VERTICAL, 0); return;
-    case IDM_ARRANGE_ICONS: SendMessageW(mdiClient_, WM_MDIICONARRANGE, 0, 0); return;
-    case IDM_CLOSE_ALL: {
-      std::vector<HWND> children;
-      for (auto& d : docs_) children.push_back(d.child);
-      for (HWND c : children)
-        if (!CloseDocument(c)) break;
-      return;
-    }
-    case IDM_COMMAND_BAR:
-    case IDM_MAIN_TOOLBAR:
-    case IDM_EFFECTS_TOOLBAR: {
-      const char* key = id == IDM_COMMAND_BAR ? kShowCommandBar.key : id == IDM_MAIN_TOOLBAR ? kShowMainToolbar.key : kShowEffectsToolbar.key;
-      WriteUserBool(kSettingsSection, key, !ReadUserBool(kSettingsSection, key, true));
-      applyToolbarSettings();
-      return;
-    }
-    case IDM_BAR_LEFT:
-    case IDM_BAR_RIGHT:
-      WriteUserBool(kSettingsSection, kShowCommandBarLeft.key, id == IDM_BAR_LEFT);
-      applyToolbarSettings();
-      return;
-    case IDM_ABOUT: ShowSplash(true); return;
-    default:
-      if (!RunEffectCommand(id)) notYetAvailable(id);
-      return;
-  }
-  // Selection commands land here: show the new selection.
+    selectionChanged();
+  });
+  commands_.add(IDM_OPTIONS, [this](int32_t) { runOptions(); });
+  commands_.add(IDM_EXIT, [this](int32_t) { PostMessageW(hwnd, WM_CLOSE, 0, 0); });
+  commands_.add(IDM_ABOUT, [this](int32_t) { ShowSplash(true); });
+}
+
+// Selection commands end here: show the new selection.
+void MainFrame::selectionChanged() {
   if (DocEntry* a = active()) showChild(a->child, false);
   refreshTimes();
+}
+
+// The edit commands of the document library, on the active document.
+void MainFrame::registerEditCommands() {
+  auto run = [this](int32_t id) {
+    if (DocEntry* e = active()) {
+      DocumentRef keep = e->doc;  // held across the command's dialogs and tasks
+      edits().commands().run(id, keep);
+    }
+  };
+  for (const CommandEntry& c : commandTable())
+    if (EditCommands::handles(c.id)) commands_.add(c.id, run);
+}
+
+// The effect catalog's commands (its range, and its rows numbered outside it such as the automatic
+// click repair), and the conversions and manual repair that run like them.
+void MainFrame::registerEffectCommands() {
+  auto run = [this](int32_t id) { RunEffectCommand(id); };
+  commands_.addRange(IDM_EFFECT_FIRST, IDM_EFFECT_LAST, run);
+  for (int32_t id : {IDM_CONVERT_RATE, IDM_MONO, IDM_STEREO, IDM_MANUAL_CLICK_REPAIR}) commands_.add(id, run);
+  for (const EffectEntry& e : effectCatalog())
+    if (e.commandId && !commands_.handles(e.commandId)) commands_.add(e.commandId, run);
 }
 
 void MainFrame::showOpenDialog() {
@@ -221,16 +203,6 @@ void MainFrame::UpdateUserInterface(bool reloadInfo) {
   const bool haveDoc = e != nullptr;
   HMENU menu = GetMenu(hwnd);
   auto enable = [&](int id, bool on) { EnableMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
-  for (const CommandEntry& c : commandTable())
-    if (commandNeedsDocument(c.id)) enable(c.id, haveDoc);
-  for (int id = IDM_EFFECT_FIRST; id <= IDM_EFFECT_LAST; ++id)
-    if (commandNeedsDocument(id)) enable(id, haveDoc);
-  for (int tb : {IDC_MAIN_TOOLBAR, IDC_EFFECTS_TOOLBAR}) {
-    HWND bar = tb == IDC_MAIN_TOOLBAR ? mainToolbar_ : effectsToolbar_;
-    for (const ToolButton& b : tb == IDC_MAIN_TOOLBAR ? mainToolbarButtons() : effectsToolbarButtons())
-      if (b.command && toolbarButtonNeedsDocument(tb, b.command))
-        SendMessageW(bar, TB_ENABLEBUTTON, static_cast<WPARAM>(b.command), MAKELPARAM(haveDoc, 0));
-  }
   setTransportEnabled(hwnd, haveDoc, transportBitmaps_);
   applyPlayerState();
   const int32_t speed = playSpeed_ < 0 || playSpeed_ > 2 ? 1 : playSpeed_;
@@ -238,24 +210,35 @@ void MainFrame::UpdateUserInterface(bool reloadInfo) {
   CheckMenuItem(menu, IDM_LOOP_PLAY,
                 MF_BYCOMMAND | (ReadUserBool(kSettingsSection, kPlayRepeat.key, kPlayRepeat.fallback) ? MF_CHECKED : MF_UNCHECKED));
 
+  // The Undo and Redo items name the step they would take (Redo's text is empty when there is
+  // nothing to redo, so no label of another state or document stays behind); renaming an item
+  // enables it, so the greying below comes after.
   const UndoMenuState undoState = undoMenuState(e ? e->doc.get() : nullptr);
   ModifyMenuW(menu, IDM_UNDO, MF_BYCOMMAND | MF_STRING, IDM_UNDO, wide(undoState.undoText).c_str());
-  enable(IDM_UNDO, undoState.undoEnabled);
-  // Empty when there is nothing to redo, so no label of another state or document stays behind.
   ModifyMenuW(menu, IDM_REDO, MF_BYCOMMAND | MF_STRING, IDM_REDO, wide(undoState.redoText).c_str());
-  enable(IDM_REDO, undoState.redoEnabled);
-  SendMessageW(mainToolbar_, TB_ENABLEBUTTON, IDM_UNDO, MAKELPARAM(undoState.undoEnabled, 0));
-  SendMessageW(mainToolbar_, TB_ENABLEBUTTON, IDM_REDO, MAKELPARAM(undoState.redoEnabled, 0));
-  // Paste follows the application clipboard, its system variants the system clipboard's wave
-  // data; the noise-sample command its stored sample.
-  const bool canPaste = haveDoc && edits().commands().canPaste();
-  const bool canPasteSystem = haveDoc && edits().commands().canPasteSystem();
-  enable(IDM_PASTE, canPaste);
-  enable(IDM_PASTE_MIX, canPaste);
-  enable(IDM_PASTE_SYSTEM, canPasteSystem);
-  enable(IDM_PASTE_MIX_SYSTEM, canPasteSystem);
-  enable(IDM_NOISE_SAMPLE, haveDoc && sharedNoiseProfile().valid());
-  SendMessageW(mainToolbar_, TB_ENABLEBUTTON, IDM_PASTE, MAKELPARAM(canPaste, 0));
+
+  // Each row's rule greys its menu item and toolbar buttons. Paste follows the application
+  // clipboard, its system variants the system clipboard's wave data; the noise-sample command
+  // its stored sample.
+  CommandState state;
+  state.hasDocument = haveDoc;
+  state.canUndo = undoState.undoEnabled;
+  state.canRedo = undoState.redoEnabled;
+  state.canPaste = haveDoc && edits().commands().canPaste();
+  state.canPasteSystem = haveDoc && edits().commands().canPasteSystem();
+  state.hasNoiseSample = sharedNoiseProfile().valid();
+  for (const CommandEntry& c : commandTable())
+    if (c.enabledWhen != EnabledWhen::Always) enable(c.id, isEnabled(c.enabledWhen, state));
+  for (const CommandRange& r : commandRanges())
+    if (r.enabledWhen != EnabledWhen::Always)
+      for (int id = r.first; id <= r.last; ++id)
+        if (!findCommand(id)) enable(id, isEnabled(r.enabledWhen, state));
+  for (int tb : {IDC_MAIN_TOOLBAR, IDC_EFFECTS_TOOLBAR}) {
+    HWND bar = tb == IDC_MAIN_TOOLBAR ? mainToolbar_ : effectsToolbar_;
+    for (const ToolButton& b : tb == IDC_MAIN_TOOLBAR ? mainToolbarButtons() : effectsToolbarButtons())
+      if (b.command && b.enabledWhen != EnabledWhen::Always)
+        SendMessageW(bar, TB_ENABLEBUTTON, static_cast<WPARAM>(b.command), MAKELPARAM(isEnabled(b.enabledWhen, state), 0));
+  }
 
   if (haveDoc) {
     const AudioDocument& d = *e->doc;
@@ -296,6 +279,7 @@ void MainFrame::UpdateUserInterface(bool reloadInfo) {
 KeyContext MainFrame::keyContext() {
   KeyContext ctx;
   ctx.hasDocument = active() != nullptr;
+  ctx.listWindowActive = lists_.listWindowActive();
   HWND focus = GetFocus();
   wchar_t cls[64] = {};
   if (focus) GetClassNameW(focus, cls, 63);
@@ -328,7 +312,7 @@ void MainFrame::runKeyActions(const std::vector<KeyAction>& actions) {
         if (transport_ && active()) transport_->Space();
         break;
       case KeyActionKind::Rename:
-        notYetAvailable(0);
+        lists_.renameSelected();
         break;
     }
   }

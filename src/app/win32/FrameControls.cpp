@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <ctime>
 
-#include "app/win32/MainFrame.h"
 #include "core/win32/Handles.h"
 #include "core/win32/WideText.h"
 #include "document/AudioDocument.h"
@@ -505,11 +504,10 @@ void saveCommandBarTopics(HWND bar) {
 
 void clampSelectionToLength(AudioDocument& doc) { clampSelection(doc); }
 
-void AddRecentFileFor(const AudioDocument& doc) {
+void AddRecentFileFor(const AudioDocument& doc, HWND frame) {
   if (!hasFileName(doc)) return;
   addRecentPath(settingsStore(), doc.name, static_cast<int64_t>(std::time(nullptr)));
-  if (MainFrame* f = mainFrame())
-    if (f->hwnd) RebuildRecentMenu(GetSubMenu(GetMenu(f->hwnd), 0), settingsStore());
+  if (frame) RebuildRecentMenu(GetSubMenu(GetMenu(frame), 0), settingsStore());
 }
 
 

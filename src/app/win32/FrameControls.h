@@ -51,6 +51,7 @@ void setCommandBarDocuments(HWND bar, const std::vector<std::string>& names, con
 void saveCommandBarTopics(HWND bar);
 
 void clampSelectionToLength(AudioDocument& doc);
-void AddRecentFileFor(const AudioDocument& doc);
+// Adds the document's file to the recent files and rebuilds the recent items of `frame`'s File menu.
+void AddRecentFileFor(const AudioDocument& doc, HWND frame);
 
 }  // namespace tv

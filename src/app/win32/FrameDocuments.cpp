@@ -27,7 +27,9 @@
 #include "formats/FormatTable.h"
 #include "formats/SaveDispatch.h"
 #include "formats/win32/EncoderDialogs.h"
+#include "settings/RecentFiles.h"
 #include "settings/ShellSettings.h"
+#include "settings/win32/RecentMenuWin32.h"
 #include "store/BlockStore.h"
 #include "store/BlockStreams.h"
 #include "pipeline/Pump.h"
@@ -148,7 +150,7 @@ void MainFrame::OpenDocument(const std::string& path, bool activate) {
   HWND child = createChild(displayName(*doc), doc);
   if (!child) return;
   if (docs_.size() == 1 && maximised) SendMessageW(mdiClient_, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child), 0);
-  AddRecentFileFor(*doc);
+  AddRecentFileFor(*doc, hwnd);
   UpdateUserInterface(true);
   // The load wrote the whole file into the working folder: warn while there is room left to act.
   edits().checkWorkingSpace(lowSpaceMessage(*doc));
@@ -159,6 +161,37 @@ void MainFrame::OpenDocument(const std::string& path, bool activate) {
     layout();
     SendMessageW(mdiClient_, WM_MDITILE, MDITILE_HORIZONTAL, 0);
   }
+}
+
+// New, Open, Close, Save, Save As, Close All, the recent files and the command bar's documents.
+void MainFrame::registerDocumentCommands() {
+  commands_.add(IDM_NEW, [this](int32_t) { NewDocument(); });
+  commands_.add(IDM_OPEN, [this](int32_t) { showOpenDialog(); });
+  commands_.add(IDM_CLOSE, [this](int32_t) { CloseActiveDocument(); });
+  commands_.add(IDM_SAVE, [this](int32_t) {
+    if (DocEntry* e = active()) SaveDocument(*e, false);
+  });
+  commands_.add(IDM_SAVE_AS, [this](int32_t) {
+    if (DocEntry* e = active()) SaveDocument(*e, true);
+  });
+  commands_.add(IDM_CLOSE_ALL, [this](int32_t) {
+    std::vector<HWND> children;
+    for (auto& d : docs_) children.push_back(d.child);
+    for (HWND c : children)
+      if (!CloseDocument(c)) break;
+  });
+  commands_.addRange(IDM_RECENT_FIRST, IDM_RECENT_LAST, [this](int32_t id) {
+    const int slot = recentSlotAt(GetSubMenu(GetMenu(hwnd), 0), id);
+    if (slot > 0) {
+      std::string path = settingsStore().readUserPath("Recent", recentFileKey(slot));
+      if (!path.empty()) OpenDocument(path, true);
+    }
+    UpdateUserInterface(true);
+  });
+  commands_.addRange(IDC_DOC_ENTRY_FIRST, IDC_DOC_ENTRY_LAST, [this](int32_t id) {
+    const size_t index = static_cast<size_t>(id - IDC_DOC_ENTRY_FIRST);
+    if (index < docs_.size()) activateEntry(docs_[index]);
+  });
 }
 
 void MainFrame::NewDocument() {
@@ -201,7 +234,7 @@ bool MainFrame::CloseDocument(HWND child) {
   if (!AskSaveDocument(*e)) return false;
   e = findByChild(child);
   if (!e) return false;
-  AddRecentFileFor(*e->doc);
+  AddRecentFileFor(*e->doc, hwnd);
   destroyEntry(child);
   UpdateUserInterface(true);
   if (!docs_.empty() && ReadUserBool(kSettingsSection, kAutoArrangeWindows.key, kAutoArrangeWindows.fallback)) {
@@ -218,7 +251,7 @@ bool MainFrame::QueryCloseAll() {
     DocEntry* e = findByChild(c);
     if (!e) continue;
     if (!AskSaveDocument(*e)) return false;
-    if ((e = findByChild(c))) AddRecentFileFor(*e->doc);
+    if ((e = findByChild(c))) AddRecentFileFor(*e->doc, hwnd);
   }
   // Projects come with their own module; with none open there is nothing more to ask.
   return true;
@@ -312,7 +345,7 @@ bool MainFrame::writeDocument(DocEntry& entry, const std::string& path, bool sho
   doc->name = path;
   markDocumentSaved(*doc);
   if (findByChild(child)) SetWindowTextW(child, wide(displayName(*doc)).c_str());
-  AddRecentFileFor(*doc);
+  AddRecentFileFor(*doc, hwnd);
   UpdateUserInterface(true);
   return true;
 }
@@ -419,14 +452,16 @@ void MainFrame::resizeClient(int32_t width, int32_t height) {
   SetWindowPos(hwnd, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
 }
 
-void MainFrame::openProject(const std::string&) { notYetAvailable(IDM_OPEN_PROJECT); }
+// The frame opens no projects: the command line's project is left alone.
+void MainFrame::openProject(const std::string&) {}
 
 void MainFrame::queueBatch(const std::string& script) {
   queuedBatch_ = script;
   if (hwnd) PostMessageW(hwnd, kMsgRunBatch, 0, 0);
 }
 
-void MainFrame::openBatchWizard() { notYetAvailable(IDM_BATCH); }
+// The frame has no batch wizard: the command line's request is left alone.
+void MainFrame::openBatchWizard() {}
 
 std::optional<std::string> MainFrame::readListFile(const std::string& path) {
   File f;
@@ -436,6 +471,32 @@ std::optional<std::string> MainFrame::readListFile(const std::string& path) {
   std::string bytes(static_cast<size_t>(size), '\0');
   bytes.resize(f.read(bytes.data(), bytes.size()));
   return fromAnsi(bytes);
+}
+
+// ---- the documents as the edit commands see them ----
+
+void MainFrame::redrawDocument(const AudioDocument& doc) {
+  for (auto& e : docs_)
+    if (e.doc.get() == &doc) showChild(e.child, true);
+  UpdateUserInterface(false);
+}
+
+std::vector<std::string> MainFrame::documentNames() {
+  std::vector<std::string> names;
+  for (auto& e : docs_) names.push_back(displayName(*e.doc));
+  return names;
+}
+
+bool MainFrame::addDocumentWindow(const DocumentRef& doc) {
+  if (!createChild(displayName(*doc), doc)) return false;
+  UpdateUserInterface(true);
+  return true;
+}
+
+bool MainFrame::saveOpenDocument(const AudioDocument& doc) {
+  for (auto& e : docs_)
+    if (e.doc.get() == &doc) return SaveDocument(e, false);
+  return false;
 }
 
 }  // namespace tv

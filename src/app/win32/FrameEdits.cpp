@@ -4,7 +4,8 @@
 
 #include <cwchar>
 
-#include "app/win32/MainFrame.h"
+#include "audio/Transport.h"
+#include "core/win32/ProgressTask.h"
 #include "core/Path.h"
 #include "core/win32/WideText.h"
 #include "document/DocumentCreate.h"
@@ -14,7 +15,20 @@
 
 namespace tv {
 
-FrameEdits::FrameEdits(MainFrame& frame)
+namespace {
+
+// The frame's dialogs and file choices count as busy: what arrives meanwhile waits.
+class BusyScope {
+ public:
+  BusyScope() { EnterBusy(); }
+  ~BusyScope() { LeaveBusy(); }
+  BusyScope(const BusyScope&) = delete;
+  BusyScope& operator=(const BusyScope&) = delete;
+};
+
+}  // namespace
+
+FrameEdits::FrameEdits(FrameEditsHost& frame)
     : frame_(frame), prompts_(frame.prompts()), commands_(*this, clipboard_, system_, settingsStore()) {}
 
 void FrameEdits::stopPlayback() {
@@ -27,9 +41,7 @@ void FrameEdits::play(AudioDocument&, int32_t) {
 }
 
 void FrameEdits::redraw(AudioDocument& doc) {
-  for (auto& e : frame_.docs_)
-    if (e.doc.get() == &doc) frame_.showChild(e.child, true);
-  frame_.UpdateUserInterface(false);
+  frame_.redrawDocument(doc);
 }
 
 bool FrameEdits::checkWorkingSpace(const std::string& message) { return tv::checkWorkingSpace(prompts_, message); }
@@ -41,30 +53,21 @@ int FrameEdits::runTask(const std::string& title, const std::function<int(IProgr
 }
 
 bool FrameEdits::newDocument(Sound& sound, const std::string& name) {
-  std::vector<std::string> names;
-  for (auto& e : frame_.docs_) names.push_back(displayName(*e.doc));
-  DocumentRef doc = documentFromSound(sound, names);
+  DocumentRef doc = documentFromSound(sound, frame_.documentNames());
   if (!name.empty()) doc->name = name;
-  if (!frame_.createChild(displayName(*doc), doc)) return false;
-  frame_.UpdateUserInterface(true);
-  return true;
+  return frame_.addDocumentWindow(doc);
 }
 
 void FrameEdits::arrangeWindows() {
-  frame_.layout();
-  SendMessageW(frame_.mdiClient_, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+  frame_.tileWindowsHorizontally();
 }
 
 bool FrameEdits::saveDocument(AudioDocument& doc) {
-  for (auto& e : frame_.docs_)
-    if (e.doc.get() == &doc) return frame_.SaveDocument(e, false);
-  return false;
+  return frame_.saveOpenDocument(doc);
 }
 
 bool FrameEdits::isOpen(const AudioDocument& doc) {
-  for (auto& e : frame_.docs_)
-    if (e.doc.get() == &doc) return true;
-  return false;
+  return frame_.IsDocumentOpen(&doc);
 }
 
 std::optional<std::string> FrameEdits::chooseFile(const FileChoice& choice) {
@@ -77,7 +80,7 @@ std::optional<std::string> FrameEdits::chooseFile(const FileChoice& choice) {
   const std::wstring dir = wide(ReadUserString(kSettingsSection, choice.folderKey, ""));
   std::vector<wchar_t> file(32768, L'\0');
   OPENFILENAMEW ofn = {sizeof(ofn)};
-  ofn.hwndOwner = frame_.hwnd;
+  ofn.hwndOwner = frame_.frameWindow();
   ofn.lpstrFilter = filter.c_str();
   ofn.lpstrFile = file.data();
   ofn.nMaxFile = static_cast<DWORD>(file.size());
@@ -88,7 +91,7 @@ std::optional<std::string> FrameEdits::chooseFile(const FileChoice& choice) {
   ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER | (choice.save ? 0 : OFN_FILEMUSTEXIST);
   BOOL ok;
   {
-    MainFrame::BusyScope busy(frame_);
+    BusyScope busy;
     ok = choice.save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
   }
   if (!ok) return std::nullopt;
@@ -98,29 +101,25 @@ std::optional<std::string> FrameEdits::chooseFile(const FileChoice& choice) {
 }
 
 bool FrameEdits::runMixDialog(MixDialogModel& model) {
-  MainFrame::BusyScope busy(frame_);
-  return tv::runMixDialog(frame_.hwnd, model);
+  BusyScope busy;
+  return tv::runMixDialog(frame_.frameWindow(), model);
 }
 
 bool FrameEdits::runSilenceDialog(SilenceDialogModel& model) {
-  MainFrame::BusyScope busy(frame_);
-  return tv::runSilenceDialog(frame_.hwnd, model);
+  BusyScope busy;
+  return tv::runSilenceDialog(frame_.frameWindow(), model);
 }
 
 bool FrameEdits::runRepeatDialog(RepeatDialogModel& model) {
-  MainFrame::BusyScope busy(frame_);
-  return tv::runRepeatDialog(frame_.hwnd, model);
+  BusyScope busy;
+  return tv::runRepeatDialog(frame_.frameWindow(), model);
 }
 
 bool FrameEdits::runAutoSplitDialog(AutoSplitDialogModel& model) {
-  MainFrame::BusyScope busy(frame_);
-  return tv::runAutoSplitDialog(frame_.hwnd, model);
+  BusyScope busy;
+  return tv::runAutoSplitDialog(frame_.frameWindow(), model);
 }
 
 std::string FrameEdits::exchangeFolder() { return frame_.defaultFolder(); }
-
-void MainFrame::FinishEdit(AudioDocument& doc, int32_t position, int32_t preroll) {
-  edits().commands().finishEdit(doc, position, preroll);
-}
 
 }  // namespace tv

@@ -4,17 +4,16 @@
 #pragma once
 #include <memory>
 
+#include "app/win32/FrameEditsHost.h"
 #include "core/win32/MessageBoxPrompts.h"
 #include "document/EditCommands.h"
 #include "document/win32/SystemClipboardWin32.h"
 
 namespace tv {
 
-class MainFrame;
-
 class FrameEdits : public EditHost {
  public:
-  explicit FrameEdits(MainFrame& frame);
+  explicit FrameEdits(FrameEditsHost& frame);
   EditCommands& commands() { return commands_; }
 
   void stopPlayback() override;
@@ -35,7 +34,7 @@ class FrameEdits : public EditHost {
   std::string exchangeFolder() override;
 
  private:
-  MainFrame& frame_;
+  FrameEditsHost& frame_;
   MessageBoxPrompts prompts_;
   AppClipboard clipboard_;
   EditCommands commands_;

@@ -4,6 +4,8 @@
 
 #include "app/CommandTable.h"
 #include "app/win32/MainFrame.h"
+#include "settings/Settings.h"
+#include "settings/ShellSettings.h"
 #include "document/Selection.h"
 #include "ui/ViewNavigation.h"
 #include "ui/win32/DocumentWindow.h"
@@ -77,6 +79,28 @@ void MainFrame::onScrollTarget(HWND child, int32_t target) {
   moveTo(target);
 }
 
+// The wave window's zoom and layout, the arrangement of the document windows, and the bars.
+void MainFrame::registerViewCommands() {
+  for (int32_t id : {IDM_ZOOM_IN, IDM_ZOOM_OUT, IDM_ZOOM_SELECTION, IDM_ZOOM_ALL, IDM_ZOOM_VERTICAL, IDM_WAVE_PLUS_MINUS,
+                     IDM_WAVE_LEFT_RIGHT, IDM_WAVE_DUAL_LANES})
+    commands_.add(id, [this](int32_t command) { runViewCommand(command); });
+  commands_.add(IDM_CASCADE, [this](int32_t) { SendMessageW(mdiClient_, WM_MDICASCADE, 0, 0); });
+  commands_.add(IDM_TILE_HORIZONTAL, [this](int32_t) { tileWindowsHorizontally(); });
+  commands_.add(IDM_TILE_VERTICAL, [this](int32_t) { SendMessageW(mdiClient_, WM_MDITILE, MDITILE_VERTICAL, 0); });
+  commands_.add(IDM_ARRANGE_ICONS, [this](int32_t) { SendMessageW(mdiClient_, WM_MDIICONARRANGE, 0, 0); });
+  auto toggleBar = [this](int32_t id) {
+    const char* key = id == IDM_COMMAND_BAR ? kShowCommandBar.key : id == IDM_MAIN_TOOLBAR ? kShowMainToolbar.key : kShowEffectsToolbar.key;
+    WriteUserBool(kSettingsSection, key, !ReadUserBool(kSettingsSection, key, true));
+    applyToolbarSettings();
+  };
+  for (int32_t id : {IDM_COMMAND_BAR, IDM_MAIN_TOOLBAR, IDM_EFFECTS_TOOLBAR}) commands_.add(id, toggleBar);
+  auto barSide = [this](int32_t id) {
+    WriteUserBool(kSettingsSection, kShowCommandBarLeft.key, id == IDM_BAR_LEFT);
+    applyToolbarSettings();
+  };
+  for (int32_t id : {IDM_BAR_LEFT, IDM_BAR_RIGHT}) commands_.add(id, barSide);
+}
+
 bool MainFrame::runViewCommand(int id) {
   DocEntry* e = active();
   DocumentWindow* w = e ? DocumentWindow::from(e->child) : nullptr;
@@ -105,6 +129,11 @@ bool MainFrame::runViewCommand(int id) {
     case IDM_WAVE_DUAL_LANES: w->SetLayout(2); break;
   }
   return true;
+}
+
+void MainFrame::tileWindowsHorizontally() {
+  layout();
+  SendMessageW(mdiClient_, WM_MDITILE, MDITILE_HORIZONTAL, 0);
 }
 
 }  // namespace tv

@@ -50,6 +50,11 @@ void setFrameMessageHook(FrameMessageHook hook) { g_hook = hook; }
 
 MainFrame::MainFrame() {
   g_frame = this;
+  registerDocumentCommands();
+  registerSelectionCommands();
+  registerEditCommands();
+  registerViewCommands();
+  registerEffectCommands();
   const wchar_t* shellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
   std::string base = readRegistryText(HKEY_CURRENT_USER, shellFolders, L"AppData");
   if (base.empty()) base = readRegistryText(HKEY_LOCAL_MACHINE, shellFolders, L"Common AppData");
@@ -337,10 +342,6 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         refreshTimes();
         return true;
       }
-      if (wParam == IDT_PLAYER) {
-        notYetAvailable(0);  // the player's display refresh
-        return true;
-      }
       return false;
     case WM_INITMENUPOPUP:
       UpdateUserInterface(false);
@@ -383,8 +384,7 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return true;
     case kMsgRunBatch:
-      notYetAvailable(IDM_BATCH);
-      return true;
+      return true;  // the queued batch script waits in queuedBatch_: the frame runs no batch
     case kMsgViewReleased:
     case kMsgViewReleased + 1:
       onViewReleased(reinterpret_cast<HWND>(wParam), message == kMsgViewReleased + 1);
@@ -429,7 +429,7 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
 void MainFrame::End(INT_PTR) {
   if (!hwnd || ending_) return;
   ending_ = true;
-  for (auto& e : docs_) AddRecentFileFor(*e.doc);
+  for (auto& e : docs_) AddRecentFileFor(*e.doc, hwnd);
   DestroyWindow(hwnd);
 }
 

@@ -12,8 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "app/CommandDispatch.h"
 #include "app/CommandLine.h"
 #include "app/KeyRouter.h"
+#include "app/win32/FrameEditsHost.h"
+#include "app/win32/FrameLists.h"
 #include "app/win32/WindowObject.h"
 #include "audio/Transport.h"
 #include "core/CommandIds.h"
@@ -55,7 +58,7 @@ struct DocEntry {
   HWND child = nullptr;
 };
 
-class MainFrame : public WindowObject, public CommandLineTarget, public TransportHost {
+class MainFrame : public WindowObject, public CommandLineTarget, public TransportHost, public FrameEditsHost {
  public:
   MainFrame();
   ~MainFrame() override;
@@ -105,7 +108,7 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   void openBatchWizard() override;
   std::optional<std::string> readListFile(const std::string& path) override;
 
-  const std::string& defaultFolder() const { return defaultFolder_; }
+  const std::string& defaultFolder() const override { return defaultFolder_; }
   const std::string& workingFolder() const { return workingFolder_; }
   void LoadShortcuts();
 
@@ -127,17 +130,17 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   size_t shortcutCount() const { return keys_.shortcuts.size(); }
   HWND toolbar(int id) const { return id == IDC_EFFECTS_TOOLBAR ? effectsToolbar_ : mainToolbar_; }
   // Message boxes of the portable code, owned by the frame (busy while shown).
-  MessageBoxPrompts prompts();
+  MessageBoxPrompts prompts() override;
   // Opens the block store (at start, and again after Options while it is closed).
   void openStore();
 
   // Runs `job` inside the progress dialog as the frame's current task.
-  int RunTask(const std::string& title, const std::function<int(IProgress&)>& job);
+  int RunTask(const std::string& title, const std::function<int(IProgress&)>& job) override;
   // An effect command of the menu (false when `id` is not one).
   bool RunEffectCommand(int id);
 
   // The player and its commands (null before the frame window exists and after it is gone).
-  Transport* transport() { return transport_.get(); }
+  Transport* transport() override { return transport_.get(); }
   // After an effect changed the active document: plays it when "AutoPlaybackAfterEffects" is set.
   void AutoPlaybackAfterEffect();
   // The step every edit and effect ends with: the free-space check, the cursor, the redraw and the
@@ -146,9 +149,17 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   // "Enregistrer" (IDM_RECORD, F5, button IDC_TRANSPORT_RECORD): the recording dialog into the active document; from F5
   // (`playAfter`) the take then plays.
   void RecordCommand(bool playAfter = false);
-  bool IsDocumentOpen(const AudioDocument* doc);
+  bool IsDocumentOpen(const AudioDocument* doc) override;
   // A command changed `doc`: its window, the undo menu and the rest of the interface.
   void DocumentChanged(const DocumentRef& doc);
+
+  // FrameEditsHost
+  HWND frameWindow() const override { return hwnd; }
+  void redrawDocument(const AudioDocument& doc) override;
+  std::vector<std::string> documentNames() override;
+  bool addDocumentWindow(const DocumentRef& doc) override;
+  void tileWindowsHorizontally() override;
+  bool saveOpenDocument(const AudioDocument& doc) override;
 
   // TransportHost
   DocumentRef activeDocument() override;
@@ -162,7 +173,6 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   void onBusyEnded();
   void applyHandoffs();
   void trackModalLoop(bool& flag, bool entering);
-  friend class FrameEdits;
   FrameEdits& edits();  // the edit commands and the clipboards, made on first use
   // The frame's own handling; what it leaves goes to DefFrameProc (so HandleMessage always handles).
   bool dispatch(UINT message, WPARAM wParam, LPARAM lParam);
@@ -210,7 +220,13 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   void onDropFiles(HDROP drop);
   void onMenuSelect(WPARAM wParam, LPARAM lParam);
   void refreshTimes();
-  void notYetAvailable(int id);
+  // Each part of the frame registers the commands it carries out (OnCommand looks them up).
+  void registerDocumentCommands();   // FrameDocuments.cpp
+  void registerSelectionCommands();  // FrameCommands.cpp
+  void registerEditCommands();       // FrameCommands.cpp
+  void registerViewCommands();       // FrameView.cpp
+  void registerEffectCommands();     // FrameCommands.cpp, beside the effect catalog's range
+  void selectionChanged();
   void runOptions();
   void showOpenDialog();
 
@@ -244,6 +260,8 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   std::string queuedBatch_;
   bool ending_ = false;
   std::unique_ptr<FrameEdits> edits_;
+  CommandDispatch commands_;
+  FrameLists lists_;
 };
 
 // The process-wide frame (null before it exists and after it is gone).
