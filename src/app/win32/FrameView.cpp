@@ -40,6 +40,7 @@ void MainFrame::SetPosition(HWND child, int32_t sample) {
   d.cursor = u.cursor;
   w->ApplyPosition(u);
   refreshTimes();
+  followPositionInAnalysis(d);
 }
 
 void MainFrame::onViewReleased(HWND child, bool mainView) {

@@ -55,6 +55,7 @@ MainFrame::MainFrame() {
   registerEditCommands();
   registerViewCommands();
   registerEffectCommands();
+  registerAnalysisCommands();
   const wchar_t* shellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
   std::string base = readRegistryText(HKEY_CURRENT_USER, shellFolders, L"AppData");
   if (base.empty()) base = readRegistryText(HKEY_LOCAL_MACHINE, shellFolders, L"Common AppData");
@@ -409,6 +410,10 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       UpdateUserInterface(true);
       return true;
     }
+    case kFrameSpectrogramClosed:
+    case kFrameSpectrumClosed:
+      UpdateUserInterface(false);
+      return true;
     case kMsgChildClose: {
       HWND child = reinterpret_cast<HWND>(wParam);
       if (busy()) {

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "analysis/win32/AnalysisWindows.h"
 #include "app/CommandDispatch.h"
 #include "app/CommandLine.h"
 #include "app/KeyRouter.h"
@@ -226,6 +227,13 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   void registerEditCommands();       // FrameCommands.cpp
   void registerViewCommands();       // FrameView.cpp
   void registerEffectCommands();     // FrameCommands.cpp, beside the effect catalog's range
+  void registerAnalysisCommands();   // FrameAnalysis.cpp
+  // The analysis windows (FrameAnalysis.cpp).
+  AnalysisFrame analysisFrame();
+  void ShowSpectrum(bool create);
+  void showSpectrumOf(const AudioDocument& d, bool create);
+  void ShowSpectrogram();
+  void followPositionInAnalysis(const AudioDocument& d);
   void selectionChanged();
   void runOptions();
   void showOpenDialog();
