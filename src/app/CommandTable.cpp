@@ -183,12 +183,25 @@ bool commandNeedsDocument(int32_t id) { return commandEnabledWhen(id) != Enabled
 
 const std::vector<ToolButton>& mainToolbarButtons() {
   static const std::vector<ToolButton> buttons = {
-      {IDM_NEW, "Nouveau"}, {IDM_OPEN, "Ouvrir"}, {IDM_SAVE, "Sauvegarder"}, {0, nullptr},
-      {IDM_UNDO, "Annuler", EnabledWhen::CanUndo}, {IDM_REDO, "Rétablir", EnabledWhen::CanRedo}, {IDM_CUT, "Couper"}, {IDM_COPY, "Copier"},
-      {IDM_PASTE, "Coller", EnabledWhen::CanPaste}, {IDM_DELETE, "Supprimer"}, {0, nullptr},
-      {IDM_LOAD_CD, "Chargement"}, {IDM_BURN_AUDIO_CD, "Gravure du Cd", EnabledWhen::NeedsDocument}, {0, nullptr},
-      {IDM_BOOKMARK_LIST, "Signet", EnabledWhen::NeedsDocument}, {IDM_BATCH, "Convertisseur de Lot"}, {0, nullptr},
-      {IDM_OPTIONS, "Options"}, {IDM_HELP_BUTTON, "Aide"},
+      {IDM_NEW, "Nouveau", Pictogram::New},
+      {IDM_OPEN, "Ouvrir", Pictogram::Open},
+      {IDM_SAVE, "Sauvegarder", Pictogram::Save},
+      {},
+      {IDM_UNDO, "Annuler", Pictogram::Undo, EnabledWhen::CanUndo},
+      {IDM_REDO, "Rétablir", Pictogram::Redo, EnabledWhen::CanRedo},
+      {IDM_CUT, "Couper", Pictogram::Cut},
+      {IDM_COPY, "Copier", Pictogram::Copy},
+      {IDM_PASTE, "Coller", Pictogram::Paste, EnabledWhen::CanPaste},
+      {IDM_DELETE, "Supprimer", Pictogram::Delete},
+      {},
+      {IDM_LOAD_CD, "Chargement", Pictogram::Cd},
+      {IDM_BURN_AUDIO_CD, "Gravure du Cd", Pictogram::Cd, EnabledWhen::NeedsDocument},
+      {},
+      {IDM_BOOKMARK_LIST, "Signet", Pictogram::Bookmark, EnabledWhen::NeedsDocument},
+      {IDM_BATCH, "Convertisseur de Lot", Pictogram::Batch},
+      {},
+      {IDM_OPTIONS, "Options", Pictogram::Options},
+      {IDM_HELP_BUTTON, "Aide", Pictogram::Help},
   };
   return buttons;
 }
@@ -199,16 +212,31 @@ const std::vector<ToolButton>& mainToolbarButtons() {
 const std::vector<ToolButton>& effectsToolbarButtons() {
   constexpr EnabledWhen d = EnabledWhen::NeedsDocument;
   static const std::vector<ToolButton> buttons = {
-      {IDM_COPY_TO_NEW, "Copier dans un Nouveau Dossier", d}, {IDM_CROP, "Découper\tCtrl+T", d},
-      {IDM_SPLIT_AT_CURSOR, "Séparer le Fichier en deux en ce point", d}, {IDM_MIX_FILE, "Mixer le Fichier", d},
-      {IDM_INSERT_SILENCE_CURSOR, "Insérer un Silence à la Position Actuelle", d}, {0, nullptr},
-      {IDM_AMPLIFY, "Amplifier", d}, {IDM_NORMALIZE, "Normaliser", d}, {IDM_EQUALIZER, "Egaliseur", d}, {IDM_ECHO, "Echo", d},
-      {IDM_REVERB, "Réverbération", d}, {IDM_REVERSE, "Inversion", d}, {IDM_FADE_IN, "Ouverture en Fondu", d},
-      {IDM_FADE_OUT, "Fermeture en Fondu", d}, {IDM_CROSS_FADE, "Fondu Enchaîné", d},
-      {IDM_NOISE_REDUCTION, "Réduction des Bruits", d}, {IDM_PITCH, "Modification de Hauteur Tonale", d},
-      {IDM_SPEED, "Modification de Vitesse", d}, {IDM_SPEED_AND_PITCH, "Modification de la Vitesse et de la Hauteur Tonale", d},
-      {IDM_DIRECTX, "DirectX", d}, {IDM_VST, "Plugiciel VST", d}, {0, nullptr},
-      {IDM_SPECTRUM, "FFT", d}, {IDM_AUTO_CLICK_REPAIR, "Cliquetis et Claquements", d}, {IDM_SPECTROGRAM, "TFFT", d},
+      {IDM_COPY_TO_NEW, "Copier dans un Nouveau Dossier", Pictogram::Properties, d},
+      {IDM_CROP, "Découper\tCtrl+T", Pictogram::Trim, d},
+      {IDM_SPLIT_AT_CURSOR, "Séparer le Fichier en deux en ce point", Pictogram::Split, d},
+      {IDM_MIX_FILE, "Mixer le Fichier", Pictogram::PasteMix, d},
+      {IDM_INSERT_SILENCE_CURSOR, "Insérer un Silence à la Position Actuelle", Pictogram::Silence, d},
+      {},
+      {IDM_AMPLIFY, "Amplifier", Pictogram::Amplify, d},
+      {IDM_NORMALIZE, "Normaliser", Pictogram::Normalize, d},
+      {IDM_EQUALIZER, "Egaliseur", Pictogram::Equalizer, d},
+      {IDM_ECHO, "Echo", Pictogram::Echo, d},
+      {IDM_REVERB, "Réverbération", Pictogram::Reverb, d},
+      {IDM_REVERSE, "Inversion", Pictogram::Reverse, d},
+      {IDM_FADE_IN, "Ouverture en Fondu", Pictogram::FadeIn, d},
+      {IDM_FADE_OUT, "Fermeture en Fondu", Pictogram::FadeOut, d},
+      {IDM_CROSS_FADE, "Fondu Enchaîné", Pictogram::Envelope, d},
+      {IDM_NOISE_REDUCTION, "Réduction des Bruits", Pictogram::NoiseReduction, d},
+      {IDM_PITCH, "Modification de Hauteur Tonale", Pictogram::Pitch, d},
+      {IDM_SPEED, "Modification de Vitesse", Pictogram::Speed, d},
+      {IDM_SPEED_AND_PITCH, "Modification de la Vitesse et de la Hauteur Tonale", Pictogram::Convert, d},
+      {IDM_DIRECTX, "DirectX", Pictogram::Plugin, d},
+      {IDM_VST, "Plugiciel VST", Pictogram::Plugin, d},
+      {},
+      {IDM_SPECTRUM, "FFT", Pictogram::Spectrum, d},
+      {IDM_AUTO_CLICK_REPAIR, "Cliquetis et Claquements", Pictogram::Filter, d},
+      {IDM_SPECTROGRAM, "TFFT", Pictogram::Spectrum, d},
   };
   return buttons;
 }

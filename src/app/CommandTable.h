@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/Pictogram.h"
+
 #include "core/CommandIds.h"
 
 namespace tv {
@@ -65,8 +67,9 @@ EnabledWhen commandEnabledWhen(int32_t id);
 bool commandNeedsDocument(int32_t id);
 
 struct ToolButton {
-  int32_t command;  // 0: a separator
-  const char* tip;
+  int32_t command = 0;  // 0: a separator
+  const char* tip = nullptr;
+  Pictogram picture = Pictogram::Generic;
   EnabledWhen enabledWhen = EnabledWhen::Always;  // by button, since the click-and-pop button
                                                   // shares its command with Copy
 };

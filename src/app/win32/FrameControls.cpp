@@ -29,50 +29,6 @@ const ToolButton* findTip(int32_t command) {
   return nullptr;
 }
 
-// The picture of each toolbar command.
-Pictogram pictogramFor(int32_t command) {
-  switch (command) {
-    case IDM_NEW: return Pictogram::New;
-    case IDM_OPEN: return Pictogram::Open;
-    case IDM_SAVE: return Pictogram::Save;
-    case IDM_UNDO: return Pictogram::Undo;
-    case IDM_REDO: return Pictogram::Redo;
-    case IDM_CUT: return Pictogram::Cut;
-    case IDM_COPY: return Pictogram::Copy;
-    case IDM_PASTE: return Pictogram::Paste;
-    case IDM_DELETE: return Pictogram::Delete;
-    case IDM_LOAD_CD:
-    case IDM_BURN_AUDIO_CD: return Pictogram::Cd;
-    case IDM_BOOKMARK_LIST: return Pictogram::Bookmark;
-    case IDM_BATCH: return Pictogram::Batch;
-    case IDM_OPTIONS: return Pictogram::Options;
-    case IDM_COPY_TO_NEW: return Pictogram::Properties;
-    case IDM_CROP: return Pictogram::Trim;
-    case IDM_SPLIT_AT_CURSOR: return Pictogram::Split;
-    case IDM_MIX_FILE: return Pictogram::PasteMix;
-    case IDM_INSERT_SILENCE_CURSOR: return Pictogram::Silence;
-    case IDM_AMPLIFY: return Pictogram::Amplify;
-    case IDM_NORMALIZE: return Pictogram::Normalize;
-    case IDM_EQUALIZER: return Pictogram::Equalizer;
-    case IDM_ECHO: return Pictogram::Echo;
-    case IDM_REVERB: return Pictogram::Reverb;
-    case IDM_REVERSE: return Pictogram::Reverse;
-    case IDM_FADE_IN: return Pictogram::FadeIn;
-    case IDM_FADE_OUT: return Pictogram::FadeOut;
-    case IDM_CROSS_FADE: return Pictogram::Envelope;
-    case IDM_NOISE_REDUCTION: return Pictogram::NoiseReduction;
-    case IDM_PITCH: return Pictogram::Pitch;
-    case IDM_SPEED: return Pictogram::Speed;
-    case IDM_SPEED_AND_PITCH: return Pictogram::Convert;
-    case IDM_DIRECTX:
-    case IDM_VST: return Pictogram::Plugin;
-    case IDM_SPECTRUM:
-    case IDM_SPECTROGRAM: return Pictogram::Spectrum;
-    case IDM_AUTO_CLICK_REPAIR: return Pictogram::Filter;
-    default: return command == IDM_HELP_BUTTON ? Pictogram::Help : Pictogram::Generic;
-  }
-}
-
 int screenDpi() {
   WindowDc screen;
   const int dpi = GetDeviceCaps(screen.get(), LOGPIXELSX);
@@ -98,7 +54,7 @@ HIMAGELIST buildImages(const std::vector<ToolButton>& buttons) {
                               : b.command >= IDM_SPECTRUM ? RGB(20, 140, 70) : RGB(200, 120, 20);
       const int m = size / 10;
       RECT pic = {m, m, size - m, size - m};
-      drawPictogram(dc, pic, pictogramFor(b.command), RGB(40, 40, 40), accent);
+      drawPictogram(dc, pic, b.picture, RGB(40, 40, 40), accent);
     }
     ImageList_AddMasked(list, bmp.get(), RGB(255, 0, 255));  // the list keeps a copy
   }
