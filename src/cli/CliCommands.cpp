@@ -96,7 +96,7 @@ std::string diskFullMessage(const std::string& outPath) {
 
 int finishReplacement(Replacement& output, int pumpResult, bool readFailed, const std::string& inPath,
                       const std::string& writeFailure, std::ostream& err) {
-  if (pumpResult != kPumpDone) {
+  if (pumpResult != TaskResult::Done) {
     err << (readFailed ? "Lecture impossible du fichier \"" + inPath + "\"." : writeFailure) << "\n";
     return 2;  // `output` removes the temporary
   }
@@ -140,7 +140,7 @@ int runConvert(const std::string& inPath, const std::string& outPath, const Conv
   // A plain conversion needs no block store: reader → format adaptation → limiter (only where the
   // audio would leave the output's range) → writer, into a temporary file beside the target.
   Replacement output;
-  int result = kPumpFailed;
+  int result = TaskResult::Failed;
   bool readFailed = false;
   std::string writeFailure;
   {
@@ -173,7 +173,7 @@ int runConvert(const std::string& inPath, const std::string& outPath, const Conv
       adaptFormat(reader, rate, channels);
       std::string why;
       result = saveAmr(reader, output.temporaryPath(), progress, &why, SaveTools::system());
-      if (result == kPumpFailed && !why.empty()) err << why << "\n";
+      if (result == TaskResult::Failed && !why.empty()) err << why << "\n";
     } else {
       SinkRef sink = encoded ? CreateSinkForExtension(output.temporaryPath(), rate, channels, &progress)
                              : createAudioSink(output.temporaryPath(), rate, channels, options.output);
@@ -183,7 +183,7 @@ int runConvert(const std::string& inPath, const std::string& outPath, const Conv
         return 2;  // `output` removes the temporary
       }
       result = pumpStream("Enregistrement du fichier...", reader, sink, progress);
-      if (!sink->finish() && result == kPumpDone) result = kPumpFailed;
+      if (!sink->finish() && result == TaskResult::Done) result = TaskResult::Failed;
     }
     if (showProgress) err << "\n";
     readFailed = reader->readStatus() != kSourceReady;

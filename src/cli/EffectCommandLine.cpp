@@ -218,7 +218,7 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
     }
     HeadlessProgress progress = progressLine(showProgress, err);
     result = pumpStream(effect->name(), stream, sink, progress);
-    if (!sink->finish() && result == kPumpDone) result = kPumpFailed;
+    if (!sink->finish() && result == TaskResult::Done) result = TaskResult::Failed;
     if (showProgress) err << "\n";
   }
   const bool readFailed = stream->readStatus() != kSourceReady;

@@ -188,7 +188,7 @@ TEST(CodecWavSink, ACodecThatRefusesOrStopsTakingInputFailsTheSave) {
   HeadlessProgress progress;
   EXPECT_EQ(pumpStream("t", makeSource<tvtest::VectorSource>(8000, 1, in, kPeakCeiling),
                        makeCodecWavSink(f, dir.file("p.wav"), std::unique_ptr<IWavCodec>(again)), progress),
-            kPumpFailed);
+            TaskResult::Failed);
 }
 
 #ifdef _WIN32

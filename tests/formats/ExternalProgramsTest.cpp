@@ -197,7 +197,7 @@ TEST(EncoderPipeSink, FullScaleSurvivesTheCopyLoopUntouched) {
   SourceRef source = makeSource<tvtest::VectorSource>(22050, 1, internal, kPeakCeiling);
   HeadlessProgress progress;
   SinkRef sink = CreateEncoderPipeSink(22050, 1, testChildCommand("copy " + quoted(out)), out, &progress);
-  EXPECT_EQ(pumpStream("Enregistrement du fichier...", source, sink, progress), kPumpDone);
+  EXPECT_EQ(pumpStream("Enregistrement du fichier...", source, sink, progress), TaskResult::Done);
   EXPECT_TRUE(sink->finish());
   EXPECT_TRUE(tvtest::readFileBytes(out) == littleEndian(values));
 }
@@ -240,7 +240,7 @@ TEST(EncoderPipeSink, EncoderFailuresFailTheSink) {
     SinkRef sink = CreateEncoderPipeSink(44100, 2, quoted(dir.file("lame.exe")) + " -r -", out, &progress);
     EXPECT_FALSE(sink->usable());
     EXPECT_TRUE(contains(EncoderSinkMessage(*sink), "« lame »")) << EncoderSinkMessage(*sink);
-    EXPECT_EQ(pumpStream("", makeSource<tvtest::VectorSource>(44100, 2, chunk), sink, progress), kPumpFailed);
+    EXPECT_EQ(pumpStream("", makeSource<tvtest::VectorSource>(44100, 2, chunk), sink, progress), TaskResult::Failed);
   }
 }
 

@@ -48,7 +48,7 @@ TEST(EncoderPipeInterop, FlacEncodesThePipeAndDecodesBitExact) {
     SinkRef sink = CreateEncoderPipeSink(44100, 2, line, flacFile, &progress);
     ASSERT_TRUE(sink->usable()) << EncoderSinkMessage(*sink);
     SourceRef source = makeSource<tvtest::VectorSource>(44100, 2, tvtest::internalOf(values), kPeakCeiling);
-    ASSERT_EQ(pumpStream("Enregistrement du fichier...", source, sink, progress), kPumpDone);
+    ASSERT_EQ(pumpStream("Enregistrement du fichier...", source, sink, progress), TaskResult::Done);
     ASSERT_TRUE(sink->finish()) << EncoderSinkMessage(*sink);
   }
   // flac's own decoder gives back the very bytes.
@@ -93,7 +93,7 @@ TEST(EncoderPipeInterop, OggencAndOggdecTakeTheirLines) {
     SinkRef sink =
         CreateEncoderPipeSink(22050, 2, quoted(*oggenc) + " -C 2 -R 22050 -q 4 -Q - -o " + quoted(ogg), ogg, &progress);
     SourceRef source = makeSource<tvtest::VectorSource>(22050, 2, tvtest::internalOf(values), kPeakCeiling);
-    ASSERT_EQ(pumpStream("Enregistrement du fichier...", source, sink, progress), kPumpDone);
+    ASSERT_EQ(pumpStream("Enregistrement du fichier...", source, sink, progress), TaskResult::Done);
     ASSERT_TRUE(sink->finish()) << EncoderSinkMessage(*sink);
   }
   const std::optional<std::string> oggdec = FindComponent("oggdec");
