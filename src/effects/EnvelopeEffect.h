@@ -46,7 +46,7 @@ class EnvelopeEffect final : public RangeEffect {
   std::string name() const override;
   std::string undoLabel() const override;
   // Fewer than two points: result 2, nothing done.
-  int analyse(SourceRef input, IProgress& progress) override;
+  TaskResult analyse(SourceRef input, IProgress& progress) override;
   SourceRef build(SourceRef source) override;
   Splice splice(int32_t inputLength) const override;
   const EnvelopePoints& points() const { return points_; }
