@@ -65,7 +65,7 @@ TEST(EncoderPipeInterop, FlacEncodesThePipeAndDecodesBitExact) {
   std::string error;
   ASSERT_EQ(RunDecoderProgram(quoted(*flac) + " -d -f -o " + quoted(wav) + " " + quoted(flacFile), wav, progress,
                               &error),
-            0)
+            TaskResult::Done)
       << error;
   SourceRef decoded = OpenWavSource(wav);
   ASSERT_EQ(decoded->status, kSourceReady);
@@ -77,7 +77,7 @@ TEST(EncoderPipeInterop, FlacEncodesThePipeAndDecodesBitExact) {
   tvtest::writeFileBytes(flacFile, {'f', 'L', 'a', 'C', 0, 0, 0});
   EXPECT_EQ(RunDecoderProgram(quoted(*flac) + " -d -f -o " + quoted(wav) + " " + quoted(flacFile), wav, progress,
                               &error),
-            2);
+            TaskResult::Failed);
   EXPECT_NE(error.find("« flac » a échoué (code de sortie"), std::string::npos) << error;
 }
 
@@ -100,7 +100,7 @@ TEST(EncoderPipeInterop, OggencAndOggdecTakeTheirLines) {
   ASSERT_TRUE(oggdec);
   const std::string wav = dir.file("Temp1.wav");
   std::string error;
-  ASSERT_EQ(RunDecoderProgram(quoted(*oggdec) + " -o " + quoted(wav) + " " + quoted(ogg), wav, progress, &error), 0)
+  ASSERT_EQ(RunDecoderProgram(quoted(*oggdec) + " -o " + quoted(wav) + " " + quoted(ogg), wav, progress, &error), TaskResult::Done)
       << error;
   SourceRef decoded = OpenWavSource(wav);
   ASSERT_EQ(decoded->status, kSourceReady);

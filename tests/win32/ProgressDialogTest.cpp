@@ -158,10 +158,10 @@ TEST_F(ProgressDialogTest, AnnulerCancelsALongPumpAndLeavesTheDocumentUnchanged)
   Sound result;
   HWND foregroundAtCancel = nullptr;
   SetForegroundWindow(frame);
-  const int status = RunProgressJob("Amplifier", frame, [&](IProgress& progress) {
+  const TaskResult status = RunProgressJob("Amplifier", frame, [&](IProgress& progress) {
     PacedProgress paced(progress, hold ? 20 : 4);  // slower while someone looks at it
     Sound temporary;
-    const int r = pumpIntoSound("Amplification", temporary, openBlockReader(doc->sound), paced);
+    const TaskResult r = pumpIntoSound("Amplification", temporary, openBlockReader(doc->sound), paced);
     if (r == 0) assignSound(result, temporary);
     // Seen while the task still runs: the frame (disabled until it returns) has the activation.
     if (r == 1) foregroundAtCancel = GetForegroundWindow();
