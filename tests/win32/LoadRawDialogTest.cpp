@@ -37,7 +37,7 @@ TEST(LoadRawDialog, AskedOnceForAnInteractiveLoadAndCancelLeavesThePlaceholder) 
   const TaskResult result = openFileSource(asked);
   user.join();
   ASSERT_TRUE(found);
-  EXPECT_EQ(result, 0) << asked.error;
+  EXPECT_EQ(result, TaskResult::Done) << asked.error;
   EXPECT_FALSE(asked.interactive);
   EXPECT_EQ(asked.source->sampleRate, 8000);
   EXPECT_EQ(asked.source->length(), 4);
