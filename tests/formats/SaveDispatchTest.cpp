@@ -250,7 +250,7 @@ TEST_F(SaveDispatchTest, TheTargetSurvivesEveryFailureAndCancel) {
 }
 
 // With a real encoder process that stops reading, the pipe fills and the sink pumps the
-// progress: Cancel there ends the encoder and is a cancel (result 1, no message), not a failure,
+// progress: Cancel there ends the encoder and is a cancel (no message), not a failure,
 // and an encoder that ends badly is named in the message.
 TEST_F(SaveDispatchTest, CancelWhileTheEncoderStallsIsACancel) {
   const std::string target = dir.file("stalled.ogg");
