@@ -24,17 +24,17 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 2;
   }
-  int result = 0;
+  TaskResult result = TaskResult::Done;
   {
     HeadlessProgress progress;
     Sound sound;
     result = pumpIntoSound("load", sound, openAudioSource(argv[2], AudioFileOptions{}), progress);
-    if (result == 0 && mode == "roundtrip") {
+    if (result == TaskResult::Done && mode == "roundtrip") {
       SinkRef sink = createAudioSink(argv[3], sound.sampleRate, sound.channels, AudioFileOptions{});
       result = pumpStream("save", openBlockReader(sound), sink, progress);
-      if (!sink->finish() && result == 0) result = 2;
+      if (!sink->finish() && result == TaskResult::Done) result = TaskResult::Failed;
     }
   }
   purgeWorkingFolder();
-  return result;
+  return result == TaskResult::Done ? 0 : result == TaskResult::Cancelled ? 1 : 2;
 }

@@ -35,16 +35,16 @@ void frameMagnitudes(const int32_t* frames, int channels, int size, uint16_t* ou
     out[k] = static_cast<uint16_t>((uint32_t{truncatedMagnitude(first[k])} + truncatedMagnitude(second[k])) / 2);
 }
 
-AnalysisResult computeSpectrogram(SampleSource& source, const SpectrogramPlan& plan, IProgress& progress,
+TaskResult computeSpectrogram(SampleSource& source, const SpectrogramPlan& plan, IProgress& progress,
                                   Spectrogram& out) {
   out = Spectrogram();
-  if (plan.frames <= 0 || plan.bins <= 0) return AnalysisResult::Failed;
+  if (plan.frames <= 0 || plan.bins <= 0) return TaskResult::Failed;
   Spectrogram result;
   result.plan = plan;
   try {
     result.magnitudes.resize(static_cast<size_t>(plan.frames) * static_cast<size_t>(plan.bins));
   } catch (const std::bad_alloc&) {
-    return AnalysisResult::Failed;
+    return TaskResult::Failed;
   }
   const int sourceChannels = std::max<int>(1, source.channels);
   const int channels = sourceChannels == 2 ? 2 : 1;
@@ -55,11 +55,11 @@ AnalysisResult computeSpectrogram(SampleSource& source, const SpectrogramPlan& p
   std::vector<double> first(plan.bins), second(plan.bins);
   FrameStarts starts(plan);
   for (int64_t j = 0; j < plan.frames; ++j, starts.next()) {
-    if (progress.pump()) return AnalysisResult::Cancelled;
+    if (progress.pump()) return TaskResult::Cancelled;
     progress.setProgress(static_cast<double>(j) / static_cast<double>(plan.frames));
     source.seek(static_cast<int32_t>(starts.current()));
     source.read(read.data(), plan.size);
-    if (source.readStatus() != kSourceReady) return AnalysisResult::Failed;
+    if (source.readStatus() != kSourceReady) return TaskResult::Failed;
     const int32_t* in = read.data();
     if (sourceChannels > 2) {  // the first two channels only
       for (int i = 0; i < plan.size; ++i)
@@ -81,7 +81,7 @@ AnalysisResult computeSpectrogram(SampleSource& source, const SpectrogramPlan& p
   }
   progress.setProgress(1.0);
   out = std::move(result);
-  return AnalysisResult::Done;
+  return TaskResult::Done;
 }
 
 }  // namespace tv

@@ -7,11 +7,11 @@
 
 #include "analysis/SpectrogramPlan.h"
 #include "core/Progress.h"
+#include "core/TaskResult.h"
 #include "store/SampleStream.h"
 
 namespace tv {
 
-enum class AnalysisResult : uint8_t { Done = 0, Cancelled = 1, Failed = 2 };
 
 struct Spectrogram {
   SpectrogramPlan plan;
@@ -27,7 +27,7 @@ void frameMagnitudes(const int32_t* frames, int channels, int size, uint16_t* ou
 // Runs the plan over `source`: for every frame, progress.pump() (cancel ends with Cancelled and an
 // empty result), the progress fraction j / F, then seek, read N frames, transform, store. Failed
 // when the magnitudes cannot be allocated or the source cannot be read.
-AnalysisResult computeSpectrogram(SampleSource& source, const SpectrogramPlan& plan, IProgress& progress,
+TaskResult computeSpectrogram(SampleSource& source, const SpectrogramPlan& plan, IProgress& progress,
                                   Spectrogram& out);
 
 }  // namespace tv

@@ -160,9 +160,9 @@ int runSpectrogramCommandLine(const std::vector<std::string>& args, std::ostream
     };
   }
   Spectrogram data;
-  const AnalysisResult result = computeSpectrogram(*source, plan, progress, data);
+  const TaskResult result = computeSpectrogram(*source, plan, progress, data);
   if (showProgress) err << "\n";
-  if (result != AnalysisResult::Done) {
+  if (result != TaskResult::Done) {
     err << "Lecture impossible du fichier \"" << words.paths[0] << "\".\n";
     return 2;
   }

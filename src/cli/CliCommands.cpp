@@ -98,27 +98,27 @@ std::string diskFullMessage(const std::string& outPath) {
   return "Erreur pendant l'enregistrement du fichier \"" + outPath + "\" : le disque est peut-être plein.";
 }
 
-int finishReplacement(Replacement& output, int pumpResult, bool readFailed, const std::string& inPath,
+int finishReplacement(Replacement& output, TaskResult pumpResult, bool readFailed, const std::string& inPath,
                       const std::string& writeFailure, std::ostream& err) {
-  if (pumpResult != kPumpDone) {
+  if (pumpResult != TaskResult::Done) {
     err << (readFailed ? "Lecture impossible du fichier \"" + inPath + "\"." : writeFailure) << "\n";
-    return 2;  // `output` removes the temporary
+    return kExitFailed;  // `output` removes the temporary
   }
   if (!output.commit()) {
     err << "Incapable de remplacer le fichier \"" << output.target() << "\" (protégé en écriture ou utilisé par un "
            "autre programme).\n";
-    return 2;
+    return kExitFailed;
   }
-  return 0;
+  return kExitDone;
 }
 
 bool openInput(const std::string& path, const AudioFileOptions& input, SourceRef& source, std::ostream& err) {
   LoadRequest request;
   request.path = path;
   request.rawOptions = input;
-  const int result = openFileSource(request);
-  if (result != 0) {
-    err << (result == 1 ? "Chargement du fichier \"" + path + "\" annulé." : request.error) << "\n";
+  const TaskResult result = openFileSource(request);
+  if (result != TaskResult::Done) {
+    err << (result == TaskResult::Cancelled ? "Chargement du fichier \"" + path + "\" annulé." : request.error) << "\n";
     return false;
   }
   source = std::move(request.source);
@@ -127,7 +127,7 @@ bool openInput(const std::string& path, const AudioFileOptions& input, SourceRef
 
 int runInfo(const std::string& path, const AudioFileOptions& input, std::ostream& out, std::ostream& err) {
   SourceRef source;
-  if (!openInput(path, input, source, err)) return 2;
+  if (!openInput(path, input, source, err)) return kExitFailed;
   const int32_t frames = source->length();
   // A file a decoder turned into a WAV is named by its extension.
   const bool decoded = !isReadByProgram(path);
@@ -136,7 +136,7 @@ int runInfo(const std::string& path, const AudioFileOptions& input, std::ostream
       << "channels: " << int{source->channels} << "\n"
       << "frames: " << frames << "\n"
       << "duration: " << formatDuration(frames, source->sampleRate) << "\n";
-  return 0;
+  return kExitDone;
 }
 
 int runConvert(const std::string& inPath, const std::string& outPath, const ConvertOptions& options, std::ostream& err,
@@ -144,12 +144,12 @@ int runConvert(const std::string& inPath, const std::string& outPath, const Conv
   // A plain conversion needs no block store: reader → format adaptation → limiter (only where the
   // audio would leave the output's range) → writer, into a temporary file beside the target.
   Replacement output;
-  int result = kPumpFailed;
+  TaskResult result = TaskResult::Failed;
   bool readFailed = false;
   std::string writeFailure;
   {
     SourceRef reader;
-    if (!openInput(inPath, options.input, reader, err)) return 2;
+    if (!openInput(inPath, options.input, reader, err)) return kExitFailed;
     const int32_t rate = options.rate > 0 ? options.rate : reader->sampleRate;
     const int channels = options.channels > 0 ? options.channels : reader->channels;
 
@@ -157,7 +157,7 @@ int runConvert(const std::string& inPath, const std::string& outPath, const Conv
     const ReplacementStatus begun = output.begin(outPath);
     if (begun != ReplacementStatus::Ready) {
       err << replacementMessage(begun, outPath) << "\n";
-      return 2;
+      return kExitFailed;
     }
     HeadlessProgress progress = progressLine(showProgress, err);
     // Compressed formats go to their encoder programs, the others to the program's own writers.
@@ -170,24 +170,24 @@ int runConvert(const std::string& inPath, const std::string& outPath, const Conv
       std::string why;
       if (!CanSaveFormat(ext, &why)) {
         err << cannotCreateMessage(outPath) << "\n" << why << "\n";
-        return 2;
+        return kExitFailed;
       }
     }
     if (asciiLower(ext) == ".amr") {
       adaptFormat(reader, rate, channels);
       std::string why;
       result = saveAmr(reader, output.temporaryPath(), progress, &why, SaveTools::system());
-      if (result == kPumpFailed && !why.empty()) err << why << "\n";
+      if (result == TaskResult::Failed && !why.empty()) err << why << "\n";
     } else {
       SinkRef sink = encoded ? CreateSinkForExtension(output.temporaryPath(), rate, channels, &progress)
                              : createAudioSink(output.temporaryPath(), rate, channels, options.output);
       if (!sink->usable()) {
         err << (encoded ? cannotCreateMessage(outPath) : replacementMessage(ReplacementStatus::CannotCreate, outPath))
             << "\n";
-        return 2;  // `output` removes the temporary
+        return kExitFailed;  // `output` removes the temporary
       }
       result = pumpStream("Enregistrement du fichier...", reader, sink, progress);
-      if (!sink->finish() && result == kPumpDone) result = kPumpFailed;
+      if (!sink->finish() && result == TaskResult::Done) result = TaskResult::Failed;
     }
     if (showProgress) err << "\n";
     readFailed = reader->readStatus() != kSourceReady;
@@ -200,10 +200,10 @@ int runConvert(const std::string& inPath, const std::string& outPath, const Conv
 int runCommandLine(const std::vector<std::string>& commandLine, std::ostream& out, std::ostream& err,
                    bool showProgress) {
   std::vector<std::string> args;
-  if (!takeComponentOptions(commandLine, args, err)) return 2;
+  if (!takeComponentOptions(commandLine, args, err)) return kExitFailed;
   if (args.empty()) {
     err << kUsage;
-    return 2;
+    return kExitFailed;
   }
   const std::string& command = args[0];
   if (command == "effect") return runEffectCommandLine({args.begin() + 1, args.end()}, out, err, showProgress);
@@ -219,7 +219,7 @@ int runCommandLine(const std::vector<std::string>& commandLine, std::ostream& ou
     }
     if (i + 1 >= args.size()) {
       err << "Valeur manquante après " << a << ".\n" << kUsage;
-      return 2;
+      return kExitFailed;
     }
     const std::string& v = args[++i];
     int64_t n = 0;
@@ -231,38 +231,38 @@ int runCommandLine(const std::vector<std::string>& commandLine, std::ostream& ou
     // For `info` the rate, channel and codec options describe the (headerless) input.
     const bool forInput = command == "info";
     if (a == "--rate") {
-      if (!needInt(1, 196000)) return 2;
+      if (!needInt(1, 196000)) return kExitFailed;
       (forInput ? options.input.rawRate : options.rate) = static_cast<int32_t>(n);
     } else if (a == "--channels") {
-      if (!needInt(1, 2)) return 2;
+      if (!needInt(1, 2)) return kExitFailed;
       (forInput ? options.input.rawChannels : options.channels) = static_cast<int>(n);
     } else if (a == "--codec") {
-      if (!needInt(0, 1000)) return 2;
+      if (!needInt(0, 1000)) return kExitFailed;
       (forInput ? options.input.codec : options.output.codec) = static_cast<int>(n);
     } else if (a == "--format") {
       options.output.wavFormat = v;
       if (!knownWavFormat(v)) {
         err << "Format inconnu : \"" << v << "\".\n";
-        return 2;
+        return kExitFailed;
       }
     } else if (a == "--in-rate") {
-      if (!needInt(1, 196000)) return 2;
+      if (!needInt(1, 196000)) return kExitFailed;
       options.input.rawRate = static_cast<int32_t>(n);
     } else if (a == "--in-channels") {
-      if (!needInt(1, 2)) return 2;
+      if (!needInt(1, 2)) return kExitFailed;
       options.input.rawChannels = static_cast<int>(n);
     } else if (a == "--in-codec") {
-      if (!needInt(0, 1000)) return 2;
+      if (!needInt(0, 1000)) return kExitFailed;
       options.input.codec = static_cast<int>(n);
     } else {
       err << "Option inconnue : " << a << "\n" << kUsage;
-      return 2;
+      return kExitFailed;
     }
   }
   if (command == "info" && paths.size() == 1) return runInfo(paths[0], options.input, out, err);
   if (command == "convert" && paths.size() == 2) return runConvert(paths[0], paths[1], options, err, showProgress);
   err << kUsage;
-  return 2;
+  return kExitFailed;
 }
 
 }  // namespace tv::cli

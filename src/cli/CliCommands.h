@@ -5,8 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/ExitCode.h"
 #include "core/Progress.h"
 #include "core/Replacement.h"
+#include "core/TaskResult.h"
 #include "formats/AudioFile.h"
 
 namespace tv::cli {
@@ -30,13 +32,13 @@ bool knownWavFormat(const std::string& name);
 // The end of every command that writes a file in place of another, called once its input and
 // output are closed (a file written onto itself must not find itself still open): for a pump that
 // did not finish, the message (the input's read error first, otherwise `writeFailure`); else the
-// complete temporary takes the target's place. Exit code 0 or 2.
-int finishReplacement(Replacement& output, int pumpResult, bool readFailed, const std::string& inPath,
+// complete temporary takes the target's place. Returns an exit code.
+int finishReplacement(Replacement& output, TaskResult pumpResult, bool readFailed, const std::string& inPath,
                       const std::string& writeFailure, std::ostream& err);
 // "The disk may be full": the usual `writeFailure` of a writer that stopped.
 std::string diskFullMessage(const std::string& outPath);
 
-// Exit codes: 0 done, 2 failed (the message goes to `err`).
+// These return an exit code (the message of a failure goes to `err`).
 int runInfo(const std::string& path, const AudioFileOptions& input, std::ostream& out, std::ostream& err);
 int runConvert(const std::string& in, const std::string& out, const ConvertOptions& options, std::ostream& err,
                bool showProgress);

@@ -27,21 +27,21 @@ constexpr const char* kEffectUsage =
 
 // A file named on the command line: the noise sample whose profile noise reduction applies, taken
 // as the editor's "take noise sample" takes it from a selection.
-int prepareFileArgument(const EffectEntry& entry, const std::string& path, SampleSource& target, std::ostream& err) {
+bool prepareFileArgument(const EffectEntry& entry, const std::string& path, SampleSource& target, std::ostream& err) {
   SourceRef sample;
-  if (!openInput(path, {}, sample, err)) return 2;
+  if (!openInput(path, {}, sample, err)) return false;
   if (int64_t{sample->length()} > int64_t{sample->sampleRate} * kNoiseSampleMaxSeconds) {
     err << kNoiseSampleTooLong << "\n";
-    return 2;
+    return false;
   }
   HeadlessProgress progress;
   NoiseProfile& profile = sharedNoiseProfile();
-  if (takeNoiseProfile(sample, 0, sample->length(), 90, progress, profile) != 0 ||
+  if (takeNoiseProfile(sample, 0, sample->length(), 90, progress, profile) != TaskResult::Done ||
       !profileFits(profile, target.sampleRate, target.channels)) {
     err << kNoiseProfileMismatch << "\n";
-    return 2;
+    return false;
   }
-  return 0;
+  return true;
 }
 
 bool parseInt64(const std::string& text, int64_t* value) {
@@ -75,7 +75,7 @@ void printList(std::ostream& out) {
 int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress) {
   if (args.size() == 1 && args[0] == "--list") {
     printList(out);
-    return 0;
+    return kExitDone;
   }
   std::vector<std::string> words;
   AudioFileOptions output;
@@ -83,30 +83,30 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
     if (args[i] == "--format") {
       if (i + 1 >= args.size()) {
         err << "Valeur manquante après --format.\n" << kEffectUsage;
-        return 2;
+        return kExitFailed;
       }
       output.wavFormat = args[++i];
       if (!knownWavFormat(output.wavFormat)) {
         err << "Format inconnu : \"" << output.wavFormat << "\".\n";
-        return 2;
+        return kExitFailed;
       }
     } else if (args[i].rfind("--", 0) == 0) {
       err << "Option inconnue : " << args[i] << "\n" << kEffectUsage;
-      return 2;
+      return kExitFailed;
     } else {
       words.push_back(args[i]);
     }
   }
   if (words.size() < 3) {
     err << kEffectUsage;
-    return 2;
+    return kExitFailed;
   }
   const std::string& inPath = words[0];
   const std::string& outPath = words[1];
   const EffectEntry* entry = findEffect(words[2]);
   if (!entry) {
     err << "Effet inconnu : \"" << words[2] << "\" (trelvox-cli effect --list donne la liste).\n";
-    return 2;
+    return kExitFailed;
   }
 
   // Parameters: the entry's keys, Points= for point lists, Start= and End= in frames.
@@ -119,14 +119,14 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
     const size_t eq = kv.find('=');
     if (eq == std::string::npos || eq == 0) {
       err << "Paramètre attendu sous la forme CLE=VALEUR : \"" << kv << "\".\n";
-      return 2;
+      return kExitFailed;
     }
     const std::string key = kv.substr(0, eq), value = kv.substr(eq + 1);
     if (key == "Points" && entry->takesPoints) {
       auto points = parsePointsText(value);
       if (!points) {
         err << "Liste de points invalide : \"" << value << "\" (attendu : pos:niveau,pos:niveau,… de 2 à 64 points, 0 à 255).\n";
-        return 2;
+        return kExitFailed;
       }
       params.points = *points;
       pointsGiven = true;
@@ -141,7 +141,7 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
     if (key == "Start" || key == "End") {
       if (!isInt || n < 0 || n > INT32_MAX) {
         err << "Valeur invalide pour " << key << " : \"" << value << "\" (un nombre d'échantillons).\n";
-        return 2;
+        return kExitFailed;
       }
       (key == "Start" ? start : end) = n;
       continue;
@@ -150,14 +150,14 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
     while (i < entry->params.size() && key != entry->params[i].key) ++i;
     if (i == entry->params.size()) {
       err << "Paramètre inconnu pour l'effet " << entry->cliName << " : \"" << key << "\".\n";
-      return 2;
+      return kExitFailed;
     }
     const ParamSpec& spec = entry->params[i];
     const std::optional<int32_t> v = parseParamText(spec, value);
     if (!v || (spec.textScale == 0 && !isInt) || *v < spec.min || *v > spec.max) {
       err << "Valeur hors limites pour " << key << " : \"" << value << "\" (de " << paramText(spec, spec.min) << " à "
           << paramText(spec, spec.max) << ").\n";
-      return 2;
+      return kExitFailed;
     }
     params.values[i] = *v;
   }
@@ -165,41 +165,40 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
   if (!pointsGiven && entry->pointsFromPreset) entry->pointsFromPreset(params);
 
   SourceRef input;
-  if (!openInput(inPath, {}, input, err)) return 2;
+  if (!openInput(inPath, {}, input, err)) return kExitFailed;
   if (entry->needsStereo && input->channels != 2) {
     err << kStereoRequiredText << "\n";
-    return 2;
+    return kExitFailed;
   }
   const int32_t length = input->length();
   if (end < 0) end = length;
   if (start > end || end > length) {
     err << "Plage invalide : Start=" << start << " End=" << end << " pour un fichier de " << length << " échantillons.\n";
-    return 2;
+    return kExitFailed;
   }
 
-  if (!file.empty() && prepareFileArgument(*entry, file, *input, err) != 0) return 2;
+  if (!file.empty() && !prepareFileArgument(*entry, file, *input, err)) return kExitFailed;
 
   std::unique_ptr<RangeEffect> effect = !file.empty() && entry->makeWithFile ? entry->makeWithFile(params) : entry->make(params);
   effect->setRange(static_cast<int32_t>(start), static_cast<int32_t>(end));
   SourceRef stream = input;
   if (end > start) {
     HeadlessProgress progress = progressLine(showProgress, err);
-    const int r = effect->analyse(input, progress);
-    if (r != 0) {
+    if (effect->analyse(input, progress) != TaskResult::Done) {
       err << (showProgress ? "\n" : "") << "L'effet \"" << effect->name() << "\" n'a pas pu être appliqué.\n";
-      return 2;
+      return kExitFailed;
     }
     SourceRef built = effect->build(input);
     const Splice s = effect->splice(length);
     if (!spliceFits(s, length)) {
       err << "L'effet \"" << effect->name() << "\" n'a pas pu être appliqué.\n";
-      return 2;
+      return kExitFailed;
     }
     stream = spliceStream(input, built, s, length);
   }
   if (stream->status != kSourceReady) {
     err << "L'effet \"" << effect->name() << "\" ne peut pas être appliqué à ce fichier.\n";
-    return 2;
+    return kExitFailed;
   }
 
   // Written to an exclusive temporary beside the target and swapped in only once complete.
@@ -207,18 +206,18 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
   const ReplacementStatus begun = replacement.begin(outPath);
   if (begun != ReplacementStatus::Ready) {
     err << replacementMessage(begun, outPath) << "\n";
-    return 2;
+    return kExitFailed;
   }
-  int result;
+  TaskResult result;
   {
     SinkRef sink = createAudioSink(replacement.temporaryPath(), stream->sampleRate, stream->channels, output);
     if (!sink->usable()) {
       err << replacementMessage(ReplacementStatus::CannotCreate, outPath) << "\n";
-      return 2;
+      return kExitFailed;
     }
     HeadlessProgress progress = progressLine(showProgress, err);
     result = pumpStream(effect->name(), stream, sink, progress);
-    if (!sink->finish() && result == kPumpDone) result = kPumpFailed;
+    if (!sink->finish() && result == TaskResult::Done) result = TaskResult::Failed;
     if (showProgress) err << "\n";
   }
   const bool readFailed = stream->readStatus() != kSourceReady;

@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "cli/ExitCode.h"
+
 namespace tv::cli {
 
 // args: the words after "effect" (IN OUT NAME [KEY=VALUE]… [--format F], or --list).
-// Exit codes: 0 done, 2 failed with the message on `err`.
+// Returns an exit code; a failure's message goes to `err`.
 int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress);
 
 }  // namespace tv::cli

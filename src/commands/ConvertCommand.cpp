@@ -22,12 +22,12 @@ ConvertResult runConvertCommand(IEffectHost& host, int32_t rate, int channels) {
   host.stopPlayback();
   const int32_t oldRate = doc->sound.sampleRate;
   host.beginEdit(*doc, kConvertUndoLabel);
-  const int result = host.runWithProgress(kConvertProgressText, [&](IProgress& progress) {
+  const TaskResult result = host.runWithProgress(kConvertProgressText, [&](IProgress& progress) {
     progress.setText(0, kConvertProgressText);
     return convertSoundFormat(doc->sound, rate, channels, progress);
   });
-  if (result == 1) return ConvertResult::Cancelled;
-  if (result != 0) return ConvertResult::Failed;
+  if (result == TaskResult::Cancelled) return ConvertResult::Cancelled;
+  if (result != TaskResult::Done) return ConvertResult::Failed;
   const int32_t length = soundLength(doc->sound);
   for (int32_t* p : {&doc->selectionStart, &doc->selectionEnd, &doc->cursor, &doc->viewStart, &doc->viewEnd})
     *p = scalePosition(*p, oldRate, rate, length);

@@ -44,11 +44,11 @@ EffectCommandResult runEffectCommand(IEffectHost& host, const EffectEntry& entry
 
   std::unique_ptr<RangeEffect> effect = entry.make(args);
   host.beginEdit(*doc, effect->undoLabel());
-  const int result = host.runWithProgress(effect->name(), [&](IProgress& progress) {
+  const TaskResult result = host.runWithProgress(effect->name(), [&](IProgress& progress) {
     return renderSelection(doc->sound, start, end, *effect, progress);
   });
-  if (result == 1) return EffectCommandResult::RenderCancelled;
-  if (result != 0) return EffectCommandResult::Failed;
+  if (result == TaskResult::Cancelled) return EffectCommandResult::RenderCancelled;
+  if (result != TaskResult::Done) return EffectCommandResult::Failed;
   // The selection keeps its start; a render that changed the length keeps it inside the sound.
   const int32_t newLength = soundLength(doc->sound);
   if (doc->selectionEnd > newLength) doc->selectionEnd = newLength;

@@ -16,6 +16,7 @@
 
 #include "core/Progress.h"
 #include "core/Prompts.h"
+#include "core/TaskResult.h"
 #include "document/AudioDocument.h"
 #include "effects/EffectCatalog.h"
 #include "settings/Settings.h"
@@ -34,8 +35,8 @@ class IEffectHost {
   // The effect's modal dialog over `args` (sanitised remembered values; the dialog refuses values
   // with validate()); `preview` is the selection's copy. False when cancelled.
   virtual bool runDialog(const EffectEntry& entry, EffectArgs& args, const Sound& preview) = 0;
-  // Runs `job` inside the progress dialog titled `title`; returns the job's 0 / 1 / 2.
-  virtual int runWithProgress(const std::string& title, const std::function<int(IProgress&)>& job) = 0;
+  // Runs `job` inside the progress dialog titled `title`; returns the job's result.
+  virtual TaskResult runWithProgress(const std::string& title, const std::function<TaskResult(IProgress&)>& job) = 0;
   // Saves the undo state and marks the document modified (the window title and menus follow).
   virtual void beginEdit(AudioDocument& doc, const std::string& label) = 0;
   // Disk-space check, cursor at `position`, redraw, automatic playback from position − preroll.

@@ -73,22 +73,22 @@ DocumentRef createUntitledDocument(ISettings& settings, const std::vector<std::s
   return doc;
 }
 
-int readFileIntoSound(const std::string& path, Sound& target, IProgress& progress, std::string* error) {
+TaskResult readFileIntoSound(const std::string& path, Sound& target, IProgress& progress, std::string* error) {
   LoadRequest request;
   request.path = path;
   request.interactive = true;
   request.progress = &progress;
-  const int opened = openFileSource(request);
-  if (opened != 0) {
-    if (opened == 2 && error) *error = request.error;
+  const TaskResult opened = openFileSource(request);
+  if (opened != TaskResult::Done) {
+    if (opened == TaskResult::Failed && error) *error = request.error;
     return opened;
   }
   SourceRef source = std::move(request.source);
   Sound loaded;
-  const int result = pumpIntoSound("Chargement du fichier " + fileNameOf(path), loaded, source, progress);
-  if (result == 0) {
+  const TaskResult result = pumpIntoSound("Chargement du fichier " + fileNameOf(path), loaded, source, progress);
+  if (result == TaskResult::Done) {
     assignSound(target, loaded);
-  } else if (result == 2 && error) {
+  } else if (result == TaskResult::Failed && error) {
     // The file could not be read, or the working folder could not take it: say which.
     *error = source->readStatus() != kSourceReady
                  ? sourceStatusMessage(source->status != kSourceReady ? source->status : kSourceInvalidFormat, path)
@@ -97,11 +97,11 @@ int readFileIntoSound(const std::string& path, Sound& target, IProgress& progres
   return result;
 }
 
-DocumentRef loadDocumentFile(const std::string& path, IProgress& progress, int* result, std::string* error) {
+DocumentRef loadDocumentFile(const std::string& path, IProgress& progress, TaskResult* result, std::string* error) {
   DocumentRef doc = DocumentRef::create();
-  const int r = readFileIntoSound(path, doc->sound, progress, error);
+  const TaskResult r = readFileIntoSound(path, doc->sound, progress, error);
   if (result) *result = r;
-  if (r != 0) return DocumentRef();
+  if (r != TaskResult::Done) return DocumentRef();
   doc->name = path;
   doc->modified = 0;
   return doc;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Progress.h"
+#include "core/TaskResult.h"
 #include "document/AudioDocument.h"
 #include "settings/Settings.h"
 
@@ -57,12 +58,13 @@ DocumentRef createUntitledDocument(ISettings& settings, const std::vector<std::s
 
 // Copies the audio of the file at `path` into `target`: the load dispatcher opens it
 // (openFileSource, interactive: a raw file asks its format), then it goes into blocks through a
-// temporary sound, so that a failed or cancelled load leaves `target` as it was. Returns 0 done,
-// 1 cancelled, 2 failed (with the message in *error).
-int readFileIntoSound(const std::string& path, Sound& target, IProgress& progress, std::string* error);
+// temporary sound, so that a failed or cancelled load leaves `target` as it was. On Failed the
+// message is in *error.
+TaskResult readFileIntoSound(const std::string& path, Sound& target, IProgress& progress, std::string* error);
 
-// A document for the file at `path`: on success named after the path and modified 0; otherwise an empty handle and *result 1 (cancelled) or 2 (failed, *error set).
-DocumentRef loadDocumentFile(const std::string& path, IProgress& progress, int* result = nullptr,
+// A document for the file at `path`: on success named after the path and modified 0; otherwise an
+// empty handle and *result Cancelled or Failed (*error set).
+DocumentRef loadDocumentFile(const std::string& path, IProgress& progress, TaskResult* result = nullptr,
                              std::string* error = nullptr);
 
 // A new modified document with an untitled name that takes over `sound` (left empty).

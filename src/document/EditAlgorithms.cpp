@@ -36,26 +36,26 @@ double levelFactor(int32_t db) {
 
 }  // namespace
 
-int convertSound(Sound& sound, int32_t sampleRate, int channels, IProgress& progress) {
-  if (sound.sampleRate == sampleRate && sound.channels == channels) return 0;
+TaskResult convertSound(Sound& sound, int32_t sampleRate, int channels, IProgress& progress) {
+  if (sound.sampleRate == sampleRate && sound.channels == channels) return TaskResult::Done;
   SourceRef source = openBlockReader(sound);
   adaptFormat(source, sampleRate, channels);
   Sound converted;
-  const int result = pumpIntoSound("Converting rate or channels...", converted, source, progress);
-  if (result != 0) return result;
+  const TaskResult result = pumpIntoSound("Converting rate or channels...", converted, source, progress);
+  if (result != TaskResult::Done) return result;
   assignSound(sound, converted);
-  return 0;
+  return TaskResult::Done;
 }
 
 int32_t pastedLength(const Sound& piece, int32_t targetRate) {
   return msToFrames(framesToMs(soundLength(piece), piece.sampleRate), targetRate);
 }
 
-int pasteSound(Sound& target, int32_t start, int32_t end, const Sound& piece, IProgress& progress) {
+TaskResult pasteSound(Sound& target, int32_t start, int32_t end, const Sound& piece, IProgress& progress) {
   Sound copy(piece);
-  const int result = convertSound(copy, target.sampleRate, target.channels, progress);
-  if (result != 0) return result;
-  return replaceRange(target, start, end, copy) ? 0 : 2;
+  const TaskResult result = convertSound(copy, target.sampleRate, target.channels, progress);
+  if (result != TaskResult::Done) return result;
+  return replaceRange(target, start, end, copy) ? TaskResult::Done : TaskResult::Failed;
 }
 
 MixGains mixGains(int32_t volume, int32_t pan) {
@@ -66,13 +66,13 @@ MixGains mixGains(int32_t volume, int32_t pan) {
   return g;
 }
 
-int mixInto(Sound& target, int32_t start, int32_t end, const Sound& piece, const MixParams& params,
+TaskResult mixInto(Sound& target, int32_t start, int32_t end, const Sound& piece, const MixParams& params,
             const std::string& title, IProgress& progress, int32_t* mixedFrames) {
   if (mixedFrames) *mixedFrames = 0;
-  if (end < start) return 0;
+  if (end < start) return TaskResult::Done;
   Sound x(piece);
-  int result = convertSound(x, target.sampleRate, target.channels, progress);
-  if (result != 0) return result;
+  TaskResult result = convertSound(x, target.sampleRate, target.channels, progress);
+  if (result != TaskResult::Done) return result;
   const int64_t f = soundLength(x);
   const int64_t range = int64_t{end} - start;
 
@@ -94,13 +94,13 @@ int mixInto(Sound& target, int32_t start, int32_t end, const Sound& piece, const
     mixEnd = replaceEnd = end;
     fade = params.fadeFrames;
   }
-  if (mixEnd > std::numeric_limits<int32_t>::max()) return 2;
+  if (mixEnd > std::numeric_limits<int32_t>::max()) return TaskResult::Failed;
   const int64_t total = mixEnd - start;
-  if (total <= 0) return 0;
+  if (total <= 0) return TaskResult::Done;
   fade = clamp64(fade, 0, total);
-  if (!copyRange(target, base, start, static_cast<int32_t>(replaceEnd))) return 2;
+  if (!copyRange(target, base, start, static_cast<int32_t>(replaceEnd))) return TaskResult::Failed;
   if (replaceEnd < mixEnd && !insertSilence(base, soundLength(base), static_cast<int32_t>(mixEnd - replaceEnd)))
-    return 2;
+    return TaskResult::Failed;
 
   const MixGains gains = mixGains(params.volume, params.pan);
   const int channels = target.channels;
@@ -108,7 +108,7 @@ int mixInto(Sound& target, int32_t start, int32_t end, const Sound& piece, const
   SourceRef pieceReader = openBlockReader(x);
   Sound mixed;
   SinkRef writer = openBlockWriter(mixed, target.sampleRate, channels);
-  if (docReader->status != kSourceReady || pieceReader->status != kSourceReady || !writer->usable()) return 2;
+  if (docReader->status != kSourceReady || pieceReader->status != kSourceReady || !writer->usable()) return TaskResult::Failed;
   progress.setTitle(title);
   std::vector<int32_t> a(static_cast<size_t>(kFramesPerChunk) * channels), b(a.size());
   int64_t done = 0;
@@ -138,14 +138,14 @@ int mixInto(Sound& target, int32_t start, int32_t end, const Sound& piece, const
     writer->write(a.data(), n);
     done += n;
     progress.setProgress(static_cast<double>(done) / static_cast<double>(total));
-    if (writer->failed()) return 2;
-    if (progress.pump()) return 1;
+    if (writer->failed()) return TaskResult::Failed;
+    if (progress.pump()) return TaskResult::Cancelled;
   }
-  if (!writer->finish() || writer->failed()) return 2;
+  if (!writer->finish() || writer->failed()) return TaskResult::Failed;
   writer.reset();
-  if (!replaceRange(target, start, static_cast<int32_t>(replaceEnd), mixed)) return 2;
+  if (!replaceRange(target, start, static_cast<int32_t>(replaceEnd), mixed)) return TaskResult::Failed;
   if (mixedFrames) *mixedFrames = static_cast<int32_t>(total);
-  return 0;
+  return TaskResult::Done;
 }
 
 FrameRange autoTrimRange(const Sound& sound, int32_t thresholdDb) {
@@ -199,7 +199,7 @@ FrameRange autoTrimRange(const Sound& sound, int32_t thresholdDb) {
   return r;
 }
 
-int autoSplitPieces(const Sound& sound, int32_t thresholdDb, int32_t minimumSilenceMs, IProgress& progress,
+TaskResult autoSplitPieces(const Sound& sound, int32_t thresholdDb, int32_t minimumSilenceMs, IProgress& progress,
                     std::vector<FrameRange>& pieces) {
   pieces.clear();
   const int64_t length = soundLength(sound);
@@ -208,7 +208,7 @@ int autoSplitPieces(const Sound& sound, int32_t thresholdDb, int32_t minimumSile
   const double threshold = levelFactor(thresholdDb) * 131072.0;
   const int64_t gap = msToFrames(minimumSilenceMs, sound.sampleRate);
   SourceRef reader = openBlockReader(sound);
-  if (reader->status != kSourceReady) return 2;
+  if (reader->status != kSourceReady) return TaskResult::Failed;
   std::vector<int32_t> buffer(static_cast<size_t>(w * channels));
   bool open = false;
   int64_t pieceStart = 0, last = 0;
@@ -233,10 +233,10 @@ int autoSplitPieces(const Sound& sound, int32_t thresholdDb, int32_t minimumSile
       close();
     }
     progress.setProgress(static_cast<double>(d + n) / static_cast<double>(length));
-    if (progress.pump()) return 1;
+    if (progress.pump()) return TaskResult::Cancelled;
   }
   if (open) close();
-  return 0;
+  return TaskResult::Done;
 }
 
 std::string autoSplitPieceName(const std::string& documentName, int index) {
@@ -245,24 +245,24 @@ std::string autoSplitPieceName(const std::string& documentName, int index) {
   return name.substr(0, name.size() - ext.size()) + " (" + std::to_string(index) + ")" + ext;
 }
 
-int saveSoundToFile(const std::string& path, const Sound& sound, const std::string& title, IProgress& progress) {
+TaskResult saveSoundToFile(const std::string& path, const Sound& sound, const std::string& title, IProgress& progress) {
   const std::string name = fileNameOf(path);
   const std::string temp = path.substr(0, path.size() - name.size()) + "~tvsave~" + name;
   SinkRef sink = createAudioSink(temp, sound.sampleRate, sound.channels);
-  if (!sink->usable()) return 2;
-  int result = pumpStream(title, openBlockReader(sound), sink, progress);
-  if (result == 0 && (!sink->finish() || sink->failed())) result = 2;
+  if (!sink->usable()) return TaskResult::Failed;
+  TaskResult result = pumpStream(title, openBlockReader(sound), sink, progress);
+  if (result == TaskResult::Done && (!sink->finish() || sink->failed())) result = TaskResult::Failed;
   sink.reset();
-  if (result == 0) {
+  if (result == TaskResult::Done) {
     std::error_code ec;
     std::filesystem::rename(fsPath(temp), fsPath(path), ec);
     if (ec && fileExists(path) && removeFile(path)) {
       ec.clear();
       std::filesystem::rename(fsPath(temp), fsPath(path), ec);
     }
-    if (ec) result = 2;
+    if (ec) result = TaskResult::Failed;
   }
-  if (result != 0) removeFile(temp);
+  if (result != TaskResult::Done) removeFile(temp);
   return result;
 }
 
@@ -274,7 +274,7 @@ bool renderClipboardWave(const Sound& clip, const std::string& folder, std::vect
   const auto path = joinPath(folder, kClipboardOutName);
   if (!path) return false;
   HeadlessProgress progress;
-  if (saveSoundToFile(*path, clip, "Sauvegarde dans le presse-papiers", progress) != 0) return false;
+  if (saveSoundToFile(*path, clip, "Sauvegarde dans le presse-papiers", progress) != TaskResult::Done) return false;
   File f;
   bool ok = f.open(*path, File::Mode::Read);
   const int64_t size = ok ? f.size() : -1;
@@ -289,30 +289,30 @@ bool renderClipboardWave(const Sound& clip, const std::string& folder, std::vect
   return ok;
 }
 
-int readClipboardWave(const std::vector<uint8_t>& bytes, const std::string& folder, Sound& out, IProgress& progress,
+TaskResult readClipboardWave(const std::vector<uint8_t>& bytes, const std::string& folder, Sound& out, IProgress& progress,
                       std::string* error) {
   const auto path = joinPath(folder, kClipboardInName);
-  if (!path) return 2;
+  if (!path) return TaskResult::Failed;
   if (static_cast<int64_t>(bytes.size()) > kMaxClipboardWaveBytes) {
     if (error) *error = "Les données du presse-papiers sont trop volumineuses.";
-    return 2;
+    return TaskResult::Failed;
   }
   {
     File f;
     if (!f.open(*path, File::Mode::CreateAlways) || !f.write(bytes.data(), bytes.size()) || !f.close()) {
       if (error) *error = "Impossible d'écrire le fichier \"" + *path + "\".";
-      return 2;
+      return TaskResult::Failed;
     }
   }
   SourceRef source = OpenWavSource(*path);
   if (source->status != kSourceReady) {
     if (error) *error = sourceStatusMessage(source->status, *path);
-    return 2;
+    return TaskResult::Failed;
   }
   Sound loaded;
-  const int result = pumpIntoSound("Chargement du Fichier Source Audio", loaded, source, progress);
-  if (result == 0) assignSound(out, loaded);
-  else if (result == 2 && error) *error = sourceStatusMessage(kSourceInvalidFormat, *path);
+  const TaskResult result = pumpIntoSound("Chargement du Fichier Source Audio", loaded, source, progress);
+  if (result == TaskResult::Done) assignSound(out, loaded);
+  else if (result == TaskResult::Failed && error) *error = sourceStatusMessage(kSourceInvalidFormat, *path);
   return result;
 }
 

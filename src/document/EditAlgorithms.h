@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Progress.h"
+#include "core/TaskResult.h"
 #include "document/EditDialogs.h"
 #include "document/Selection.h"
 #include "store/Sound.h"
@@ -14,16 +15,15 @@
 namespace tv {
 
 // Makes `sound` the given rate and channel count (nothing to do when it already is), through the
-// copy loop under the title "Converting rate or channels...". 0 done, 1 cancelled, 2 failed; on
-// anything but 0 `sound` is as it was.
-int convertSound(Sound& sound, int32_t sampleRate, int channels, IProgress& progress);
+// copy loop under the title "Converting rate or channels...". Unless Done, `sound` is as it was.
+TaskResult convertSound(Sound& sound, int32_t sampleRate, int channels, IProgress& progress);
 
 // The pasted length in the target's frames: msToFrames(framesToMs(length, rate of piece), rate).
 int32_t pastedLength(const Sound& piece, int32_t targetRate);
 
 // Puts `piece` in place of [start, end) of `target`, converted to its format first when needed.
-// 0 done, 1 cancelled, 2 failed; `target` changes only on 0.
-int pasteSound(Sound& target, int32_t start, int32_t end, const Sound& piece, IProgress& progress);
+// `target` changes only when Done.
+TaskResult pasteSound(Sound& target, int32_t start, int32_t end, const Sound& piece, IProgress& progress);
 
 // Gains of the mixed-in sound in UNITY_GAIN units: left (100 − pan) × volume / 50, right
 // pan × volume / 50 (volume 0 … 100, pan 0 … 100; at most twice unity).
@@ -34,9 +34,9 @@ MixGains mixGains(int32_t volume, int32_t pan);
 
 // Mixes `piece` into [start, end) of `target` (see LongerSelectionMode for a piece longer than the
 // range); the mix is rendered into a new block and replaces exactly the range it came from only
-// when it is complete, so a cancel (1) or failure (2) changes nothing. `*mixedFrames` receives the
+// when it is complete, so a cancel or failure changes nothing. `*mixedFrames` receives the
 // length of the mixed range in the target.
-int mixInto(Sound& target, int32_t start, int32_t end, const Sound& piece, const MixParams& params,
+TaskResult mixInto(Sound& target, int32_t start, int32_t end, const Sound& piece, const MixParams& params,
             const std::string& title, IProgress& progress, int32_t* mixedFrames = nullptr);
 
 // The range automatic trim keeps, decided from the peak files alone with the threshold in dB below
@@ -44,15 +44,15 @@ int mixInto(Sound& target, int32_t start, int32_t end, const Sound& piece, const
 FrameRange autoTrimRange(const Sound& sound, int32_t thresholdDb);
 
 // The pieces between silences: windows of rate / 20 frames, loud above 10^(dB / 20) × 131072,
-// a piece ending when the sound stays quiet for `minimumSilenceMs`. 0 done, 1 cancelled, 2 failed.
-int autoSplitPieces(const Sound& sound, int32_t thresholdDb, int32_t minimumSilenceMs, IProgress& progress,
+// a piece ending when the sound stays quiet for `minimumSilenceMs`.
+TaskResult autoSplitPieces(const Sound& sound, int32_t thresholdDb, int32_t minimumSilenceMs, IProgress& progress,
                     std::vector<FrameRange>& pieces);
 // "%s (%d)%s": the file name without folder and extension, the piece number, the extension.
 std::string autoSplitPieceName(const std::string& documentName, int index);
 
 // Writes `sound` to `path` in the format its extension names, through a temporary file beside it
-// that replaces the target only when complete. 0 done, 1 cancelled, 2 failed.
-int saveSoundToFile(const std::string& path, const Sound& sound, const std::string& title, IProgress& progress);
+// that replaces the target only when complete.
+TaskResult saveSoundToFile(const std::string& path, const Sound& sound, const std::string& title, IProgress& progress);
 
 // The largest wave image handed to the system clipboard (and taken from it).
 constexpr int64_t kMaxClipboardWaveBytes = int64_t{1} << 30;
@@ -64,9 +64,8 @@ extern const char* const kClipboardInName;   // "clipboard.wav"
 bool renderClipboardWave(const Sound& clip, const std::string& folder, std::vector<uint8_t>& bytes);
 
 // Writes wave bytes taken from the system clipboard to "clipboard.wav" in `folder` and reads them
-// through the WAV reader, which checks every declared size. 0 done, 1 cancelled, 2 failed
-// (with the message in *error).
-int readClipboardWave(const std::vector<uint8_t>& bytes, const std::string& folder, Sound& out, IProgress& progress,
+// through the WAV reader, which checks every declared size. On Failed the message is in *error.
+TaskResult readClipboardWave(const std::vector<uint8_t>& bytes, const std::string& folder, Sound& out, IProgress& progress,
                       std::string* error);
 
 }  // namespace tv

@@ -147,20 +147,20 @@ bool EditCommands::takeSystemWave(Sound& out) {
   std::optional<std::vector<uint8_t>> bytes = system_.getWave();
   if (!bytes) return false;  // no wave data: nothing is pasted
   std::string error;
-  const int r = host_.runTask(kLoadTitle, [&](IProgress& progress) {
+  const TaskResult r = host_.runTask(kLoadTitle, [&](IProgress& progress) {
     return readClipboardWave(*bytes, host_.exchangeFolder(), out, progress, &error);
   });
-  if (r == 2) host_.prompts().show("Erreur Fichier", error, BoxKind::Warning);
-  return r == 0;
+  if (r == TaskResult::Failed) host_.prompts().show("Erreur Fichier", error, BoxKind::Warning);
+  return r == TaskResult::Done;
 }
 
 bool EditCommands::loadFile(const std::string& path, Sound& out) {
   std::string error;
-  const int r = host_.runTask(kLoadTitle, [&](IProgress& progress) { return readFileIntoSound(path, out, progress, &error); });
-  if (r == 2)
+  const TaskResult r = host_.runTask(kLoadTitle, [&](IProgress& progress) { return readFileIntoSound(path, out, progress, &error); });
+  if (r == TaskResult::Failed)
     host_.prompts().show("Erreur Fichier", error.empty() ? "Impossible de lire le fichier \"" + path + "\"." : error,
                          BoxKind::Warning);
-  return r == 0;
+  return r == TaskResult::Done;
 }
 
 bool EditCommands::pasteSource(AudioDocument& doc, bool fromSystem, Sound& out) {
@@ -181,7 +181,7 @@ void EditCommands::paste(const DocumentRef& ref, bool fromSystem) {
   Sound source;
   if (!pasteSource(doc, fromSystem, source)) return;
   const FrameRange r = selectedRange(doc);
-  int result;
+  TaskResult result;
   if (source.sampleRate == doc.sound.sampleRate && source.channels == doc.sound.channels) {
     HeadlessProgress none;  // nothing to convert: the chain is rebuilt at once
     result = pasteSound(doc.sound, r.start, r.end, source, none);
@@ -190,8 +190,8 @@ void EditCommands::paste(const DocumentRef& ref, bool fromSystem) {
       return pasteSound(doc.sound, r.start, r.end, source, progress);
     });
   }
-  if (result != 0) {
-    if (result == 2) host_.prompts().show("Erreur", kTooLongMessage, BoxKind::Warning);
+  if (result != TaskResult::Done) {
+    if (result == TaskResult::Failed) host_.prompts().show("Erreur", kTooLongMessage, BoxKind::Warning);
     host_.redraw(doc);
     return;
   }
@@ -203,11 +203,11 @@ void EditCommands::paste(const DocumentRef& ref, bool fromSystem) {
 void EditCommands::mixFrom(AudioDocument& doc, const Sound& piece, const MixParams& params, const std::string& title) {
   const FrameRange r = selectedRange(doc);
   int32_t mixed = 0;
-  const int result = host_.runTask(title, [&](IProgress& progress) {
+  const TaskResult result = host_.runTask(title, [&](IProgress& progress) {
     return mixInto(doc.sound, r.start, r.end, piece, params, title, progress, &mixed);
   });
-  if (result != 0) {
-    if (result == 2) host_.prompts().show("Erreur", "Le mixage n'a pas pu être effectué.", BoxKind::Warning);
+  if (result != TaskResult::Done) {
+    if (result == TaskResult::Failed) host_.prompts().show("Erreur", "Le mixage n'a pas pu être effectué.", BoxKind::Warning);
     host_.redraw(doc);
     return;
   }
@@ -295,7 +295,7 @@ void EditCommands::autoTrim(AudioDocument& doc) {
   FrameRange keep{0, soundLength(doc.sound)};
   host_.runTask("AutoTrim", [&](IProgress&) {
     keep = autoTrimRange(doc.sound, db);
-    return 0;
+    return TaskResult::Done;
   });
   deleteTail(doc.sound, keep.end);
   deleteHead(doc.sound, keep.start);
@@ -328,10 +328,10 @@ void EditCommands::insertFile(int32_t id, const DocumentRef& ref) {
     host_.redraw(doc);
     return;
   }
-  const int r = host_.runTask("Insérer Fichier", [&](IProgress& progress) {
+  const TaskResult r = host_.runTask("Insérer Fichier", [&](IProgress& progress) {
     return convertSound(loaded, doc.sound.sampleRate, doc.sound.channels, progress);
   });
-  if (r != 0) {
+  if (r != TaskResult::Done) {
     host_.redraw(doc);
     return;
   }
@@ -401,11 +401,11 @@ void EditCommands::saveSelection(const DocumentRef& ref) {
   Sound piece(doc.sound);
   deleteTail(piece, r.end);
   deleteHead(piece, r.start);
-  const int result = host_.runTask("Enregistrement en cours...", [&](IProgress& progress) {
+  const TaskResult result = host_.runTask("Enregistrement en cours...", [&](IProgress& progress) {
     return saveSoundToFile(*path, piece, "Enregistrement en cours...", progress);
   });
   clearSound(piece);
-  if (result == 2)
+  if (result == TaskResult::Failed)
     host_.prompts().show("Erreur", "Impossible d'enregistrer le fichier \"" + *path + "\".", BoxKind::Warning);
 }
 
@@ -423,10 +423,10 @@ void EditCommands::autoSplit(const DocumentRef& ref) {
   AutoSplitDialogModel model(settings_);
   if (!host_.runAutoSplitDialog(model) || !host_.isOpen(doc)) return;
   std::vector<FrameRange> pieces;
-  const int result = host_.runTask("Coupure Automatique Terminée", [&](IProgress& progress) {
+  const TaskResult result = host_.runTask("Coupure Automatique Terminée", [&](IProgress& progress) {
     return autoSplitPieces(doc.sound, model.thresholdDb(), model.durationMs(), progress, pieces);
   });
-  if (result != 0 || !host_.isOpen(doc)) return;
+  if (result != TaskResult::Done || !host_.isOpen(doc)) return;
   if (pieces.size() < 2) {
     host_.prompts().show("Trelvox",
                          "Moins de deux passages séparés par un silence ont été trouvés : aucun fichier n'a été créé.",

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Progress.h"
+#include "core/TaskResult.h"
 #include "core/Prompts.h"
 #include "document/AudioDocument.h"
 #include "document/Time.h"
@@ -47,8 +48,8 @@ class EditHost {
   // The low-space check after an edit; shows `message` and returns false when space is short.
   virtual bool checkWorkingSpace(const std::string& message) = 0;
   virtual IPrompts& prompts() = 0;
-  // Runs a long step inside the progress window: 0 done, 1 cancelled, 2 failed.
-  virtual int runTask(const std::string& title, const std::function<int(IProgress&)>& job) = 0;
+  // Runs a long step inside the progress window.
+  virtual TaskResult runTask(const std::string& title, const std::function<TaskResult(IProgress&)>& job) = 0;
   // Opens a window on a new modified document that takes over `sound` (left empty); `name` empty
   // gives the next untitled name.
   virtual bool newDocument(Sound& sound, const std::string& name) = 0;

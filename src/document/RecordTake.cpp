@@ -43,12 +43,12 @@ bool runRecordCommand(RecordCommandHost& host) {
   bool any = false;
   for (;;) {
     Sound take(doc->sound.sampleRate, doc->sound.channels);
-    const int result = host.runRecordDialog(doc, take);
+    const RecordDialogResult result = host.runRecordDialog(doc, take);
     if (!host.isOpen(doc)) return any;
     const bool applied = applyRecordedTake(*doc, take);
     any |= applied;
     if (applied) host.documentChanged(doc);
-    if (result != kRecordNext) return any;
+    if (result != RecordDialogResult::Next) return any;
     // The next take goes after this one.
     const int32_t next = applied ? doc->selectionEnd : doc->cursor;
     setSelection(*doc, next, next, next);

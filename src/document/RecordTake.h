@@ -16,9 +16,10 @@ inline constexpr const char* kRecordUndoLabel = "Record";
 // nothing (no undo step either) and gives false.
 bool applyRecordedTake(AudioDocument& doc, const Sound& take);
 
-// How the recording dialog ended: 1 done (Enter), 2 record the next take ("Enregistrer
-// Suivant"), 0 closed otherwise. Whatever the result, what was recorded goes into the document.
-enum RecordDialogResult : int { kRecordClosed = 0, kRecordDone = 1, kRecordNext = 2 };
+// How the recording dialog ended: done (Enter), record the next take ("Enregistrer Suivant"), or
+// closed otherwise. Whatever the result, what was recorded goes into the document. The values are
+// the dialog's own end codes (audio/win32/RecordDialog.h).
+enum class RecordDialogResult : int { Closed = 0, Done = 1, Next = 2 };
 
 class RecordCommandHost {
  public:
@@ -31,7 +32,7 @@ class RecordCommandHost {
   virtual DocumentRef newDocument() = 0;
   virtual void stopPlayback() = 0;
   // Runs the modal recording dialog for `doc`'s format; `take` receives what was recorded.
-  virtual int runRecordDialog(const DocumentRef& doc, Sound& take) = 0;
+  virtual RecordDialogResult runRecordDialog(const DocumentRef& doc, Sound& take) = 0;
   // The document changed: undo menu, views, times and the rest of the interface.
   virtual void documentChanged(const DocumentRef& doc) = 0;
   // The document was closed meanwhile (a dialog's message loop runs everything).

@@ -28,9 +28,9 @@ SourceRef AmplifyEffect::build(SourceRef source) {
   return makeSource<SegmentGainFilter>(source, scaledGain(UNITY_GAIN, percent_));
 }
 
-bool AmplifyEffect::applyToSound(Sound& sound, IProgress&, int* result) {
+bool AmplifyEffect::applyToSound(Sound& sound, IProgress&, TaskResult* result) {
   scaleRangeVolume(sound, percent_, start_, end_);
-  *result = 0;
+  *result = TaskResult::Done;
   return true;
 }
 
@@ -38,16 +38,16 @@ bool AmplifyEffect::applyToSound(Sound& sound, IProgress&, int* result) {
 
 NormalizeEffect::NormalizeEffect(int32_t level) : level_(std::clamp(level, 0, 100)) {}
 
-int NormalizeEffect::analyse(SourceRef input, IProgress& progress) {
+TaskResult NormalizeEffect::analyse(SourceRef input, IProgress& progress) {
   peak_ = 0;
-  if (input->status != kSourceReady) return 2;
+  if (input->status != kSourceReady) return TaskResult::Failed;
   if (start_ > 0) input->seek(start_);
   else input->seek(0);
   const int64_t total = std::max<int64_t>(1, int64_t{end_} - start_);
   std::vector<int32_t> buffer(static_cast<size_t>(kFramesPerChunk) * input->channels);
   int64_t done = 0;
   while (done < int64_t{end_} - start_) {
-    if (progress.pump()) return 1;
+    if (progress.pump()) return TaskResult::Cancelled;
     const int32_t n = static_cast<int32_t>(std::min<int64_t>(kFramesPerChunk, int64_t{end_} - start_ - done));
     input->read(buffer.data(), n);
     int64_t hi = 0, lo = 0;  // both start at 0
@@ -60,7 +60,7 @@ int NormalizeEffect::analyse(SourceRef input, IProgress& progress) {
     done += n;
     progress.setProgress(static_cast<double>(done) / static_cast<double>(total));
   }
-  return 0;
+  return TaskResult::Done;
 }
 
 int32_t NormalizeEffect::gainPercent() const {
@@ -74,9 +74,9 @@ SourceRef NormalizeEffect::build(SourceRef source) {
   return makeSource<SegmentGainFilter>(source, scaledGain(UNITY_GAIN, percent));
 }
 
-bool NormalizeEffect::applyToSound(Sound& sound, IProgress& progress, int* result) {
+bool NormalizeEffect::applyToSound(Sound& sound, IProgress& progress, TaskResult* result) {
   *result = analyse(openBlockReader(sound), progress);
-  if (*result == 0) scaleRangeVolume(sound, gainPercent(), start_, end_);
+  if (*result == TaskResult::Done) scaleRangeVolume(sound, gainPercent(), start_, end_);
   return true;
 }
 

@@ -24,7 +24,7 @@ class AmplifyEffect final : public RangeEffect {
   explicit AmplifyEffect(int32_t percent);
   std::string name() const override { return "Amplifier"; }
   SourceRef build(SourceRef source) override;
-  bool applyToSound(Sound& sound, IProgress& progress, int* result) override;
+  bool applyToSound(Sound& sound, IProgress& progress, TaskResult* result) override;
   int32_t percent() const { return percent_; }
 
  private:
@@ -38,9 +38,9 @@ class NormalizeEffect final : public RangeEffect {
   std::string name() const override { return "Normalisation"; }
   std::string undoLabel() const override { return "Normaliser"; }
   // Scans the range for its peak: max(largest value, −smallest value) over every channel.
-  int analyse(SourceRef input, IProgress& progress) override;
+  TaskResult analyse(SourceRef input, IProgress& progress) override;
   SourceRef build(SourceRef source) override;
-  bool applyToSound(Sound& sound, IProgress& progress, int* result) override;
+  bool applyToSound(Sound& sound, IProgress& progress, TaskResult* result) override;
   int64_t peak() const { return peak_; }
   // level × 524272 div peak, capped at 400; 100 (nothing to do) for silence.
   int32_t gainPercent() const;

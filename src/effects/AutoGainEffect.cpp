@@ -113,10 +113,10 @@ std::vector<double> agcGainCurve(const std::vector<int>& levels, const AgcSettin
   return gains;
 }
 
-int AutoGainEffect::analyse(SourceRef input, IProgress& progress) {
+TaskResult AutoGainEffect::analyse(SourceRef input, IProgress& progress) {
   curve_ = {};
   levels_.clear();
-  if (input->status != kSourceReady) return 2;
+  if (input->status != kSourceReady) return TaskResult::Failed;
   const int32_t rate = input->sampleRate;
   const int ch = input->channels;
   const int32_t B = std::clamp(rate / 50, 20, 8192);
@@ -128,7 +128,7 @@ int AutoGainEffect::analyse(SourceRef input, IProgress& progress) {
   const int64_t total = int64_t{end_} - start_;
   int64_t done = 0;
   while (done < total) {
-    if (progress.pump()) return 1;
+    if (progress.pump()) return TaskResult::Cancelled;
     const int32_t n = static_cast<int32_t>(std::min<int64_t>(B, total - done));
     input->read(block.data(), n);
     int level = kSilenceDb;
@@ -152,7 +152,7 @@ int AutoGainEffect::analyse(SourceRef input, IProgress& progress) {
   for (double db : agcGainCurve(levels_))
     curve_.gains.push_back(static_cast<int32_t>(std::lround(std::pow(10.0, db / 20.0) * 16777216.0)));
   progress.setProgress(0);
-  return 0;
+  return TaskResult::Done;
 }
 
 SourceRef AutoGainEffect::build(SourceRef source) {

@@ -36,7 +36,7 @@ class AutoGainEffect final : public RangeEffect {
  public:
   std::string name() const override { return "Contrôle Automatique des Gains en cours"; }
   std::string undoLabel() const override { return "Gestion d'accroissement automatique"; }
-  int analyse(SourceRef input, IProgress& progress) override;
+  TaskResult analyse(SourceRef input, IProgress& progress) override;
   SourceRef build(SourceRef source) override;
   const AgcCurve& curve() const { return curve_; }
   const std::vector<int>& levels() const { return levels_; }

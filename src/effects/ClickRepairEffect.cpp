@@ -103,11 +103,11 @@ void ClickFilter::read(int32_t* buffer, int32_t count) {
 
 void ClickFilter::seek(int32_t frame) { position_ = frame; }
 
-int ClickRepairEffect::analyse(SourceRef input, IProgress& progress) {
+TaskResult ClickRepairEffect::analyse(SourceRef input, IProgress& progress) {
   repaired_.clear();
   const int32_t rate = input->sampleRate;
   manual_ = mode_ == ClickRepairMode::Manual && selectionFits(end_ - start_, rate);
-  if (!manual_ || end_ <= start_) return 0;
+  if (!manual_ || end_ <= start_) return TaskResult::Done;
   const ClickSettings st = clickSettings(rate, sensitivity_, maxUs_);
   const int32_t window = std::max(rate / 100, 2 * st.maxLength);
   const int64_t mid = (int64_t{start_} + end_) / 2;
@@ -129,7 +129,7 @@ int ClickRepairEffect::analyse(SourceRef input, IProgress& progress) {
     if (!any) bridge(one, {static_cast<int32_t>(start_ - windowStart_), static_cast<int32_t>(end_ - windowStart_)});
     for (size_t i = 0; i < one.size(); ++i) repaired_[i * ch + c] = one[i];
   }
-  return progress.pump() ? 1 : 0;
+  return progress.pump() ? TaskResult::Cancelled : TaskResult::Done;
 }
 
 namespace {

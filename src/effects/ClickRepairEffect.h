@@ -73,7 +73,7 @@ class ClickRepairEffect final : public RangeEffect {
   }
   // The selection may be at most rate × 0.001 frames.
   static bool selectionFits(int32_t frames, int32_t rate) { return frames <= static_cast<int64_t>(rate) / 1000; }
-  int analyse(SourceRef input, IProgress& progress) override;
+  TaskResult analyse(SourceRef input, IProgress& progress) override;
   SourceRef build(SourceRef source) override;
   int32_t windowStart() const { return windowStart_; }
 

@@ -92,10 +92,10 @@ class CrossFadeFilter final : public FilterSource {
 CrossFadeEffect::CrossFadeEffect(int32_t fi, int32_t fo, int32_t gap)
     : fadeInMs_(std::clamp(fi, 0, kMaxMs)), fadeOutMs_(std::clamp(fo, 0, kMaxMs)), gapMs_(std::clamp(gap, 0, kMaxMs)) {}
 
-int CrossFadeEffect::analyse(SourceRef input, IProgress&) {
-  if (input->status != kSourceReady) return 2;
+TaskResult CrossFadeEffect::analyse(SourceRef input, IProgress&) {
+  if (input->status != kSourceReady) return TaskResult::Failed;
   layout_ = crossFadeLayout(input->sampleRate, start_, end_, fadeInMs_, fadeOutMs_, gapMs_);
-  return 0;
+  return TaskResult::Done;
 }
 
 SourceRef CrossFadeEffect::build(SourceRef source) { return makeSource<CrossFadeFilter>(source, layout_); }

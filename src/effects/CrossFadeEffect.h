@@ -27,7 +27,7 @@ class CrossFadeEffect final : public RangeEffect {
   CrossFadeEffect(int32_t fadeInMs, int32_t fadeOutMs, int32_t gapMs);
   std::string name() const override { return "Cross Fading"; }
   std::string undoLabel() const override { return "Fondu Enchaîné"; }
-  int analyse(SourceRef input, IProgress& progress) override;  // takes the rate: the layout
+  TaskResult analyse(SourceRef input, IProgress& progress) override;  // takes the rate: the layout
   SourceRef build(SourceRef source) override;
   Splice splice(int32_t inputLength) const override;
   const CrossFadeLayout& layout() const { return layout_; }

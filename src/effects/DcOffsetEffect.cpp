@@ -31,9 +31,9 @@ class OffsetFilter final : public FilterSource {
 
 }  // namespace
 
-int DcOffsetEffect::analyse(SourceRef input, IProgress& progress) {
+TaskResult DcOffsetEffect::analyse(SourceRef input, IProgress& progress) {
   means_.assign(input->channels, 0);
-  if (input->status != kSourceReady) return 2;
+  if (input->status != kSourceReady) return TaskResult::Failed;
   const int ch = input->channels;
   std::vector<double> sums(static_cast<size_t>(ch), 0.0);
   std::vector<int32_t> buffer(static_cast<size_t>(kFramesPerChunk) * ch);
@@ -41,7 +41,7 @@ int DcOffsetEffect::analyse(SourceRef input, IProgress& progress) {
   const int64_t total = int64_t{end_} - start_;
   int64_t done = 0;
   while (done < total) {
-    if (progress.pump()) return 1;
+    if (progress.pump()) return TaskResult::Cancelled;
     const int32_t n = static_cast<int32_t>(std::min<int64_t>(kFramesPerChunk, total - done));
     input->read(buffer.data(), n);
     // Exact integer sums per chunk (8192 values of 32 bits fit 64 bits), added up in double.
@@ -56,7 +56,7 @@ int DcOffsetEffect::analyse(SourceRef input, IProgress& progress) {
   const double length = static_cast<double>(std::max<int64_t>(total, 1));
   for (int c = 0; c < ch; ++c) means_[static_cast<size_t>(c)] = static_cast<int64_t>(std::trunc(sums[static_cast<size_t>(c)] / length));
   progress.setProgress(0);  // the second pass shows its own progress
-  return 0;
+  return TaskResult::Done;
 }
 
 SourceRef DcOffsetEffect::build(SourceRef source) {

@@ -11,7 +11,7 @@ namespace tv {
 class DcOffsetEffect final : public RangeEffect {
  public:
   std::string name() const override { return "Correction de Décalage CC"; }
-  int analyse(SourceRef input, IProgress& progress) override;
+  TaskResult analyse(SourceRef input, IProgress& progress) override;
   SourceRef build(SourceRef source) override;
   const std::vector<int64_t>& means() const { return means_; }
 

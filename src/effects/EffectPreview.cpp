@@ -23,7 +23,7 @@ bool EffectPreview::start(const EffectArgs& current) {
   effect->setRange(0, length);
   SourceRef reader = openBlockReader(copy_);
   HeadlessProgress quiet;
-  if (effect->analyse(reader, quiet) != 0) return false;
+  if (effect->analyse(reader, quiet) != TaskResult::Done) return false;
   SourceRef stream = effect->build(reader);
   if (stream->status != kSourceReady) return false;
   stream->seek(0);

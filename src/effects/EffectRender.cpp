@@ -10,25 +10,25 @@
 
 namespace tv {
 
-int pumpRange(SourceRef filter, SinkRef writer, int32_t start, int32_t end, IProgress& progress) {
-  if (filter->status != kSourceReady || !writer->usable()) return 2;
-  if (writer->channels != filter->channels || writer->sampleRate != filter->sampleRate) return 2;
-  if (end <= start) return 0;  // an empty range writes nothing
+TaskResult pumpRange(SourceRef filter, SinkRef writer, int32_t start, int32_t end, IProgress& progress) {
+  if (filter->status != kSourceReady || !writer->usable()) return TaskResult::Failed;
+  if (writer->channels != filter->channels || writer->sampleRate != filter->sampleRate) return TaskResult::Failed;
+  if (end <= start) return TaskResult::Done;  // an empty range writes nothing
   filter->seek(start);
   const int64_t total = int64_t{end} - start;
   // One buffer per render, sized by the stream that fills it (not by the document's format).
   std::vector<int32_t> buffer(static_cast<size_t>(kFramesPerChunk) * filter->channels);
   int64_t done = 0;
   while (done < total) {
-    if (progress.pump()) return 1;
+    if (progress.pump()) return TaskResult::Cancelled;
     const int32_t n = static_cast<int32_t>(std::min<int64_t>(kFramesPerChunk, total - done));
     filter->read(buffer.data(), n);
     writer->write(buffer.data(), n);
-    if (writer->failed()) return 2;
+    if (writer->failed()) return TaskResult::Failed;
     done += n;
     progress.setProgress(static_cast<double>(done) / static_cast<double>(total));
   }
-  return 0;
+  return TaskResult::Done;
 }
 
 namespace {
@@ -40,10 +40,10 @@ bool convertSound(const Sound& sound, int channels, Sound& out, IProgress& progr
   if (reader->channels != channels) return false;
   Sound converted;
   SinkRef writer = openBlockWriter(converted, reader->sampleRate, channels);
-  int r = pumpRange(reader, writer, 0, soundLength(sound), progress);
-  if (!writer->finish() && r == 0) r = 2;
+  TaskResult r = pumpRange(reader, writer, 0, soundLength(sound), progress);
+  if (!writer->finish() && r == TaskResult::Done) r = TaskResult::Failed;
   writer.reset();
-  if (r != 0) return false;
+  if (r != TaskResult::Done) return false;
   out = std::move(converted);
   out.sampleRate = sound.sampleRate;
   out.channels = static_cast<uint8_t>(channels);
@@ -52,46 +52,46 @@ bool convertSound(const Sound& sound, int channels, Sound& out, IProgress& progr
 
 }  // namespace
 
-int renderSelection(Sound& sound, int32_t start, int32_t end, RangeEffect& effect, IProgress& progress) {
+TaskResult renderSelection(Sound& sound, int32_t start, int32_t end, RangeEffect& effect, IProgress& progress) {
   progress.setText(0, effect.name());
   progress.setText(1, effect.progressMessage());
   progress.setProgress(0);
   if (start < 0) start = 0;
   const int32_t length = soundLength(sound);
   if (end > length) end = length;
-  if (end <= start) return 0;  // nothing selected: nothing rendered, nothing changed
+  if (end <= start) return TaskResult::Done;  // nothing selected: nothing rendered, nothing changed
 
   effect.setRange(start, end);
-  int result = 0;
+  TaskResult result = TaskResult::Done;
   if (effect.applyToSound(sound, progress, &result)) return result;
 
   SourceRef reader = openBlockReader(sound);
   result = effect.analyse(reader, progress);
-  if (result != 0) return result;
+  if (result != TaskResult::Done) return result;
   SourceRef filter = effect.build(reader);
-  if (filter->status != kSourceReady) return 2;
+  if (filter->status != kSourceReady) return TaskResult::Failed;
   const Splice s = effect.splice(length);
-  if (!spliceFits(s, length)) return 2;
+  if (!spliceFits(s, length)) return TaskResult::Failed;
 
   Sound rendered;
   {
     SinkRef writer = openBlockWriter(rendered, filter->sampleRate, filter->channels);
     result = pumpRange(filter, writer, s.start, s.outEnd, progress);
-    if (!writer->finish() && result == 0) result = 2;
+    if (!writer->finish() && result == TaskResult::Done) result = TaskResult::Failed;
   }
   filter.reset();
   reader.reset();
-  if (result != 0) return result;  // `rendered` goes, and its block with it
+  if (result != TaskResult::Done) return result;  // `rendered` goes, and its block with it
 
   if (rendered.channels != sound.channels || rendered.sampleRate != sound.sampleRate) {
-    if (rendered.sampleRate != sound.sampleRate) return 2;
+    if (rendered.sampleRate != sound.sampleRate) return TaskResult::Failed;
     Sound converted;
-    if (!convertSound(sound, rendered.channels, converted, progress)) return 2;
-    if (!replaceRange(converted, s.start, s.inEnd, rendered)) return 2;
+    if (!convertSound(sound, rendered.channels, converted, progress)) return TaskResult::Failed;
+    if (!replaceRange(converted, s.start, s.inEnd, rendered)) return TaskResult::Failed;
     sound = std::move(converted);
-    return 0;
+    return TaskResult::Done;
   }
-  return replaceRange(sound, s.start, s.inEnd, rendered) ? 0 : 2;
+  return replaceRange(sound, s.start, s.inEnd, rendered) ? TaskResult::Done : TaskResult::Failed;
 }
 
 bool spliceFits(const Splice& s, int32_t length) {

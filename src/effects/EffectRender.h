@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "core/Progress.h"
+#include "core/TaskResult.h"
 #include "effects/RangeEffect.h"
 #include "store/SampleStream.h"
 #include "store/Sound.h"
@@ -12,17 +13,17 @@
 namespace tv {
 
 // Pumps frames [start, end) of `filter` into `writer` in chunks of at most 8192 frames with one
-// buffer sized for the filter's channels, pumping the progress before each chunk. Returns 0 done
-// (also for an empty range: nothing is written), 1 cancelled, 2 when a stream is unusable, the
-// writer's format differs from the filter's, or the writer failed.
-int pumpRange(SourceRef filter, SinkRef writer, int32_t start, int32_t end, IProgress& progress);
+// buffer sized for the filter's channels, pumping the progress before each chunk. Done also for
+// an empty range (nothing is written); Failed when a stream is unusable, the writer's format
+// differs from the filter's, or the writer failed.
+TaskResult pumpRange(SourceRef filter, SinkRef writer, int32_t start, int32_t end, IProgress& progress);
 
-// Applies `effect` to [start, end) of `sound`: 0 done (the sound changed), 1 cancelled, 2 failed
-// (in both cases the sound and the block files are as before). An empty or reversed range
-// renders nothing and returns 0. The progress shows effect.name() and its message. An effect
+// Applies `effect` to [start, end) of `sound`: when Done the sound changed; when Cancelled or
+// Failed the sound and the block files are as before. An empty or reversed range renders nothing
+// and is Done. The progress shows effect.name() and its message. An effect
 // whose stream has another channel count than the sound (mono in, stereo out) makes the whole
 // sound take that channel count in the same step.
-int renderSelection(Sound& sound, int32_t start, int32_t end, RangeEffect& effect, IProgress& progress);
+TaskResult renderSelection(Sound& sound, int32_t start, int32_t end, RangeEffect& effect, IProgress& progress);
 
 // Whether an effect's splice has its ends in order and replaces frames of a sound or file of
 // `length` frames only.

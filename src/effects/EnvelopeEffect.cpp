@@ -112,7 +112,7 @@ std::string EnvelopeEffect::name() const {
 
 std::string EnvelopeEffect::undoLabel() const { return kind_ == EnvelopeKind::Envelope ? "Enveloppe" : name(); }
 
-int EnvelopeEffect::analyse(SourceRef, IProgress&) { return points_.size() < 2 ? 2 : 0; }
+TaskResult EnvelopeEffect::analyse(SourceRef, IProgress&) { return points_.size() < 2 ? TaskResult::Failed : TaskResult::Done; }
 
 SourceRef EnvelopeEffect::build(SourceRef source) {
   return makeSource<EnvelopeFilter>(source, start_, std::max(0, end_ - start_), points_);

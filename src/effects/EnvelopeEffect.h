@@ -45,8 +45,8 @@ class EnvelopeEffect final : public RangeEffect {
 
   std::string name() const override;
   std::string undoLabel() const override;
-  // Fewer than two points: result 2, nothing done.
-  int analyse(SourceRef input, IProgress& progress) override;
+  // Fewer than two points: Failed, nothing done.
+  TaskResult analyse(SourceRef input, IProgress& progress) override;
   SourceRef build(SourceRef source) override;
   Splice splice(int32_t inputLength) const override;
   const EnvelopePoints& points() const { return points_; }

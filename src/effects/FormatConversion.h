@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/Progress.h"
+#include "core/TaskResult.h"
 #include "store/Sound.h"
 
 namespace tv {
@@ -10,9 +11,9 @@ namespace tv {
 constexpr const char* kConvertProgressText = "Converting rate or channels...";
 
 // Converts `sound` to `rate` and `channels` through the copy loop (resampler, channel converter,
-// limiter): 0 done (also when nothing had to change), 1 cancelled, 2 failed. The result is written
+// limiter): Done also when nothing had to change. The result is written
 // into new blocks and takes the sound's place only when complete: after a cancel or a failure the
 // sound and its blocks are as they were.
-int convertSoundFormat(Sound& sound, int32_t rate, int channels, IProgress& progress);
+TaskResult convertSoundFormat(Sound& sound, int32_t rate, int channels, IProgress& progress);
 
 }  // namespace tv

@@ -31,9 +31,9 @@ bool profileFits(const NoiseProfile& p, int32_t rate, int channels) {
   return p.valid() && p.fftSize == noiseFftSize(rate) && p.channels == channels;
 }
 
-int takeNoiseProfile(SourceRef source, int32_t start, int32_t end, int percentile, IProgress& progress, NoiseProfile& out) {
+TaskResult takeNoiseProfile(SourceRef source, int32_t start, int32_t end, int percentile, IProgress& progress, NoiseProfile& out) {
   const int32_t n = noiseFftSize(source->sampleRate);
-  if (n == 0 || source->status != kSourceReady) return 2;
+  if (n == 0 || source->status != kSourceReady) return TaskResult::Failed;
   const int ch = source->channels;
   const size_t half = static_cast<size_t>(n) / 2;
   Fft fft(static_cast<size_t>(n));
@@ -45,7 +45,7 @@ int takeNoiseProfile(SourceRef source, int32_t start, int32_t end, int percentil
   const int64_t total = std::max<int64_t>(0, int64_t{end} - start);
   int64_t frames = 0;
   for (int64_t done = 0; done + n <= total; done += n) {
-    if (progress.pump()) return 1;
+    if (progress.pump()) return TaskResult::Cancelled;
     source->read(frame.data(), n);
     for (int c = 0; c < ch; ++c) {
       for (size_t i = 0; i < static_cast<size_t>(n); ++i) re[i] = frame[i * ch + c] * fft.window()[i], im[i] = 0;
@@ -82,7 +82,7 @@ int takeNoiseProfile(SourceRef source, int32_t start, int32_t end, int percentil
       const int level = std::clamp(k + 1 - 128, -127, 127);
       out.magnitudes[static_cast<size_t>(c)][j] = std::pow(10.0, level / 20.0) * kReference;
     }
-  return 0;
+  return TaskResult::Done;
 }
 
 NoiseReductionFilter::NoiseReductionFilter(SourceRef wrapped, NoiseProfile profile)
@@ -188,17 +188,17 @@ void NoiseReductionFilter::seek(int32_t frame) {
   primed_ = false;
 }
 
-int NoiseReductionEffect::analyse(SourceRef input, IProgress& progress) {
+TaskResult NoiseReductionEffect::analyse(SourceRef input, IProgress& progress) {
   failure_.clear();
   if (fromSample_) {
     profile_ = sharedNoiseProfile();
     if (!profileFits(profile_, input->sampleRate, input->channels)) {
       failure_ = kNoiseProfileMismatch;
-      return 2;
+      return TaskResult::Failed;
     }
-    return 0;
+    return TaskResult::Done;
   }
-  const int r = takeNoiseProfile(input, start_, end_, threshold_, progress, profile_);
+  const TaskResult r = takeNoiseProfile(input, start_, end_, threshold_, progress, profile_);
   progress.setProgress(0);
   return r;
 }

@@ -39,8 +39,8 @@ constexpr int32_t kNoiseSampleMaxSeconds = 8;
 int32_t noiseFftSize(int32_t rate);
 
 // Reads frames [start, end) of `source` in frames of N (no overlap) and builds the profile at
-// `percentile` (0 … 100; 90 for a noise sample). 0 done, 1 cancelled, 2 failed (FFT size).
-int takeNoiseProfile(SourceRef source, int32_t start, int32_t end, int percentile, IProgress& progress, NoiseProfile& out);
+// `percentile` (0 … 100; 90 for a noise sample). Failed when the rate has no FFT size.
+TaskResult takeNoiseProfile(SourceRef source, int32_t start, int32_t end, int percentile, IProgress& progress, NoiseProfile& out);
 
 // Whether a profile can be applied to a source of this rate and channel count.
 bool profileFits(const NoiseProfile& profile, int32_t rate, int channels);
@@ -76,7 +76,7 @@ class NoiseReductionEffect final : public RangeEffect {
   NoiseReductionEffect(bool fromSample, int32_t threshold) : fromSample_(fromSample), threshold_(threshold) {}
   std::string name() const override { return "Réduction des Bruits"; }
   std::string undoLabel() const override { return "Réduction du Bruit"; }
-  int analyse(SourceRef input, IProgress& progress) override;
+  TaskResult analyse(SourceRef input, IProgress& progress) override;
   SourceRef build(SourceRef source) override;
   // The message to show when analyse() failed, empty otherwise.
   const std::string& failure() const { return failure_; }

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "core/Progress.h"
+#include "core/TaskResult.h"
 #include "effects/StreamEffect.h"
 #include "store/Sound.h"
 
@@ -40,14 +41,14 @@ class RangeEffect : public StreamEffect {
   // The progress dialog's message line.
   virtual std::string progressMessage() const { return "Veuillez patienter..."; }
 
-  // A first pass over the range of `input`: 0 done, 1 cancelled, 2 failed.
-  virtual int analyse(SourceRef input, IProgress& progress) { return 0; }
+  // A first pass over the range of `input`.
+  virtual TaskResult analyse(SourceRef input, IProgress& progress) { return TaskResult::Done; }
   // Which frames the rendered stream replaces, for an input of `inputLength` frames.
   virtual Splice splice(int32_t inputLength) const { return {start_, end_, end_}; }
 
   // Editor path for effects that change segment gains instead of rendering: true when handled,
   // with the result in *result.
-  virtual bool applyToSound(Sound& sound, IProgress& progress, int* result) { return false; }
+  virtual bool applyToSound(Sound& sound, IProgress& progress, TaskResult* result) { return false; }
 
  protected:
   int32_t start_ = 0, end_ = 0;

@@ -92,10 +92,10 @@ void setComponentLocator(IComponentLocator* locator) {
   g_locator = locator;
 }
 
-int EnsureComponent(const std::string& name, std::string* path, std::string* error) {
+TaskResult EnsureComponent(const std::string& name, std::string* path, std::string* error) {
   if (auto found = FindComponent(name)) {
     if (path) *path = *found;
-    return 0;
+    return TaskResult::Done;
   }
   const ComponentInfo* info = infoOf(name);
   IComponentLocator* locator;
@@ -107,21 +107,21 @@ int EnsureComponent(const std::string& name, std::string* path, std::string* err
     if (error)
       *error = missingSentence(name, info) + (info && info->library ? " Installez-la" : " Installez-le") +
                ", puis indiquez son emplacement.";
-    return 2;
+    return TaskResult::Failed;
   }
   const std::string question = missingSentence(name, info) + "\n\nVoulez-vous indiquer où " +
                                (info && info->library ? "elle" : "il") + " se trouve ?";
   std::optional<std::string> chosen = locator->locate(name, question);
-  if (!chosen || chosen->empty()) return 1;
+  if (!chosen || chosen->empty()) return TaskResult::Cancelled;
   if (!fileExists(*chosen)) {
     if (error) *error = "Le fichier « " + *chosen + " » est introuvable.";
-    return 2;
+    return TaskResult::Failed;
   }
   // Kept for the next time, under the component's own key (a refusal of the store only means the
   // user is asked again later).
   settingsStore().setValue(SettingsRoot::User, componentKeyPath(name), "Path", *chosen);
   if (path) *path = *chosen;
-  return 0;
+  return TaskResult::Done;
 }
 
 }  // namespace tv

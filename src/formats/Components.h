@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/Progress.h"
+#include "core/TaskResult.h"
 
 namespace tv {
 
@@ -26,8 +27,8 @@ class IComponentLocator {
 };
 void setComponentLocator(IComponentLocator* locator);  // the editor installs its dialog; null: none
 
-// 0 when the component's path is known (found, or located and stored now), 1 when the user
-// declined to locate it, 2 when it cannot be had (*error names the program needed).
-int EnsureComponent(const std::string& name, std::string* path, std::string* error);
+// Done when the component's path is known (found, or located and stored now), Cancelled when the
+// user declined to locate it, Failed when it cannot be had (*error names the program needed).
+TaskResult EnsureComponent(const std::string& name, std::string* path, std::string* error);
 
 }  // namespace tv

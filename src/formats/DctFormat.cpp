@@ -112,25 +112,25 @@ DctLayout parseDctLayout(File& file) {
   return layout;
 }
 
-int ExtractDct(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error) {
+TaskResult ExtractDct(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error) {
   progress.setText(0, "Loading DCT file");
   progress.setText(1, src);
   File in;
   if (!in.open(src, File::Mode::Read)) {
     if (error) *error = "Cannot open the file \"" + src + "\". Check it exists and you have read access.";
-    return 2;
+    return TaskResult::Failed;
   }
   progress.setProgress(0.03);
   const DctLayout layout = parseDctLayout(in);
   if (!layout.valid) {
     if (error) *error = layout.message;
-    return 2;
+    return TaskResult::Failed;
   }
   progress.setProgress(0.06);
   File out;
   if (!in.seek(layout.audioOffset) || !out.open(tmp, File::Mode::CreateAlways)) {
     if (error) *error = "Impossible de créer le fichier temporaire \"" + tmp + "\".";
-    return 2;
+    return TaskResult::Failed;
   }
   std::vector<uint8_t> block(kDctCopyBlock);
   const double step = static_cast<double>(kDctCopyBlock) / static_cast<double>(std::max<int64_t>(layout.audioSize, 1));
@@ -142,22 +142,22 @@ int ExtractDct(const std::string& src, const std::string& tmp, IProgress& progre
     const size_t got = in.read(block.data(), want);
     if (got > 0 && !out.write(block.data(), got)) {
       if (error) *error = "Erreur pendant l'écriture du fichier temporaire \"" + tmp + "\" : le disque est peut-être plein.";
-      return 2;
+      return TaskResult::Failed;
     }
     if (got < want) {
       if (error) *error = kDctCorrupt;  // the file shrank under us, or could not be read
-      return 2;
+      return TaskResult::Failed;
     }
     left -= static_cast<int64_t>(got);
     fraction = std::min(1.0, fraction + step);
     progress.setProgress(fraction);
-    if (progress.pump()) return 1;
+    if (progress.pump()) return TaskResult::Cancelled;
   }
   if (!out.close()) {
     if (error) *error = "Erreur pendant l'écriture du fichier temporaire \"" + tmp + "\" : le disque est peut-être plein.";
-    return 2;
+    return TaskResult::Failed;
   }
-  return 0;
+  return TaskResult::Done;
 }
 
 }  // namespace tv

@@ -12,6 +12,7 @@
 
 #include "core/File.h"
 #include "core/Progress.h"
+#include "core/TaskResult.h"
 
 namespace tv {
 
@@ -27,8 +28,7 @@ struct DctLayout {
 DctLayout parseDctLayout(File& file);
 
 // Copies the embedded WAV of `src` into `tmp` in blocks of 32768 bytes with progress and Cancel.
-// 0 done, 1 cancelled (the partial temporary file is left for a later load to reuse), 2 failed
-// with *error set.
-int ExtractDct(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error);
+// Cancelled leaves the partial temporary file for a later load to reuse; Failed sets *error.
+TaskResult ExtractDct(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error);
 
 }  // namespace tv

@@ -83,29 +83,29 @@ int64_t outputSize(const std::string& path) {
   return f.isOpen() ? f.size() : -1;
 }
 
-// 0 when the program ended well and left output, else 2 with the message.
-int judgeEnd(const ChildProcess& child, const std::string& commandLine, const std::string& output,
+// Done when the program ended well and left output, else Failed with the message.
+TaskResult judgeEnd(const ChildProcess& child, const std::string& commandLine, const std::string& output,
              std::string* error) {
   if (child.exitCode() != 0) {
     if (error)
       *error = "Le programme " + quotedName(commandLine) + " a échoué (code de sortie " +
                std::to_string(child.exitCode()) + ").";
-    return 2;
+    return TaskResult::Failed;
   }
   if (outputSize(output) <= 0) {
     if (error)
       *error = "Le programme " + quotedName(commandLine) + " n'a rien produit : le fichier « " + output +
                " » est absent ou vide.";
-    return 2;
+    return TaskResult::Failed;
   }
-  return 0;
+  return TaskResult::Done;
 }
 
-int runProgram(const std::string& commandLine, const std::string& output, IProgress& progress, std::string* error,
+TaskResult runProgram(const std::string& commandLine, const std::string& output, IProgress& progress, std::string* error,
                const ProgramBudget& budget, bool showProgress) {
   const Clock::time_point start = Clock::now();
   std::unique_ptr<ChildProcess> child = startProcess(commandLine, ProcessOptions{}, error);
-  if (!child) return 2;
+  if (!child) return TaskResult::Failed;
   // The bar creeps towards the end without reaching it: 1 − 0.97 · 0.99^slices.
   double remaining = 0.97;
   if (showProgress) progress.setProgress(1 - remaining);
@@ -116,12 +116,12 @@ int runProgram(const std::string& commandLine, const std::string& output, IProgr
   });
   if (end == WaitEnd::Cancelled) {
     endChild(*child);
-    return 1;
+    return TaskResult::Cancelled;
   }
   if (end == WaitEnd::TimedOut) {
     endChild(*child);
     if (error) *error = timeoutMessage(commandLine, budget.totalMs);
-    return 2;
+    return TaskResult::Failed;
   }
   return judgeEnd(*child, commandLine, output, error);
 }
@@ -186,7 +186,7 @@ class EncoderPipeSink final : public SampleSink {
       fail(timeoutMessage(commandLine_, budget_.totalMs));
     } else {
       std::string why;
-      if (judgeEnd(*child_, commandLine_, output_, &why) != 0) fail(why);
+      if (judgeEnd(*child_, commandLine_, output_, &why) != TaskResult::Done) fail(why);
     }
     return !failed_;
   }
@@ -248,12 +248,12 @@ class EncoderPipeSink final : public SampleSink {
 
 }  // namespace
 
-int RunDecoderProgram(const std::string& commandLine, const std::string& output, IProgress& progress,
+TaskResult RunDecoderProgram(const std::string& commandLine, const std::string& output, IProgress& progress,
                       std::string* error, const ProgramBudget& budget) {
   return runProgram(commandLine, output, progress, error, budget, true);
 }
 
-int RunCodecProgram(const std::string& commandLine, const std::string& output, IProgress& progress,
+TaskResult RunCodecProgram(const std::string& commandLine, const std::string& output, IProgress& progress,
                     std::string* error, const ProgramBudget& budget) {
   return runProgram(commandLine, output, progress, error, budget, false);
 }

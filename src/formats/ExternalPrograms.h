@@ -1,13 +1,14 @@
 // Running the codec programs: a decoder that writes a file, the AMR programs that take a file and
 // write one, and the encoders fed 16-bit PCM through a pipe. Every run waits for the program to
 // end while the progress dialog stays live, checks its exit code and its output, and ends the
-// child when the user cancels or the time budget runs out. Results: 0 done, 1 cancelled, 2 failed
-// (with *error set to the French message to show).
+// child when the user cancels or the time budget runs out. On Failed, *error holds the French
+// message to show.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "core/Progress.h"
+#include "core/TaskResult.h"
 #include "store/SampleStream.h"
 
 namespace tv {
@@ -21,10 +22,10 @@ constexpr ProgramBudget kCodecBudget{360000, 500};
 
 // Runs a decoder command line and waits for it with the progress bar moving as 1 − 0.97·0.99^k.
 // Success needs exit code 0 and a non-empty `output` file.
-int RunDecoderProgram(const std::string& commandLine, const std::string& output, IProgress& progress,
+TaskResult RunDecoderProgram(const std::string& commandLine, const std::string& output, IProgress& progress,
                       std::string* error, const ProgramBudget& budget = kDecoderBudget);
 // Runs `amrdec`/`amrenc` (or any program writing `output`) within the codec budget.
-int RunCodecProgram(const std::string& commandLine, const std::string& output, IProgress& progress,
+TaskResult RunCodecProgram(const std::string& commandLine, const std::string& output, IProgress& progress,
                     std::string* error, const ProgramBudget& budget = kCodecBudget);
 
 // A sink that converts what it is given to 16-bit little-endian PCM and writes it into the

@@ -96,7 +96,7 @@ class Dispatch {
     if (!services_.realAudio) services_.realAudio = system.realAudio;
   }
 
-  int run() {
+  TaskResult run() {
     const LoadRow& row = loadRowFor(req_.path);
     switch (row.way) {
       case LoadWay::Wav:
@@ -112,17 +112,17 @@ class Dispatch {
   }
 
  private:
-  int fail(std::string message) {
+  TaskResult fail(std::string message) {
     req_.error = std::move(message);
-    return 2;
+    return TaskResult::Failed;
   }
 
-  int accept(SourceRef source) {
+  TaskResult accept(SourceRef source) {
     req_.source = std::move(source);
-    return 0;
+    return TaskResult::Done;
   }
 
-  int builtIn(LoadWay way) {
+  TaskResult builtIn(LoadWay way) {
     const std::string& path = req_.path;
     SourceRef s = openBuiltInReader(way, path, RawSettings{});
     const SourceStatus status = s->status;
@@ -139,7 +139,7 @@ class Dispatch {
     }
   }
 
-  int raw(LoadWay way) {
+  TaskResult raw(LoadWay way) {
     const bool vox = way == LoadWay::Vox;
     const std::string section = vox ? kVoxAudioSection : kRawAudioSection;
     RawSettings settings = vox ? LoadVoxSettings(settingsStore()) : LoadRawAudioSettings(settingsStore());
@@ -148,7 +148,7 @@ class Dispatch {
     if (req_.interactive) {
       req_.interactive = false;
       IRawFormatAsker* asker = req_.rawFormatAsker ? req_.rawFormatAsker : installedAsker();
-      if (asker && !asker->ask(settings, section)) return 1;
+      if (asker && !asker->ask(settings, section)) return TaskResult::Cancelled;
     }
     SourceRef s = openBuiltInReader(way, req_.path, settings);
     if (s->status != kSourceReady) return fail(checkExistsMessage(req_.path));
@@ -157,15 +157,15 @@ class Dispatch {
 
   // Runs decoder program `component` on the source, writing `output`: within the codec budget
   // (amrdec) or the decoders' one.
-  int runProgram(const std::string& component, const std::string& output, bool codecBudget, std::string* error) {
+  TaskResult runProgram(const std::string& component, const std::string& output, bool codecBudget, std::string* error) {
     std::string programPath;
-    const int found = services_.ensureComponent(component, &programPath, error);
-    if (found != 0) return found;
+    const TaskResult found = services_.ensureComponent(component, &programPath, error);
+    if (found != TaskResult::Done) return found;
     const auto line = decoderCommandLine(component, programPath, req_.path, output);
     if (!line) {
       *error = "Impossible de passer le chemin " + quoted(req_.path) + " au programme \"" + component +
                "\" : il contient un guillemet.";
-      return 2;
+      return TaskResult::Failed;
     }
     return codecBudget ? services_.runCodec(*line, output, progress_, error)
                        : services_.runDecoder(*line, output, progress_, error);
@@ -173,7 +173,7 @@ class Dispatch {
 
   std::string tempFolder() const { return req_.tempFolder.empty() ? systemTempFolder() : req_.tempFolder; }
 
-  int amr(const LoadRow& row) {
+  TaskResult amr(const LoadRow& row) {
     progress_.setTitle(row.caption);
     progress_.setText(0, row.caption);
     progress_.setText(1, fileNameOf(req_.path));
@@ -182,10 +182,10 @@ class Dispatch {
     if (!output) return fail("Le chemin du dossier temporaire \"" + tempFolder() + "\" est trop long.");
     removeFile(*output);  // what an earlier load left must not pass for this one's output
     std::string error;
-    const int r = runProgram(row.component, *output, true, &error);
-    if (r != 0) {
+    const TaskResult r = runProgram(row.component, *output, true, &error);
+    if (r != TaskResult::Done) {
       removeFile(*output);
-      if (r == 2) req_.error = error;
+      if (r == TaskResult::Failed) req_.error = error;
       return r;
     }
     // What amrdec writes: 16-bit little-endian mono at 8000 Hz. The next raw load starts from it.
@@ -200,7 +200,7 @@ class Dispatch {
     return accept(std::move(s));
   }
 
-  int decodeStep(const LoadRow& row, const std::string& tmp, std::string* error) {
+  TaskResult decodeStep(const LoadRow& row, const std::string& tmp, std::string* error) {
     const std::string& src = req_.path;
     auto lines = [&](const char* first, const std::string& second) {
       progress_.setText(0, first);
@@ -218,15 +218,15 @@ class Dispatch {
     }
   }
 
-  int decodeToTempWav(const LoadRow& row) {
+  TaskResult decodeToTempWav(const LoadRow& row) {
     progress_.setTitle(row.caption);
     ITempFiles& files = systemTempFiles();
     TempWavChoice temp = chooseTempWav(tempFolder(), files);
-    if (temp.result != 0) return fail(temp.error);
+    if (!temp.chosen) return fail(temp.error);
     std::string error;
-    const int r = decodeStep(row, temp.path, &error);
-    if (r == 1) return 1;
-    if (r != 0) {
+    const TaskResult r = decodeStep(row, temp.path, &error);
+    if (r == TaskResult::Cancelled) return TaskResult::Cancelled;
+    if (r != TaskResult::Done) {
       if (row.way == LoadWay::DirectShow) return fail(directShowMessage(req_.path, error));
       return fail(error.empty() ? cannotOpenMessage(req_.path) : error);
     }
@@ -282,10 +282,10 @@ const LoadServices& systemLoadServices() {
   return services;
 }
 
-int openFileSource(LoadRequest& request) {
+TaskResult openFileSource(LoadRequest& request) {
   request.error.clear();
-  const int result = Dispatch(request).run();
-  if (result == 2) {
+  const TaskResult result = Dispatch(request).run();
+  if (result == TaskResult::Failed) {
     if (request.error.empty()) request.error = cannotOpenMessage(request.path);
     request.interactive = false;  // a message has been given: the request asks nothing more
   }

@@ -3,13 +3,14 @@
 // program itself; the others are first decoded into a temporary WAV ("Temp<n>.wav", TempWav.h) by
 // a codec program (oggdec, flacdec, aacdec, shndec, actdec), by extracting the WAV a DCT dictation
 // holds, or by a system decoder (SystemDecoders.h); AMR goes through `amrdec` to a raw file.
-// Results: 0 done (the request's source is usable), 1 cancelled, 2 failed (request.error says why).
+// On Done the request's source is usable; on Failed request.error says why.
 #pragma once
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "core/Progress.h"
+#include "core/TaskResult.h"
 #include "formats/AudioFile.h"
 #include "formats/FormatTable.h"
 #include "formats/RawFormat.h"
@@ -37,22 +38,22 @@ void setRawFormatAsker(IRawFormatAsker* asker);
 // What the dispatcher calls outside itself: components, codec programs, system decoders.
 // Tests put fakes in; systemLoadServices() holds the real ones.
 struct LoadServices {
-  std::function<int(const std::string& name, std::string* path, std::string* error)> ensureComponent;
-  std::function<int(const std::string& commandLine, const std::string& output, IProgress&, std::string* error)>
+  std::function<TaskResult(const std::string& name, std::string* path, std::string* error)> ensureComponent;
+  std::function<TaskResult(const std::string& commandLine, const std::string& output, IProgress&, std::string* error)>
       runDecoder, runCodec;
-  std::function<int(const std::string& src, const std::string& tmp, IProgress&, std::string* error)> directShow, dss,
+  std::function<TaskResult(const std::string& src, const std::string& tmp, IProgress&, std::string* error)> directShow, dss,
       sri, realAudio;
 };
 const LoadServices& systemLoadServices();
 
 struct LoadRequest {
   std::string path;
-  SourceRef source;  // a SilenceSource on entry; the new source on result 0
+  SourceRef source;  // a SilenceSource on entry; the new source when Done
   // Set by an interactive caller (the editor). While set, a raw load shows the raw-format dialog;
   // the dispatcher clears it when it shows that dialog or gives a failure of its own, so one
   // request asks at most once. While clear, the stored raw settings are used.
   bool interactive = false;
-  std::string error;  // the message of a result 2, in every case (the caller shows it)
+  std::string error;  // the message of a failure, in every case (the caller shows it)
   IProgress* progress = nullptr;              // null: nothing shown, no Cancel
   IRawFormatAsker* rawFormatAsker = nullptr;  // null: the installed one
   // Headerless input: codec, rate and channels put over the stored raw settings (the command line).
@@ -61,7 +62,7 @@ struct LoadRequest {
   const LoadServices* services = nullptr;  // null: systemLoadServices()
 };
 
-int openFileSource(LoadRequest& request);
+TaskResult openFileSource(LoadRequest& request);
 
 // Messages, with the path in place of %s.
 std::string cannotOpenMessage(const std::string& path);    // "Cannot open the file "%s"."

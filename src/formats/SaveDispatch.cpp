@@ -128,7 +128,7 @@ std::string targetProblem(ReplacementStatus status, const std::string& target) {
   return replacementMessage(status, target);
 }
 
-int failWith(std::string* error, const std::string& message, int result = 2) {
+TaskResult failWith(std::string* error, const std::string& message, TaskResult result = TaskResult::Failed) {
   if (error) *error = message;
   return result;
 }
@@ -179,9 +179,9 @@ bool CanSaveFormat(const std::string& extension, std::string* error, bool* decli
     return false;
   }
   std::string path, why;
-  const int r = tools.ensureComponent(component, &path, &why);
-  if (r == 0) return true;
-  if (declined) *declined = r == 1;
+  const TaskResult r = tools.ensureComponent(component, &path, &why);
+  if (r == TaskResult::Done) return true;
+  if (declined) *declined = r == TaskResult::Cancelled;
   if (error) *error = why;
   return false;
 }
@@ -220,7 +220,7 @@ void setPlaylistTextWriter(PlaylistTextWriter writer) {
   g_playlistWriter = std::move(writer);
 }
 
-int saveAmr(SourceRef source, const std::string& output, IProgress& progress, std::string* error,
+TaskResult saveAmr(SourceRef source, const std::string& output, IProgress& progress, std::string* error,
             const SaveTools& tools, const std::string& tempFolder) {
   // The WAV the encoder reads: named after the target, in the temporary folder, under a name of its
   // own (two saves of the same name never share it), removed in every case.
@@ -234,9 +234,9 @@ int saveAmr(SourceRef source, const std::string& output, IProgress& progress, st
   {
     SinkRef sink = CreateWavSink(WavFormat::pcm(8000, 1, 16), wavPath);
     if (!sink->usable()) return failWith(error, cannotCreateMessage(wavPath));
-    int r = pumpStream("Prétraîtement du fichier...", source, sink, progress);
-    if (r == kPumpDone && !sink->finish()) r = kPumpFailed;
-    if (r != kPumpDone) return failWith(error, cannotCreateMessage(wavPath), r);
+    TaskResult r = pumpStream("Prétraîtement du fichier...", source, sink, progress);
+    if (r == TaskResult::Done && !sink->finish()) r = TaskResult::Failed;
+    if (r != TaskResult::Done) return failWith(error, cannotCreateMessage(wavPath), r);
   }
   {
     SourceRef check = OpenWavSource(wavPath);
@@ -244,18 +244,18 @@ int saveAmr(SourceRef source, const std::string& output, IProgress& progress, st
       return failWith(error, cannotCreateMessage(wavPath));
   }
   std::string program, why;
-  if (const int r = tools.ensureComponent("amrenc", &program, &why); r != 0)
-    return failWith(error, r == 2 ? why : std::string(), r);
+  if (const TaskResult r = tools.ensureComponent("amrenc", &program, &why); r != TaskResult::Done)
+    return failWith(error, r == TaskResult::Failed ? why : std::string(), r);
   const std::string line = buildAmrCommand(LoadAmrSettings(settingsStore()), program, wavPath, output);
-  const int r = tools.runCodecProgram(line, output, progress, &why);
-  if (r != 0) {
+  const TaskResult r = tools.runCodecProgram(line, output, progress, &why);
+  if (r != TaskResult::Done) {
     removeFile(output);
     return failWith(error, cannotCreateMessage(wavPath) + (why.empty() ? "" : "\n\n" + why), r);
   }
-  return 0;
+  return TaskResult::Done;
 }
 
-int SaveAudioFile(const SaveRequest& request, IProgress& progress, std::string* error) {
+TaskResult SaveAudioFile(const SaveRequest& request, IProgress& progress, std::string* error) {
   const SaveTools& tools = request.tools ? *request.tools : SaveTools::system();
   const std::string& target = request.target;
   const std::string ext = lowerExtension(target);
@@ -264,14 +264,14 @@ int SaveAudioFile(const SaveRequest& request, IProgress& progress, std::string* 
   bool declined = false;
   std::string why;
   const bool canSave = ext == ".amr" || CanSaveFormat(ext, &why, &declined, tools);
-  if (declined) return 1;  // the user chose not to locate the encoder
-  if (canSave && request.showOptions && !request.showOptions()) return 2;
+  if (declined) return TaskResult::Cancelled;  // the user chose not to locate the encoder
+  if (canSave && request.showOptions && !request.showOptions()) return TaskResult::Failed;
 
   Replacement output;
   if (const ReplacementStatus begun = output.begin(target); begun != ReplacementStatus::Ready)
     return failWith(error, cannotCreateMessage(target) + "\n\n" + targetProblem(begun, target));
 
-  int result;
+  TaskResult result;
   if (ext == ".amr") {
     result = saveAmr(request.source, output.temporaryPath(), progress, error, tools);
   } else {
@@ -282,21 +282,21 @@ int SaveAudioFile(const SaveRequest& request, IProgress& progress, std::string* 
       return failWith(error, cannotCreateMessage(target) + (why.empty() ? "" : "\n\n" + why));
     result = pumpStream("Enregistrement du fichier...", request.source, sink, progress);
     // The file is complete (header rewritten, encoder ended and checked) only once finished.
-    if (result == kPumpDone && !sink->finish()) result = kPumpFailed;
+    if (result == TaskResult::Done && !sink->finish()) result = TaskResult::Failed;
     // An encoder ended because the user cancelled while its pipe was full fails the sink: that is
     // a cancel, not an error. Any other encoder failure says what the program did.
-    if (result == kPumpFailed && EncoderSinkCancelled(*sink)) result = kPumpCancelled;
-    if (result == kPumpFailed) {
+    if (result == TaskResult::Failed && EncoderSinkCancelled(*sink)) result = TaskResult::Cancelled;
+    if (result == TaskResult::Failed) {
       const std::string encoder = EncoderSinkMessage(*sink);
       failWith(error, cannotCreateMessage(target) + (encoder.empty() ? "" : "\n\n" + encoder));
     }
   }
-  if (result != 0) return result;  // `output` removes the temporary: the target is untouched
+  if (result != TaskResult::Done) return result;  // `output` removes the temporary: the target is untouched
   if (!output.commit())
     return failWith(error, cannotCreateMessage(target) + "\n\n" +
                                "Le fichier est peut-être protégé en écriture ou utilisé par un autre programme ; le "
                                "fichier existant n'a pas été modifié.");
-  return 0;
+  return TaskResult::Done;
 }
 
 }  // namespace tv

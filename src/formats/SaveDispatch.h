@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/Progress.h"
+#include "core/TaskResult.h"
 #include "formats/TempWav.h"
 #include "settings/Settings.h"
 #include "store/SampleStream.h"
@@ -24,8 +25,8 @@ std::string cannotCreateMessage(const std::string& path);
 // ones (Components.h, ExternalPrograms.h); tests put fakes in.
 struct SaveTools {
   std::function<std::optional<std::string>(const std::string& name)> findComponent;
-  std::function<int(const std::string& name, std::string* path, std::string* error)> ensureComponent;
-  std::function<int(const std::string& line, const std::string& output, IProgress& progress, std::string* error)>
+  std::function<TaskResult(const std::string& name, std::string* path, std::string* error)> ensureComponent;
+  std::function<TaskResult(const std::string& line, const std::string& output, IProgress& progress, std::string* error)>
       runCodecProgram;
   std::function<SinkRef(int32_t rate, int channels, const std::string& line, const std::string& output,
                         IProgress* progress)>
@@ -82,13 +83,13 @@ struct SaveRequest {
 // command-line tool) calls this and keeps the result, as if the dialog had been confirmed.
 void presetSaveOptions(const std::string& extension, int32_t rate, int channels, ISettings& settings);
 
-// 0 done, 1 cancelled, 2 failed (*error then holds the message to show).
-int SaveAudioFile(const SaveRequest& request, IProgress& progress, std::string* error);
+// On Failed, *error holds the message to show.
+TaskResult SaveAudioFile(const SaveRequest& request, IProgress& progress, std::string* error);
 
 // The AMR save in its parts: the temporary WAV's path for a target ("<name>.wav" in the temporary
 // folder, made unique and created exclusively by the caller's Replacement) and the whole sequence,
 // writing `output` (the target's temporary).
-int saveAmr(SourceRef source, const std::string& output, IProgress& progress, std::string* error,
+TaskResult saveAmr(SourceRef source, const std::string& output, IProgress& progress, std::string* error,
             const SaveTools& tools, const std::string& tempFolder = systemTempFolder());
 
 }  // namespace tv

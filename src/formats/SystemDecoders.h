@@ -4,20 +4,21 @@
 // `tmp` (a temporary WAV chosen and locked by the load dispatcher) while `progress` shows its
 // captions and offers Cancel.
 //
-// Results: 0 done, 1 cancelled, 2 failed. On 2, *error holds the step's own message when it has one
-// (for instance "Unable to open DSS file. ..."); DecodeWithDirectShow leaves it empty on an ordinary
-// failure, and the dispatcher then gives the message for the file's extension. Natively none of
-// them exists: they return 2 with a message saying the format needs Windows.
+// On Failed, *error holds the step's own message when it has one (for instance "Unable to open DSS
+// file. ..."); DecodeWithDirectShow leaves it empty on an ordinary failure, and the dispatcher then
+// gives the message for the file's extension. Natively none of them exists: they fail with a
+// message saying the format needs Windows.
 #pragma once
 #include <string>
 
 #include "core/Progress.h"
+#include "core/TaskResult.h"
 
 namespace tv {
 
-int DecodeWithDirectShow(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error);
-int DecodeDss(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error);
-int DecodeSri(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error);
-int DecodeRealAudio(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error);
+TaskResult DecodeWithDirectShow(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error);
+TaskResult DecodeDss(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error);
+TaskResult DecodeSri(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error);
+TaskResult DecodeRealAudio(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error);
 
 }  // namespace tv

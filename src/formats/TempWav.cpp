@@ -27,7 +27,7 @@ TempWavChoice chooseTempWav(const std::string& folder, ITempFiles& files, int ma
     if (files.exists(*wav)) {
       if (files.probeExclusive(*wav) == TempOpen::InUse || !files.remove(*wav)) continue;
     }
-    choice.result = 0;
+    choice.chosen = true;
     choice.number = n;
     choice.path = *wav;
     choice.lock = std::move(lock);

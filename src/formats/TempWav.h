@@ -42,7 +42,7 @@ std::string systemTempFolder();
 constexpr int kMaxTempWavNumber = 1000;
 
 struct TempWavChoice {
-  int result = 2;  // 0 chosen, 2 none (error says why)
+  bool chosen = false;  // false: none (error says why)
   int number = 0;
   std::string path;                       // "<folder>/Temp<n>.wav"
   std::unique_ptr<TempFileHandle> lock;   // "<folder>/Temp<n>.lck", held until the load ends

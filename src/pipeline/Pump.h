@@ -4,23 +4,22 @@
 #include <string>
 
 #include "core/Progress.h"
+#include "core/TaskResult.h"
 #include "store/SampleStream.h"
 #include "store/Sound.h"
 
 namespace tv {
 
-enum PumpResult : int { kPumpDone = 0, kPumpCancelled = 1, kPumpFailed = 2 };
-
 // Moves the whole of `source` (from its position to its length) into `sink` in chunks of 8192
 // frames, adapted to the sink's rate and channels and, when the source may leave the range the
-// sink's format holds, limited to it. Returns 0 done, 1 cancelled (the progress reported a cancel),
-// 2 failed: an unusable stream, a read that failed part-way, a format that cannot be adapted, or a
+// sink's format holds, limited to it. Cancelled when the progress reported a cancel; Failed for
+// an unusable stream, a read that failed part-way, a format that cannot be adapted, or a
 // sink that reported a write failure.
-int pumpStream(const std::string& title, SourceRef source, SinkRef sink, IProgress& progress);
+TaskResult pumpStream(const std::string& title, SourceRef source, SinkRef sink, IProgress& progress);
 
 // Pumps `source` into a new block that becomes `target` (in every case: after a cancel or failure
-// it holds whatever was written, so callers use a temporary and keep it only on 0).
-int pumpIntoSound(const std::string& title, Sound& target, SourceRef source, IProgress& progress);
+// it holds whatever was written, so callers use a temporary and keep it only when Done).
+TaskResult pumpIntoSound(const std::string& title, Sound& target, SourceRef source, IProgress& progress);
 
 // Wraps the source so it delivers the given rate and channel count: fewer channels first, then the
 // rate, then more channels, so resampling handles as few channels as possible.

@@ -133,7 +133,7 @@ TEST(SpectrogramCompute, TonesAppearInTheirFrames) {
     const SpectrogramPlan plan = planSpectrogram(44100, 0, 88200);
     HeadlessProgress progress;
     Spectrogram data;
-    ASSERT_EQ(computeSpectrogram(source, plan, progress, data), AnalysisResult::Done);
+    ASSERT_EQ(computeSpectrogram(source, plan, progress, data), TaskResult::Done);
     ASSERT_EQ(data.magnitudes.size(), static_cast<size_t>(plan.frames * plan.bins));
     EXPECT_EQ(progress.fraction, 1.0);
     EXPECT_EQ(progress.pumps, plan.frames);
@@ -161,7 +161,7 @@ TEST(SpectrogramCompute, CancelAndFailure) {
     progress.cancelWhen = [](int pumps) { return pumps == 3; };
     Spectrogram data;
     data.magnitudes.assign(10, 1);  // whatever was there goes
-    EXPECT_EQ(computeSpectrogram(source, plan, progress, data), AnalysisResult::Cancelled);
+    EXPECT_EQ(computeSpectrogram(source, plan, progress, data), TaskResult::Cancelled);
     EXPECT_TRUE(data.empty());
     EXPECT_DOUBLE_EQ(progress.fraction, 1.0 / plan.frames);
   }
@@ -170,7 +170,7 @@ TEST(SpectrogramCompute, CancelAndFailure) {
     source.status = kSourceReadError;
     HeadlessProgress progress;
     Spectrogram data;
-    EXPECT_EQ(computeSpectrogram(source, plan, progress, data), AnalysisResult::Failed);
+    EXPECT_EQ(computeSpectrogram(source, plan, progress, data), TaskResult::Failed);
     EXPECT_TRUE(data.empty());
   }
 }
@@ -182,7 +182,7 @@ TEST(SpectrogramCompute, DrawingNeverTransformsAgain) {
   HeadlessProgress progress;
   Spectrogram data;
   const uint64_t before = analysisTransforms();
-  ASSERT_EQ(computeSpectrogram(source, plan, progress, data), AnalysisResult::Done);
+  ASSERT_EQ(computeSpectrogram(source, plan, progress, data), TaskResult::Done);
   const uint64_t computed = analysisTransforms();
   EXPECT_EQ(computed - before, static_cast<uint64_t>(plan.frames * 2));
   for (int slider : {0, 25, 100})

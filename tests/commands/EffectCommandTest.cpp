@@ -143,7 +143,7 @@ TEST_F(CommandTest, TheNoiseSampleAndTheManualClickRepairRunWithoutADialog) {
   HeadlessProgress p;
   ASSERT_EQ(takeNoiseProfile(makeSource<tvtest::VectorSource>(rate, 1, noise(rate, 1, 11, 3000)), 0, rate, 90, p,
                              sharedNoiseProfile()),
-            0);
+            TaskResult::Done);
   host.store.writeUserInt("StoredValues", "SSNoiseThreshold", 80);
   const struct {
     int32_t command;
@@ -170,7 +170,7 @@ TEST_F(CommandTest, TheNoiseSampleAndTheManualClickRepairRunWithoutADialog) {
 
     const std::unique_ptr<RangeEffect> expected = c.expected();
     Sound reference = soundFrom(rate, 1, in);
-    ASSERT_EQ(renderSelection(reference, c.start, c.end, *expected, p), 0);
+    ASSERT_EQ(renderSelection(reference, c.start, c.end, *expected, p), TaskResult::Done);
     EXPECT_NE(samplesOf(reference), in) << c.command;
     EXPECT_EQ(samplesOf(host.doc->sound), samplesOf(reference)) << c.command;
     EXPECT_EQ(host.doc->undoSlots[host.doc->undoIndex].label, expected->undoLabel()) << c.command;

@@ -40,7 +40,7 @@ class FakeEffectHost : public tv::IEffectHost {
     if (dialogEdit) dialogEdit(args);
     return acceptDialog;
   }
-  int runWithProgress(const std::string& title, const std::function<int(tv::IProgress&)>& job) override {
+  tv::TaskResult runWithProgress(const std::string& title, const std::function<tv::TaskResult(tv::IProgress&)>& job) override {
     progressTitle = title;
     tv::HeadlessProgress p;
     p.cancelWhen = cancelWhen;

@@ -207,11 +207,11 @@ TEST_F(DocumentTest, LoadingAWavFileAndFailures) {
     sink->write(data.data(), 20000);
   }
   HeadlessProgress progress;
-  int result = -1;
+  TaskResult result = TaskResult::Cancelled;
   std::string error;
   DocumentRef doc = loadDocumentFile(path, progress, &result, &error);
   ASSERT_TRUE(doc) << error;
-  EXPECT_EQ(result, 0);
+  EXPECT_EQ(result, TaskResult::Done);
   EXPECT_EQ(progress.lines[0], "Chargement du fichier in.wav");  // the name without its folder
   EXPECT_EQ(doc->name, path);
   EXPECT_EQ(doc->modified, 0);
@@ -223,11 +223,11 @@ TEST_F(DocumentTest, LoadingAWavFileAndFailures) {
   HeadlessProgress cancelling;
   cancelling.cancelWhen = [](int pumps) { return pumps == 2; };
   EXPECT_FALSE(loadDocumentFile(path, cancelling, &result));
-  EXPECT_EQ(result, 1);
+  EXPECT_EQ(result, TaskResult::Cancelled);
 
   error.clear();
   EXPECT_FALSE(loadDocumentFile(dir.file("missing.wav"), progress, &result, &error));
-  EXPECT_EQ(result, 2);
+  EXPECT_EQ(result, TaskResult::Failed);
   EXPECT_FALSE(error.empty());
   // Nothing of the failed or cancelled loads stays in the store.
   EXPECT_TRUE(blockFiles().size() == 2u);  // the one loaded document still open: its block and peaks
@@ -241,7 +241,7 @@ TEST_F(DocumentTest, LoadingAWavFileAndFailures) {
   fs::remove_all(blocks);
   error.clear();
   EXPECT_FALSE(loadDocumentFile(path, progress, &result, &error));
-  EXPECT_EQ(result, 2);
+  EXPECT_EQ(result, TaskResult::Failed);
   EXPECT_NE(error.find("dossier de travail"), std::string::npos) << error;
   EXPECT_EQ(error.find("corrupt"), std::string::npos) << error;
   fs::create_directories(blocks);

@@ -144,7 +144,7 @@ TEST_F(EditCommandsTest, CutAndCopyFillTheClipboardOnlyCopyAnnounces) {
   ASSERT_TRUE(bytes);
   Sound back;
   HeadlessProgress progress;
-  ASSERT_EQ(readClipboardWave(*bytes, dir.path(), back, progress, nullptr), 0);
+  ASSERT_EQ(readClipboardWave(*bytes, dir.path(), back, progress, nullptr), TaskResult::Done);
   std::vector<int32_t> expected;
   for (int32_t v : rampPart(20, 30)) expected.push_back((v + 8) >> 4 << 4);  // through 16-bit samples
   EXPECT_EQ(samplesOf(back), expected);
@@ -285,7 +285,7 @@ TEST_F(EditCommandsTest, InsertFileConvertsAndInsertsAtEachPlace) {
     SinkRef sink = createAudioSink(path, 4000, 1);
     SourceRef ref(new tvtest::VectorSource(4000, 1, std::vector<int32_t>(400, 160)));
     HeadlessProgress p;
-    ASSERT_EQ(pumpStream("", ref, sink, p), 0);
+    ASSERT_EQ(pumpStream("", ref, sink, p), TaskResult::Done);
   }
   struct Case { int32_t id; int32_t at; const char* label; };
   for (const Case& c : {Case{IDM_INSERT_FILE_START, 0, "Insérer Fichier Au Début"},

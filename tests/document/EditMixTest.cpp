@@ -57,7 +57,7 @@ TEST_F(MixTest, UnityMixIsTheSumAndPanZeroDoublesTheLeft) {
     const Sound piece = soundFrom(1000, 2, b);
     HeadlessProgress p;
     int32_t mixed = 0;
-    ASSERT_EQ(mixInto(doc, 0, 3000, piece, {100, pan, 0, 250}, "Coller le Mixage", p, &mixed), 0);
+    ASSERT_EQ(mixInto(doc, 0, 3000, piece, {100, pan, 0, 250}, "Coller le Mixage", p, &mixed), TaskResult::Done);
     EXPECT_EQ(mixed, 3000);
     const auto out = samplesOf(doc);
     ASSERT_EQ(out.size(), a.size());
@@ -77,7 +77,7 @@ TEST_F(MixTest, LongerPieceThreeWays) {
     Sound doc = soundFrom(1000, 1, a);
     HeadlessProgress p;
     const int32_t fade = 100;
-    ASSERT_EQ(mixInto(doc, 1000, 2000, soundFrom(1000, 1, b), {100, 50, c.mode, fade}, "t", p), 0);
+    ASSERT_EQ(mixInto(doc, 1000, 2000, soundFrom(1000, 1, b), {100, 50, c.mode, fade}, "t", p), TaskResult::Done);
     const auto out = samplesOf(doc);
     ASSERT_EQ(static_cast<int32_t>(out.size()), c.length);
     for (int32_t i = 0; i < 1000; ++i) ASSERT_EQ(out[i], a[i]);  // before the selection: untouched
@@ -104,7 +104,7 @@ TEST_F(MixTest, ShorterPieceChangesOnlyTheStartOfTheSelection) {
   Sound doc = soundFrom(1000, 1, a);
   HeadlessProgress p;
   int32_t mixed = 0;
-  ASSERT_EQ(mixInto(doc, 1000, 3000, soundFrom(1000, 1, b), {100, 50, kFadeAtEnd, 250}, "t", p, &mixed), 0);
+  ASSERT_EQ(mixInto(doc, 1000, 3000, soundFrom(1000, 1, b), {100, 50, kFadeAtEnd, 250}, "t", p, &mixed), TaskResult::Done);
   EXPECT_EQ(mixed, 300);
   const auto out = samplesOf(doc);
   for (int32_t i = 0; i < 4000; ++i) ASSERT_EQ(out[i], i >= 1000 && i < 1300 ? a[i] + b[i - 1000] : a[i]) << i;
@@ -115,7 +115,7 @@ TEST_F(MixTest, CancelledOrFailedMixChangesNothing) {
   Sound doc = soundFrom(1000, 1, a);
   HeadlessProgress p;
   p.cancelWhen = [](int pumps) { return pumps >= 2; };
-  EXPECT_EQ(mixInto(doc, 1000, 2000, soundFrom(1000, 1, b), {100, 50, kLengthenDocument, 0}, "t", p), 1);
+  EXPECT_EQ(mixInto(doc, 1000, 2000, soundFrom(1000, 1, b), {100, 50, kLengthenDocument, 0}, "t", p), TaskResult::Cancelled);
   EXPECT_EQ(samplesOf(doc), a);  // the document did not grow
 }
 

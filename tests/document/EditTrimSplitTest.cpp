@@ -118,7 +118,7 @@ TEST_F(TrimSplitTest, AutoSplitFindsPiecesBetweenSilences) {
   Sound s = soundFrom(8000, 1, bursts(24000, 1, {{2000, 3000}, {10000, 11000}, {20000, 20500}}));
   std::vector<FrameRange> pieces;
   HeadlessProgress p;
-  ASSERT_EQ(autoSplitPieces(s, -36, 100, p, pieces), 0);
+  ASSERT_EQ(autoSplitPieces(s, -36, 100, p, pieces), TaskResult::Done);
   ASSERT_EQ(pieces.size(), 3u);
   EXPECT_EQ(pieces[0].start, 1800);
   EXPECT_EQ(pieces[0].end, 3600);
@@ -128,7 +128,7 @@ TEST_F(TrimSplitTest, AutoSplitFindsPiecesBetweenSilences) {
   EXPECT_EQ(pieces[2].end, 21200);
   // A silence shorter than the minimum does not split; a burst at the very end closes at the end.
   Sound joined = soundFrom(8000, 1, bursts(8000, 1, {{400, 800}, {1200, 1600}, {7600, 8000}}));
-  ASSERT_EQ(autoSplitPieces(joined, -36, 200, p, pieces), 0);
+  ASSERT_EQ(autoSplitPieces(joined, -36, 200, p, pieces), TaskResult::Done);
   ASSERT_EQ(pieces.size(), 2u);
   EXPECT_EQ(pieces[0].start, 200);
   EXPECT_EQ(pieces[0].end, 2000);

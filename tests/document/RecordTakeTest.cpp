@@ -111,7 +111,7 @@ struct Host : RecordCommandHost {
   bool newCancelled = false;
   int newDocuments = 0, stops = 0, changes = 0;
   struct Run {
-    int result;
+    RecordDialogResult result;
     std::vector<int32_t> samples;
   };
   std::deque<Run> runs;
@@ -132,10 +132,10 @@ struct Host : RecordCommandHost {
     return active;
   }
   void stopPlayback() override { ++stops; }
-  int runRecordDialog(const DocumentRef& doc, Sound& take) override {
+  RecordDialogResult runRecordDialog(const DocumentRef& doc, Sound& take) override {
     cursorsSeen.push_back(doc->cursor);
     EXPECT_EQ(stops, 1) << "playback not stopped before the dialog";
-    if (runs.empty()) return kRecordClosed;
+    if (runs.empty()) return RecordDialogResult::Closed;
     Run r = runs.front();
     runs.pop_front();
     if (!r.samples.empty()) take = soundFrom(doc->sound.sampleRate, doc->sound.channels, r.samples);
@@ -157,7 +157,7 @@ TEST_F(RecordTakeTest, WithNoDocumentANewOneIsMadeFirstAndCancellingDoesNothing)
   EXPECT_TRUE(host.cursorsSeen.empty());
 
   Host h2;
-  h2.runs.push_back({kRecordDone, ramp(80, 1, 5)});
+  h2.runs.push_back({RecordDialogResult::Done, ramp(80, 1, 5)});
   EXPECT_TRUE(runRecordCommand(h2));
   ASSERT_TRUE(h2.active);
   EXPECT_EQ(samplesOf(h2.active->sound), ramp(80, 1, 5));
@@ -185,9 +185,9 @@ TEST_F(RecordTakeTest, RecordNextGoesOnAfterEachTake) {
   Host host;
   host.active = doc;
   setSelection(*doc, 200, 200, 200);
-  host.runs.push_back({kRecordNext, ramp(10, 1, 9000)});
-  host.runs.push_back({kRecordNext, ramp(20, 1, 8000)});
-  host.runs.push_back({kRecordClosed, {}});  // closed with nothing recorded: nothing more
+  host.runs.push_back({RecordDialogResult::Next, ramp(10, 1, 9000)});
+  host.runs.push_back({RecordDialogResult::Next, ramp(20, 1, 8000)});
+  host.runs.push_back({RecordDialogResult::Closed, {}});  // closed with nothing recorded: nothing more
   runRecordCommand(host);
   EXPECT_EQ(host.cursorsSeen, (std::vector<int32_t>{200, 210, 230}));
   EXPECT_EQ(samplesOf(doc->sound), concat({ramp(200, 1), ramp(10, 1, 9000), ramp(20, 1, 8000), ramp(800, 1, 200)}));
@@ -202,7 +202,7 @@ TEST_F(RecordTakeTest, ADocumentClosedDuringTheDialogIsLeftAlone) {
   Host host;
   host.active = doc;
   host.closeDuringDialog = true;
-  host.runs.push_back({kRecordDone, ramp(10, 1)});
+  host.runs.push_back({RecordDialogResult::Done, ramp(10, 1)});
   EXPECT_FALSE(runRecordCommand(host));
   EXPECT_EQ(soundLength(doc->sound), 1000);
   EXPECT_EQ(host.changes, 0);

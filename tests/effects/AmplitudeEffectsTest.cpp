@@ -34,10 +34,10 @@ std::vector<int32_t> noise(int32_t frames, int channels, uint32_t seed, int32_t 
 class EffectsTest : public tvtest::StoreTest {
  protected:
   std::vector<int32_t> apply(RangeEffect& fx, int32_t rate, int ch, const std::vector<int32_t>& in, int32_t start,
-                             int32_t end, int* result = nullptr) {
+                             int32_t end, TaskResult* result = nullptr) {
     Sound s = soundFrom(rate, ch, in);
     HeadlessProgress p;
-    const int r = renderSelection(s, start, end, fx, p);
+    const TaskResult r = renderSelection(s, start, end, fx, p);
     if (result) *result = r;
     channels = s.channels;
     return samplesOf(s);
@@ -77,7 +77,7 @@ TEST_F(EffectsTest, AmplifyStreamEqualsTheEditedSegments) {
     AmplifyEffect fx(percent);
     Sound edited = soundFrom(44100, 2, in);
     HeadlessProgress p;
-    ASSERT_EQ(renderSelection(edited, 3000, 15000, fx, p), 0);
+    ASSERT_EQ(renderSelection(edited, 3000, 15000, fx, p), TaskResult::Done);
     EXPECT_GT(segmentCount(edited), percent == 100 ? 0 : 1);  // gains only, no new block
     fx.setRange(3000, 15000);
     SourceRef stream = fx.build(makeSource<tvtest::VectorSource>(44100, 2, in));
@@ -202,9 +202,9 @@ TEST_F(EffectsTest, StereoFadesUseOneGainPerFrameAndEndOnTheLastPoint) {
 TEST_F(EffectsTest, EnvelopeWithFewerThanTwoPointsDoesNothing) {
   const auto in = noise(1000, 1, 7);
   EnvelopeEffect fx(EnvelopeKind::Envelope, {{0, 128}});
-  int r = 0;
+  TaskResult r = TaskResult::Done;
   EXPECT_EQ(apply(fx, 8000, 1, in, 0, 1000, &r), in);
-  EXPECT_EQ(r, 2);
+  EXPECT_EQ(r, TaskResult::Failed);
 }
 
 TEST_F(EffectsTest, ReverseOnceMirrorsAndTwiceRestores) {
@@ -213,7 +213,7 @@ TEST_F(EffectsTest, ReverseOnceMirrorsAndTwiceRestores) {
   ReverseEffect fx;
   Sound s = soundFrom(44100, 2, in);
   HeadlessProgress p;
-  ASSERT_EQ(renderSelection(s, 1000, 39000, fx, p), 0);
+  ASSERT_EQ(renderSelection(s, 1000, 39000, fx, p), TaskResult::Done);
   const auto once = samplesOf(s);
   for (int32_t f = 0; f < 40000; ++f) {
     const int32_t src = f >= 1000 && f < 39000 ? 1000 + 39000 - 1 - f : f;
@@ -222,7 +222,7 @@ TEST_F(EffectsTest, ReverseOnceMirrorsAndTwiceRestores) {
   }
   EXPECT_EQ(p.lines[0], "Reversing Sound");
   EXPECT_EQ(p.lines[1], "Please wait...");
-  ASSERT_EQ(renderSelection(s, 1000, 39000, fx, p), 0);
+  ASSERT_EQ(renderSelection(s, 1000, 39000, fx, p), TaskResult::Done);
   EXPECT_EQ(samplesOf(s), in);
 }
 

@@ -333,8 +333,8 @@ TEST_F(DelayEffectsTest, ASelectionRendersAsItsOwnSliceWouldWhereverItStarts) {
     Sound doc = soundFrom(rate, 2, in);
     HeadlessProgress p;
     auto fx1 = e->make(args), fx2 = e->make(args);
-    ASSERT_EQ(renderSelection(slice, 0, b - a, *fx1, p), 0);
-    ASSERT_EQ(renderSelection(doc, a, b, *fx2, p), 0);
+    ASSERT_EQ(renderSelection(slice, 0, b - a, *fx1, p), TaskResult::Done);
+    ASSERT_EQ(renderSelection(doc, a, b, *fx2, p), TaskResult::Done);
     const auto whole = samplesOf(slice), part = samplesOf(doc);
     ASSERT_EQ(part.size(), in.size());
     EXPECT_TRUE(std::equal(whole.begin(), whole.end(), part.begin() + 2 * a)) << name;
@@ -355,7 +355,7 @@ TEST_F(DelayEffectsTest, ChorusOnAMonoDocumentMakesItStereoInTheSameStep) {
   Sound doc = soundFrom(22050, 1, in);
   ChorusEffect fx(40, 5, 70, 0.5);
   HeadlessProgress p;
-  ASSERT_EQ(renderSelection(doc, 2000, 9000, fx, p), 0);
+  ASSERT_EQ(renderSelection(doc, 2000, 9000, fx, p), TaskResult::Done);
   ASSERT_EQ(doc.channels, 2);
   const auto out = samplesOf(doc);
   ASSERT_EQ(out.size(), 2 * in.size());

@@ -214,11 +214,11 @@ TEST(NoiseReduction, LowersTheNoiseFloorAndKeepsTheTone) {
   };
 
   HeadlessProgress p;
-  ASSERT_EQ(takeNoiseProfile(source(rate, 1, noiseOnly), 0, rate * 3, 90, p, sharedNoiseProfile()), 0);
+  ASSERT_EQ(takeNoiseProfile(source(rate, 1, noiseOnly), 0, rate * 3, 90, p, sharedNoiseProfile()), TaskResult::Done);
   NoiseReductionEffect fromSample(true, 30);
   fromSample.setRange(0, frames);
   SourceRef src = source(rate, 1, in);
-  ASSERT_EQ(fromSample.analyse(src, p), 0);
+  ASSERT_EQ(fromSample.analyse(src, p), TaskResult::Done);
   double toneDb, floorDb;
   measure(run(fromSample.build(src)), &toneDb, &floorDb, rate / 2, frames - rate / 2);
   EXPECT_NEAR(toneDb, 0, 1);
@@ -231,7 +231,7 @@ TEST(NoiseReduction, LowersTheNoiseFloorAndKeepsTheTone) {
   SourceRef src2 = source(rate, 1, partly);
   NoiseReductionEffect automatic(false, 85);
   automatic.setRange(0, frames);
-  ASSERT_EQ(automatic.analyse(src2, p), 0);
+  ASSERT_EQ(automatic.analyse(src2, p), TaskResult::Done);
   measure(run(automatic.build(src2)), &toneDb, &floorDb, frames * 45 / 100 + 2048, frames * 55 / 100 - 2048);
   EXPECT_NEAR(toneDb, 0, 1);
   EXPECT_LE(floorDb, -10);
@@ -240,18 +240,18 @@ TEST(NoiseReduction, LowersTheNoiseFloorAndKeepsTheTone) {
 TEST(NoiseReduction, MismatchedProfileAndOutOfRangeThresholdsAreRefused) {
   HeadlessProgress p;
   const auto noise = toSamples(gaussian(44100, 2000, 23));
-  ASSERT_EQ(takeNoiseProfile(source(44100, 1, noise), 0, 44100, 90, p, sharedNoiseProfile()), 0);
+  ASSERT_EQ(takeNoiseProfile(source(44100, 1, noise), 0, 44100, 90, p, sharedNoiseProfile()), TaskResult::Done);
   NoiseReductionEffect fx(true, 30);
   fx.setRange(0, 1000);
-  EXPECT_EQ(fx.analyse(source(96000, 1, noise), p), 2);
+  EXPECT_EQ(fx.analyse(source(96000, 1, noise), p), TaskResult::Failed);
   EXPECT_EQ(fx.failure(), kNoiseProfileMismatch);
-  EXPECT_EQ(fx.analyse(source(44100, 2, std::vector<int32_t>(2000)), p), 2);
+  EXPECT_EQ(fx.analyse(source(44100, 2, std::vector<int32_t>(2000)), p), TaskResult::Failed);
   // Percentiles beyond 100 and short samples end, the latter with a −127 dB profile.
   NoiseProfile profile;
-  ASSERT_EQ(takeNoiseProfile(source(44100, 1, noise), 0, 44100, 500, p, profile), 0);
-  ASSERT_EQ(takeNoiseProfile(source(44100, 1, noise), 0, 5000, 90, p, profile), 0);
+  ASSERT_EQ(takeNoiseProfile(source(44100, 1, noise), 0, 44100, 500, p, profile), TaskResult::Done);
+  ASSERT_EQ(takeNoiseProfile(source(44100, 1, noise), 0, 5000, 90, p, profile), TaskResult::Done);
   EXPECT_NEAR(profile.magnitudes[0][10], 92682 * std::pow(10.0, -127 / 20.0), 1e-6);
-  EXPECT_EQ(takeNoiseProfile(source(384000, 1, noise), 0, 1000, 90, p, profile), 2);
+  EXPECT_EQ(takeNoiseProfile(source(384000, 1, noise), 0, 1000, 90, p, profile), TaskResult::Failed);
 }
 
 TEST(VocalReduction, IdenticalChannelsGiveSilenceAndOthersLeftMinusRight) {
@@ -284,7 +284,7 @@ TEST(ClickRepair, AClickInASineIsRepairedBelowMinus60Db) {
   fx.setRange(at - 20, at + 20);  // 40 frames: within 1 ms
   HeadlessProgress p;
   SourceRef src = source(rate, 1, clicked);
-  ASSERT_EQ(fx.analyse(src, p), 0);
+  ASSERT_EQ(fx.analyse(src, p), TaskResult::Done);
   const auto repaired = run(fx.build(src));
   EXPECT_LT(residualDb(repaired), -60);
   EXPECT_TRUE(ClickRepairEffect::selectionFits(44, rate));
@@ -319,7 +319,7 @@ TEST(ClickRepair, AutomaticRepairTakesEveryClickAndNothingElse) {
     ClickRepairEffect fx(50, 450, ClickRepairMode::Automatic);
     fx.setRange(from, to);
     SourceRef src = source(rate, 2, in);
-    EXPECT_EQ(fx.analyse(src, p), 0);
+    EXPECT_EQ(fx.analyse(src, p), TaskResult::Done);
     EXPECT_EQ(fx.undoLabel(), "Clic Automatique/Restauration de Claquement");
     return run(fx.build(src));
   };

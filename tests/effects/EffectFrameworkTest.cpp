@@ -77,10 +77,10 @@ TEST_F(RenderTest, EmptyOrReversedRangeRendersNothing) {
   const auto files = blockFiles();
   TestEffect fx(TestEffect::Pass);
   HeadlessProgress p;
-  EXPECT_EQ(renderSelection(sound, 300, 300, fx, p), 0);
-  EXPECT_EQ(renderSelection(sound, 400, 300, fx, p), 0);
+  EXPECT_EQ(renderSelection(sound, 300, 300, fx, p), TaskResult::Done);
+  EXPECT_EQ(renderSelection(sound, 400, 300, fx, p), TaskResult::Done);
   Sound empty(8000, 1);
-  EXPECT_EQ(renderSelection(empty, 0, 0, fx, p), 0);
+  EXPECT_EQ(renderSelection(empty, 0, 0, fx, p), TaskResult::Done);
   EXPECT_EQ(soundLength(empty), 0);  // not one frame of silence
   EXPECT_EQ(samplesOf(sound), before);
   EXPECT_EQ(blockFiles(), files);
@@ -94,14 +94,14 @@ TEST_F(RenderTest, IdentityIsBitExactAndTailsAreCutAtTheRangeEnd) {
   Sound sound = soundFrom(44100, 2, in);
   TestEffect pass(TestEffect::Pass);
   HeadlessProgress p;
-  ASSERT_EQ(renderSelection(sound, 1234, 25000, pass, p), 0);
+  ASSERT_EQ(renderSelection(sound, 1234, 25000, pass, p), TaskResult::Done);
   EXPECT_EQ(samplesOf(sound), in);
   EXPECT_EQ(p.title, "");
   EXPECT_EQ(p.lines[0], "Essai");
   EXPECT_EQ(p.lines[1], "Veuillez patienter...");
 
   TestEffect echo(TestEffect::Echo);
-  ASSERT_EQ(renderSelection(sound, 10000, 20000, echo, p), 0);
+  ASSERT_EQ(renderSelection(sound, 10000, 20000, echo, p), TaskResult::Done);
   const auto out = samplesOf(sound);
   ASSERT_EQ(out.size(), in.size());  // no tail added
   for (size_t i = 0; i < in.size(); ++i) {
@@ -118,7 +118,7 @@ TEST_F(RenderTest, CancelLeavesSoundAndBlockFilesAsBefore) {
   TestEffect echo(TestEffect::Echo);
   HeadlessProgress p;
   p.cancelWhen = [](int pumps) { return pumps == 3; };
-  EXPECT_EQ(renderSelection(sound, 0, 50000, echo, p), 1);
+  EXPECT_EQ(renderSelection(sound, 0, 50000, echo, p), TaskResult::Cancelled);
   EXPECT_EQ(samplesOf(sound), in);
   EXPECT_EQ(segmentCount(sound), 1);
   EXPECT_EQ(blockFiles(), files);
@@ -129,7 +129,7 @@ TEST_F(RenderTest, StereoOutputOnMonoMakesTheWholeSoundStereoInOneStep) {
   Sound sound = soundFrom(22050, 1, in);
   TestEffect up(TestEffect::ToStereo);
   HeadlessProgress p;
-  ASSERT_EQ(renderSelection(sound, 5000, 15000, up, p), 0);
+  ASSERT_EQ(renderSelection(sound, 5000, 15000, up, p), TaskResult::Done);
   ASSERT_EQ(sound.channels, 2);
   const auto out = samplesOf(sound);
   ASSERT_EQ(out.size(), in.size() * 2);
@@ -145,7 +145,7 @@ TEST_F(RenderTest, PumpRangeRefusesMismatchedWriters) {
   Sound target;
   SinkRef writer = openBlockWriter(target, 44100, 1);
   HeadlessProgress p;
-  EXPECT_EQ(pumpRange(makeSource<tvtest::VectorSource>(44100, 2, std::vector<int32_t>(20)), writer, 0, 10, p), 2);
+  EXPECT_EQ(pumpRange(makeSource<tvtest::VectorSource>(44100, 2, std::vector<int32_t>(20)), writer, 0, 10, p), TaskResult::Failed);
 }
 
 TEST(EffectTables, StoredDefaultsAndDialogChecks) {

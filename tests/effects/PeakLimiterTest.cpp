@@ -100,7 +100,7 @@ TEST(PeakLimiter, KeepsLengthAndPositionThroughThePumpAndSeeks) {
   for (size_t i = 0; i < in.size(); ++i) in[i] = (i % 2 ? 1 : -1) * 900000;
   auto sink = makeSink<VectorSink>(44100, 1);
   HeadlessProgress progress;
-  ASSERT_EQ(pumpStream("t", makeSource<VectorSource>(44100, 1, in), sink, progress), kPumpDone);
+  ASSERT_EQ(pumpStream("t", makeSource<VectorSource>(44100, 1, in), sink, progress), TaskResult::Done);
   EXPECT_EQ(static_cast<VectorSink*>(sink.get())->samples.size(), in.size());
 
   PeakLimiter lim(makeSource<VectorSource>(44100, 1, in), kPeakCeiling);

@@ -65,7 +65,7 @@ TEST_F(SpeedTest, EachModeChangesLengthAndPitchAsItShould) {
     Sound doc = soundFrom(rate, 2, in);
     SpeedPitchEffect fx(c.mode, c.percent);
     HeadlessProgress p;
-    ASSERT_EQ(renderSelection(doc, a, b, fx, p), 0);
+    ASSERT_EQ(renderSelection(doc, a, b, fx, p), TaskResult::Done);
     const auto out = samplesOf(doc);
     const int32_t newSel = soundLength(doc) - (frames - (b - a));
     EXPECT_NEAR(newSel, (b - a) * c.lengthFactor, c.lengthTolerance) << c.percent;
@@ -125,7 +125,7 @@ TEST_F(SpeedTest, ConversionLengthsFollowTheRatioForEveryUsualPair) {
       if (from == to) continue;
       Sound doc = soundFrom(from, 2, in);
       HeadlessProgress p;
-      ASSERT_EQ(convertSoundFormat(doc, to, 2, p), 0);
+      ASSERT_EQ(convertSoundFormat(doc, to, 2, p), TaskResult::Done);
       EXPECT_EQ(doc.sampleRate, to);
       EXPECT_NEAR(soundLength(doc), std::round(5003.0 * to / from), 1.0) << from << "→" << to;
     }
@@ -133,7 +133,7 @@ TEST_F(SpeedTest, ConversionLengthsFollowTheRatioForEveryUsualPair) {
   for (auto [from, to] : {std::pair{44100, 22050}, std::pair{8000, 44100}, std::pair{44100, 48000}}) {
     Sound doc = soundFrom(from, 1, tone(from, 2 * from, 1000, 300000));
     HeadlessProgress p;
-    ASSERT_EQ(convertSoundFormat(doc, to, 1, p), 0);
+    ASSERT_EQ(convertSoundFormat(doc, to, 1, p), TaskResult::Done);
     const auto out = samplesOf(doc);
     EXPECT_NEAR(frequencyOf(out, 1, to / 10, out.size() - to / 10, to), 1000.0, 0.1) << from << "→" << to;
   }
@@ -146,10 +146,10 @@ TEST_F(SpeedTest, MonoAndBackKeepsTheLengthAndCancelChangesNothing) {
   for (auto& s : in) s = d(rng);
   Sound doc = soundFrom(44100, 2, in);
   HeadlessProgress p;
-  ASSERT_EQ(convertSoundFormat(doc, 44100, 1, p), 0);
+  ASSERT_EQ(convertSoundFormat(doc, 44100, 1, p), TaskResult::Done);
   EXPECT_EQ(doc.channels, 1);
   EXPECT_EQ(soundLength(doc), 70001);
-  ASSERT_EQ(convertSoundFormat(doc, 44100, 2, p), 0);
+  ASSERT_EQ(convertSoundFormat(doc, 44100, 2, p), TaskResult::Done);
   EXPECT_EQ(doc.channels, 2);
   EXPECT_EQ(soundLength(doc), 70001);
   const auto both = samplesOf(doc);
@@ -160,13 +160,13 @@ TEST_F(SpeedTest, MonoAndBackKeepsTheLengthAndCancelChangesNothing) {
   const auto files = blockFiles();
   HeadlessProgress cancel;
   cancel.cancelWhen = [](int pumps) { return pumps == 4; };
-  EXPECT_EQ(convertSoundFormat(kept, 22050, 1, cancel), 1);
+  EXPECT_EQ(convertSoundFormat(kept, 22050, 1, cancel), TaskResult::Cancelled);
   EXPECT_EQ(kept.sampleRate, 44100);
   EXPECT_EQ(kept.channels, 2);
   EXPECT_EQ(samplesOf(kept), in);
   EXPECT_EQ(blockFiles(), files);
   // Unusable targets fail without touching the sound.
-  EXPECT_EQ(convertSoundFormat(kept, 0, 1, p), 2);
-  EXPECT_EQ(convertSoundFormat(kept, 22050, 3, p), 2);
+  EXPECT_EQ(convertSoundFormat(kept, 0, 1, p), TaskResult::Failed);
+  EXPECT_EQ(convertSoundFormat(kept, 22050, 3, p), TaskResult::Failed);
   EXPECT_EQ(samplesOf(kept), in);
 }

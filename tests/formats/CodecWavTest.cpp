@@ -93,7 +93,7 @@ TEST(CodecWavSource, DecodesEverythingWhateverTheLengthEstimateSaid) {
   Sound unused;
   auto sink = makeSink<tvtest::VectorSink>(8000, 1);
   HeadlessProgress progress;
-  ASSERT_EQ(pumpStream("t", s, sink, progress), 0);
+  ASSERT_EQ(pumpStream("t", s, sink, progress), TaskResult::Done);
   auto& got = static_cast<tvtest::VectorSink*>(sink.get())->samples;
   ASSERT_EQ(got.size(), data.size());
   for (size_t i = 0; i < data.size(); ++i) ASSERT_EQ(got[i], int8_t(data[i]) * 256 * 16) << i;
@@ -188,7 +188,7 @@ TEST(CodecWavSink, ACodecThatRefusesOrStopsTakingInputFailsTheSave) {
   HeadlessProgress progress;
   EXPECT_EQ(pumpStream("t", makeSource<tvtest::VectorSource>(8000, 1, in, kPeakCeiling),
                        makeCodecWavSink(f, dir.file("p.wav"), std::unique_ptr<IWavCodec>(again)), progress),
-            kPumpFailed);
+            TaskResult::Failed);
 }
 
 #ifdef _WIN32
@@ -210,7 +210,7 @@ TEST(AcmWav, DecodesTheUsualCompressedFormatsLikeFfmpeg) {
     for (size_t i = 0; i + 1 < raw.size(); i += 2) expected.push_back(int16_t(le16(&raw[i])) * 16);
     auto sink = makeSink<tvtest::VectorSink>(s->sampleRate, s->channels);
     HeadlessProgress progress;
-    ASSERT_EQ(pumpStream("t", s, sink, progress), 0) << c.name;
+    ASSERT_EQ(pumpStream("t", s, sink, progress), TaskResult::Done) << c.name;
     auto& got = static_cast<tvtest::VectorSink*>(sink.get())->samples;
     ASSERT_EQ(got.size(), expected.size()) << c.name;  // the whole file, last block included
     size_t n = got.size();

@@ -93,19 +93,19 @@ TEST_F(Components, StoredPathThenOverride) {
 
 TEST_F(Components, AMissingComponentIsNamedWhenNobodyCanLocateIt) {
   std::string path = "unchanged", error;
-  EXPECT_EQ(EnsureComponent("oggdec", &path, &error), 2);
+  EXPECT_EQ(EnsureComponent("oggdec", &path, &error), TaskResult::Failed);
   EXPECT_EQ(path, "unchanged");
   EXPECT_TRUE(contains(error, "Le programme « oggdec » (décodeur Ogg Vorbis) est nécessaire pour ouvrir ce fichier"))
       << error;
-  EXPECT_EQ(EnsureComponent("oggenc", &path, &error), 2);
+  EXPECT_EQ(EnsureComponent("oggenc", &path, &error), TaskResult::Failed);
   EXPECT_TRUE(contains(error, "« oggenc » (encodeur Ogg Vorbis) est nécessaire pour enregistrer dans ce format"))
       << error;
-  EXPECT_EQ(EnsureComponent("dss32", &path, &error), 2);
+  EXPECT_EQ(EnsureComponent("dss32", &path, &error), TaskResult::Failed);
   EXPECT_TRUE(contains(error, "La bibliothèque « dss32 »")) << error;
 
   const std::string found = program("oggdec.exe");
   storePath(SettingsRoot::User, "oggdec", found);
-  EXPECT_EQ(EnsureComponent("oggdec", &path, &error), 0);
+  EXPECT_EQ(EnsureComponent("oggdec", &path, &error), TaskResult::Done);
   EXPECT_EQ(path, found);
 }
 
@@ -115,7 +115,7 @@ TEST_F(Components, TheUserLocatesAMissingProgramOnceAndItIsStored) {
   std::string path, error;
 
   // Declined: 1, nothing stored.
-  EXPECT_EQ(EnsureComponent("mp3el", &path, &error), 1);
+  EXPECT_EQ(EnsureComponent("mp3el", &path, &error), TaskResult::Cancelled);
   ASSERT_EQ(locator.names, std::vector<std::string>{"mp3el"});
   EXPECT_TRUE(contains(locator.messages[0], "Le programme « mp3el » (encodeur MP3)")) << locator.messages[0];
   EXPECT_TRUE(contains(locator.messages[0], "Voulez-vous indiquer où il se trouve ?")) << locator.messages[0];
@@ -123,18 +123,18 @@ TEST_F(Components, TheUserLocatesAMissingProgramOnceAndItIsStored) {
 
   // A file that is not there is refused.
   locator.answer = dir.file("nothing.exe");
-  EXPECT_EQ(EnsureComponent("mp3el", &path, &error), 2);
+  EXPECT_EQ(EnsureComponent("mp3el", &path, &error), TaskResult::Failed);
   EXPECT_TRUE(contains(error, "nothing.exe")) << error;
 
   // Located: stored under the component's key in the user's part, found from then on.
   const std::string lame = program("lame.exe");
   locator.answer = lame;
-  EXPECT_EQ(EnsureComponent("mp3el", &path, &error), 0);
+  EXPECT_EQ(EnsureComponent("mp3el", &path, &error), TaskResult::Done);
   EXPECT_EQ(path, lame);
   EXPECT_EQ(store.getValue(SettingsRoot::User, "Software\\Holvane\\Components\\mp3el", "Path"), lame);
   EXPECT_EQ(FindComponent("mp3el"), lame);
   path.clear();
-  EXPECT_EQ(EnsureComponent("mp3el", &path, &error), 0);
+  EXPECT_EQ(EnsureComponent("mp3el", &path, &error), TaskResult::Done);
   EXPECT_EQ(path, lame);
   EXPECT_EQ(locator.names.size(), 3u);  // not asked again
 }

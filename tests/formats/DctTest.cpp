@@ -73,7 +73,7 @@ struct DctFixture {
 };
 
 struct Extracted {
-  int result;
+  TaskResult result;
   std::string error;
   Bytes wav;
 };
@@ -84,7 +84,7 @@ Extracted extract(const DctFixture& f, HeadlessProgress* progress = nullptr) {
   HeadlessProgress local;
   Extracted e;
   e.result = ExtractDct(dir.file("in.dct"), dir.file("out.wav"), progress ? *progress : local, &e.error);
-  if (e.result == 0) e.wav = tvtest::readFileBytes(dir.file("out.wav"));
+  if (e.result == TaskResult::Done) e.wav = tvtest::readFileBytes(dir.file("out.wav"));
   return e;
 }
 
@@ -112,7 +112,7 @@ TEST(Dct, EveryVersionYieldsTheEmbeddedWavWhole) {
     f.flags = c.flags;
     f.attachments = c.attachments;
     const Extracted e = extract(f);
-    EXPECT_EQ(e.result, 0) << c.what << ": " << e.error;
+    EXPECT_EQ(e.result, TaskResult::Done) << c.what << ": " << e.error;
     EXPECT_EQ(e.wav, f.audio) << c.what;
   }
 }
@@ -157,7 +157,7 @@ TEST(Dct, RefusalsAndTheirMessages) {
     DctFixture f;
     c.change(f);
     const Extracted e = extract(f);
-    EXPECT_EQ(e.result, 2) << c.what;
+    EXPECT_EQ(e.result, TaskResult::Failed) << c.what;
     EXPECT_EQ(e.error.substr(0, c.message.size()), c.message) << c.what;
   }
 }
@@ -176,7 +176,7 @@ TEST(Dct, TruncatedHeadersAreCorruptAtEveryLength) {
     tvtest::writeFileBytes(dir.file("cut.dct"), b);
     HeadlessProgress p;
     std::string error;
-    EXPECT_EQ(ExtractDct(dir.file("cut.dct"), dir.file("out.wav"), p, &error), 2) << cut;
+    EXPECT_EQ(ExtractDct(dir.file("cut.dct"), dir.file("out.wav"), p, &error), TaskResult::Failed) << cut;
     EXPECT_FALSE(error.empty()) << cut;
   }
 }
@@ -188,7 +188,7 @@ TEST(Dct, ProgressAndCancel) {
   std::vector<double> seen;
   p.onProgress = [&](double v) { seen.push_back(v); };
   Extracted e = extract(f, &p);
-  ASSERT_EQ(e.result, 0);
+  ASSERT_EQ(e.result, TaskResult::Done);
   EXPECT_EQ(e.wav, f.audio);
   ASSERT_GE(seen.size(), 4u);
   EXPECT_DOUBLE_EQ(seen[0], 0.03);
@@ -200,13 +200,13 @@ TEST(Dct, ProgressAndCancel) {
   HeadlessProgress cancelling;
   cancelling.cancelWhen = [](int pumps) { return pumps == 2; };
   e = extract(f, &cancelling);
-  EXPECT_EQ(e.result, 1);
+  EXPECT_EQ(e.result, TaskResult::Cancelled);
 
   // No audio at all: nothing to divide by, and loading reports the empty WAV as a failure.
   DctFixture empty;
   empty.audio.clear();
   e = extract(empty);
-  EXPECT_EQ(e.result, 0);
+  EXPECT_EQ(e.result, TaskResult::Done);
   EXPECT_TRUE(e.wav.empty());
 }
 
@@ -218,7 +218,7 @@ TEST(Dct, LoadsThroughTheDispatcher) {
   LoadRequest r;
   r.path = dir.file("Memo.DCT");
   r.tempFolder = temp.path();
-  ASSERT_EQ(openFileSource(r), 0) << r.error;
+  ASSERT_EQ(openFileSource(r), TaskResult::Done) << r.error;
   EXPECT_EQ(r.source->sampleRate, 8000);
   EXPECT_EQ(tvtest::readAll(*r.source), (std::vector<int32_t>{100 * 16, -200 * 16, 300 * 16, -32768 * 16, 32767 * 16}));
   EXPECT_EQ(tvtest::readFileBytes(temp.file("Temp1.wav")), f.audio);
@@ -229,7 +229,7 @@ TEST(Dct, LoadsThroughTheDispatcher) {
   LoadRequest e;
   e.path = dir.file("empty.dct");
   e.tempFolder = temp.path();
-  EXPECT_EQ(openFileSource(e), 2);
+  EXPECT_EQ(openFileSource(e), TaskResult::Failed);
   EXPECT_EQ(e.error, "Cannot open the file \"" + e.path + "\".");
   EXPECT_EQ(e.source->status, kSourcePlaceholder);
 }

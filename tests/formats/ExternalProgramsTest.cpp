@@ -38,7 +38,7 @@ constexpr int64_t kShortBudgetMs = 5000;
 constexpr int64_t kShortBudgetMs = 1000;
 #endif
 
-using Runner = int (*)(const std::string&, const std::string&, IProgress&, std::string*, const ProgramBudget&);
+using Runner = TaskResult (*)(const std::string&, const std::string&, IProgress&, std::string*, const ProgramBudget&);
 
 struct RunnerCase {
   const char* name;
@@ -70,14 +70,14 @@ TEST(ExternalPrograms, SuccessNeedsExitCodeZeroAndOutput) {
     const std::string out = dir.file("out.wav");
     struct Case {
       std::string args;
-      int result;
+      TaskResult result;
       const char* message;
     } cases[] = {
-        {"write " + quoted(out) + " 100 0", 0, ""},
-        {"exit 3", 2, "« tv_test_child » a échoué (code de sortie 3)"},
-        {"write " + quoted(out) + " 100 3", 2, "(code de sortie 3)"},  // output, but a failure
-        {"write " + quoted(out) + " 0 0", 2, "n'a rien produit"},       // empty output
-        {"exit 0", 2, "n'a rien produit"},                              // no output at all
+        {"write " + quoted(out) + " 100 0", TaskResult::Done, ""},
+        {"exit 3", TaskResult::Failed, "« tv_test_child » a échoué (code de sortie 3)"},
+        {"write " + quoted(out) + " 100 3", TaskResult::Failed, "(code de sortie 3)"},  // output, but a failure
+        {"write " + quoted(out) + " 0 0", TaskResult::Failed, "n'a rien produit"},       // empty output
+        {"exit 0", TaskResult::Failed, "n'a rien produit"},                              // no output at all
     };
     for (const Case& c : cases) {
       removeFile(out);
@@ -89,7 +89,7 @@ TEST(ExternalPrograms, SuccessNeedsExitCodeZeroAndOutput) {
     }
     HeadlessProgress progress;
     std::string error;
-    EXPECT_EQ(r.run(quoted(dir.file("absent.exe")) + " -d", out, progress, &error, kDecoderBudget), 2);
+    EXPECT_EQ(r.run(quoted(dir.file("absent.exe")) + " -d", out, progress, &error, kDecoderBudget), TaskResult::Failed);
     EXPECT_TRUE(contains(error, "« absent »")) << error;
   }
 }
@@ -105,7 +105,7 @@ TEST(ExternalPrograms, AHungProgramIsEndedWhenTheBudgetRunsOut) {
     const auto start = std::chrono::steady_clock::now();
     const ProgramBudget budget{kShortBudgetMs, 50};
     EXPECT_EQ(r.run(testChildCommand("sleep 60000 " + quoted(pidFile)), dir.file("out.wav"), progress, &error, budget),
-              2)
+              TaskResult::Failed)
         << r.name;
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20)) << r.name;
     EXPECT_TRUE(contains(error, "ne s'est pas terminé")) << error;
@@ -134,7 +134,7 @@ TEST(ExternalPrograms, CancelEndsTheProgram) {
     std::string error;
     EXPECT_EQ(r.run(testChildCommand("sleep 60000 " + quoted(pidFile)), dir.file("out.wav"), progress, &error,
                     kDecoderBudget),
-              1)
+              TaskResult::Cancelled)
         << r.name;
     const int pid = pidIn(pidFile);
     ASSERT_NE(pid, 0);
@@ -197,7 +197,7 @@ TEST(EncoderPipeSink, FullScaleSurvivesTheCopyLoopUntouched) {
   SourceRef source = makeSource<tvtest::VectorSource>(22050, 1, internal, kPeakCeiling);
   HeadlessProgress progress;
   SinkRef sink = CreateEncoderPipeSink(22050, 1, testChildCommand("copy " + quoted(out)), out, &progress);
-  EXPECT_EQ(pumpStream("Enregistrement du fichier...", source, sink, progress), kPumpDone);
+  EXPECT_EQ(pumpStream("Enregistrement du fichier...", source, sink, progress), TaskResult::Done);
   EXPECT_TRUE(sink->finish());
   EXPECT_TRUE(tvtest::readFileBytes(out) == littleEndian(values));
 }
@@ -240,7 +240,7 @@ TEST(EncoderPipeSink, EncoderFailuresFailTheSink) {
     SinkRef sink = CreateEncoderPipeSink(44100, 2, quoted(dir.file("lame.exe")) + " -r -", out, &progress);
     EXPECT_FALSE(sink->usable());
     EXPECT_TRUE(contains(EncoderSinkMessage(*sink), "« lame »")) << EncoderSinkMessage(*sink);
-    EXPECT_EQ(pumpStream("", makeSource<tvtest::VectorSource>(44100, 2, chunk), sink, progress), kPumpFailed);
+    EXPECT_EQ(pumpStream("", makeSource<tvtest::VectorSource>(44100, 2, chunk), sink, progress), TaskResult::Failed);
   }
 }
 

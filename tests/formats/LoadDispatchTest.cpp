@@ -91,7 +91,7 @@ TEST(LoadDispatch, DecoderCommandLines) {
 
 // Runs one request with the given settings store installed.
 struct Loaded {
-  int result;
+  TaskResult result;
   LoadRequest request;
 };
 
@@ -102,7 +102,7 @@ class DispatchTest : public ::testing::Test {
     setSettingsStore(nullptr);
     setRawFormatAsker(nullptr);
   }
-  int load(LoadRequest& r) {
+  TaskResult load(LoadRequest& r) {
     if (r.tempFolder.empty()) r.tempFolder = temp.path();
     if (!r.services) r.services = &services;
     if (!r.progress) r.progress = &progress;
@@ -146,14 +146,14 @@ TEST_F(DispatchTest, BuiltInReadersAndTheirMessages) {
   for (const Case& c : cases) {
     for (bool interactive : {false, true}) {
       LoadRequest r = request(dir.file(c.name), interactive);
-      const int result = load(r);
+      const TaskResult result = load(r);
       if (c.message.empty()) {
-        EXPECT_EQ(result, 0) << c.name << r.error;
+        EXPECT_EQ(result, TaskResult::Done) << c.name << r.error;
         EXPECT_EQ(r.source->status, kSourceReady);
         EXPECT_EQ(r.source->sampleRate, 22050);
         continue;
       }
-      EXPECT_EQ(result, 2) << c.name;
+      EXPECT_EQ(result, TaskResult::Failed) << c.name;
       // The message names the whole path; whether it is shown is the caller's choice, and an
       // interactive request has given its one message.
       EXPECT_EQ(r.error, "Cannot open the file \"" + dir.file(c.name) + c.message) << c.name;
@@ -188,7 +188,7 @@ TEST_F(DispatchTest, RawLoadsAskOnlyWhenInteractive) {
 
   // Flag clear: the stored settings, no question.
   LoadRequest quiet = request(dir.file("a.raw"));
-  ASSERT_EQ(load(quiet), 0);
+  ASSERT_EQ(load(quiet), TaskResult::Done);
   EXPECT_TRUE(asker.sections.empty());
   EXPECT_EQ(quiet.source->sampleRate, 22050);
   EXPECT_EQ(quiet.source->channels, 2);
@@ -196,7 +196,7 @@ TEST_F(DispatchTest, RawLoadsAskOnlyWhenInteractive) {
 
   // Flag set: asked once, with the stored settings; the answer is used and the flag cleared.
   LoadRequest asked = request(dir.file("a.raw"), true);
-  ASSERT_EQ(load(asked), 0);
+  ASSERT_EQ(load(asked), TaskResult::Done);
   ASSERT_EQ(asker.sections, std::vector<std::string>{"RawAudio"});
   EXPECT_EQ(asker.shown[0].sampleRate, 22050);
   EXPECT_FALSE(asked.interactive);
@@ -204,10 +204,10 @@ TEST_F(DispatchTest, RawLoadsAskOnlyWhenInteractive) {
   EXPECT_EQ(asked.source->channels, 1);
   EXPECT_EQ(tvtest::readAll(*asked.source), (std::vector<int32_t>{16, 32, 48, 64}));
 
-  // Cancel: result 1 and the placeholder stays.
+  // Cancel: Cancelled and the placeholder stays.
   asker.answer = false;
   LoadRequest cancelled = request(dir.file("a.raw"), true);
-  EXPECT_EQ(load(cancelled), 1);
+  EXPECT_EQ(load(cancelled), TaskResult::Cancelled);
   EXPECT_FALSE(cancelled.interactive);
   EXPECT_EQ(cancelled.source->status, kSourcePlaceholder);
   EXPECT_EQ(cancelled.source->sampleRate, 11025);
@@ -215,7 +215,7 @@ TEST_F(DispatchTest, RawLoadsAskOnlyWhenInteractive) {
   // ".vox" asks about its own section, with its defaults (8000 Hz, Dialogic ADPCM).
   tvtest::writeFileBytes(dir.file("b.VOX"), {0x12, 0x34});
   LoadRequest vox = request(dir.file("b.VOX"), true);
-  EXPECT_EQ(load(vox), 1);
+  EXPECT_EQ(load(vox), TaskResult::Cancelled);
   EXPECT_EQ(asker.sections.back(), "VoxAudio");
   EXPECT_EQ(asker.shown.back().sampleRate, 8000);
   EXPECT_EQ(asker.shown.back().codec, 0);
@@ -224,7 +224,7 @@ TEST_F(DispatchTest, RawLoadsAskOnlyWhenInteractive) {
   LoadRequest cli = request(dir.file("a.raw"));
   cli.rawOptions.rawRate = 11025;
   cli.rawOptions.rawChannels = 1;
-  ASSERT_EQ(load(cli), 0);
+  ASSERT_EQ(load(cli), TaskResult::Done);
   EXPECT_EQ(cli.source->sampleRate, 11025);
   EXPECT_EQ(cli.source->length(), 4);
 }
@@ -232,8 +232,8 @@ TEST_F(DispatchTest, RawLoadsAskOnlyWhenInteractive) {
 // Fakes of the programs: each call is recorded, and the decoder writes what `write` says.
 struct FakePrograms {
   std::vector<std::string> ensured, lines, outputs;
-  int ensureResult = 0;
-  int runResult = 0;
+  TaskResult ensureResult = TaskResult::Done;
+  TaskResult runResult = TaskResult::Done;
   std::string runError;
   std::function<void(const std::string& output)> write;
 
@@ -241,7 +241,7 @@ struct FakePrograms {
     LoadServices s;
     s.ensureComponent = [this](const std::string& name, std::string* path, std::string* error) {
       ensured.push_back(name);
-      if (ensureResult == 0) *path = "/opt/codecs/" + name;
+      if (ensureResult == TaskResult::Done) *path = "/opt/codecs/" + name;
       else *error = "Le programme \"" + name + "\" est introuvable.";
       return ensureResult;
     };
@@ -249,7 +249,7 @@ struct FakePrograms {
       lines.push_back(line);
       outputs.push_back(output);
       if (write) write(output);
-      if (runResult == 2) *error = runError;
+      if (runResult == TaskResult::Failed) *error = runError;
       return runResult;
     };
     s.runDecoder = run;
@@ -266,7 +266,7 @@ TEST_F(DispatchTest, DecoderProgramWritesTheTemporaryWav) {
   tvtest::writeFileBytes(dir.file("SONG.OGG"), {'O', 'g', 'g', 'S'});
 
   LoadRequest r = request(dir.file("SONG.OGG"), true);
-  ASSERT_EQ(load(r), 0) << r.error;
+  ASSERT_EQ(load(r), TaskResult::Done) << r.error;
   EXPECT_EQ(fake.ensured, std::vector<std::string>{"oggdec"});
   const std::string tmp = temp.file("Temp1.wav");
   ASSERT_EQ(fake.lines.size(), 1u);
@@ -283,12 +283,12 @@ TEST_F(DispatchTest, DecoderProgramWritesTheTemporaryWav) {
 
   // Temp1.wav is held open by the first document: the next load uses number 2.
   LoadRequest second = request(dir.file("SONG.OGG"));
-  ASSERT_EQ(load(second), 0);
+  ASSERT_EQ(load(second), TaskResult::Done);
   EXPECT_EQ(fake.outputs[1], temp.file("Temp2.wav"));
   // Once the first document lets go, number 1 is deleted and reused.
   r.source.reset();
   LoadRequest third = request(dir.file("SONG.OGG"));
-  ASSERT_EQ(load(third), 0);
+  ASSERT_EQ(load(third), TaskResult::Done);
   EXPECT_EQ(fake.outputs[2], tmp);
 }
 
@@ -298,17 +298,17 @@ TEST_F(DispatchTest, DecoderFailuresAreNeverSuccess) {
   struct Case {
     const char* what;
     std::function<void(const std::string&)> write;
-    int runResult;
-    int expected;
+    TaskResult runResult;
+    TaskResult expected;
     std::string message;
   };
   const Case cases[] = {
-      {"ran and wrote nothing", nullptr, 0, 2, cannotOpen},
-      {"wrote a WAV without frames", [](const std::string& o) { tvtest::writeFileBytes(o, wavBytes(44100, 1, {})); }, 0, 2,
+      {"ran and wrote nothing", nullptr, TaskResult::Done, TaskResult::Failed, cannotOpen},
+      {"wrote a WAV without frames", [](const std::string& o) { tvtest::writeFileBytes(o, wavBytes(44100, 1, {})); }, TaskResult::Done, TaskResult::Failed,
        cannotOpen},
-      {"wrote garbage", [](const std::string& o) { tvtest::writeFileBytes(o, {1, 2, 3, 4, 5}); }, 0, 2, cannotOpen},
-      {"failed with its message", nullptr, 2, 2, "Le programme a échoué (code 3)."},
-      {"cancelled", nullptr, 1, 1, ""},
+      {"wrote garbage", [](const std::string& o) { tvtest::writeFileBytes(o, {1, 2, 3, 4, 5}); }, TaskResult::Done, TaskResult::Failed, cannotOpen},
+      {"failed with its message", nullptr, TaskResult::Failed, TaskResult::Failed, "Le programme a échoué (code 3)."},
+      {"cancelled", nullptr, TaskResult::Cancelled, TaskResult::Cancelled, ""},
   };
   for (const Case& c : cases) {
     FakePrograms fake;
@@ -325,14 +325,14 @@ TEST_F(DispatchTest, DecoderFailuresAreNeverSuccess) {
         << c.what;
   }
   // A component that cannot be had ends the load with its result.
-  for (int ensureResult : {1, 2}) {
+  for (TaskResult ensureResult : {TaskResult::Cancelled, TaskResult::Failed}) {
     FakePrograms fake;
     fake.ensureResult = ensureResult;
     services = fake.services();
     LoadRequest r = request(dir.file("a.flac"), true);
     EXPECT_EQ(load(r), ensureResult);
     EXPECT_TRUE(fake.lines.empty());
-    if (ensureResult == 2) {
+    if (ensureResult == TaskResult::Failed) {
       EXPECT_EQ(r.error, "Le programme \"flacdec\" est introuvable.");
     }
   }
@@ -348,7 +348,7 @@ TEST_F(DispatchTest, AmrDecodesToRawAndStoresTheRawSettings) {
   tvtest::writeFileBytes(dir.file("voice.AMR"), {'#', '!', 'A', 'M', 'R'});
 
   LoadRequest r = request(dir.file("voice.AMR"), true);
-  ASSERT_EQ(load(r), 0) << r.error;
+  ASSERT_EQ(load(r), TaskResult::Done) << r.error;
   EXPECT_EQ(fake.ensured, std::vector<std::string>{"amrdec"});
   const std::string raw = temp.file("voice.raw");
   EXPECT_EQ(fake.lines.at(0), "\"/opt/codecs/amrdec\" \"" + dir.file("voice.AMR") + "\" \"" + raw + "\"");
@@ -366,12 +366,12 @@ TEST_F(DispatchTest, AmrDecodesToRawAndStoresTheRawSettings) {
   EXPECT_TRUE(fileExists(raw));
   fake.write = nullptr;
   LoadRequest stale = request(dir.file("voice.AMR"));
-  EXPECT_EQ(load(stale), 2);
+  EXPECT_EQ(load(stale), TaskResult::Failed);
   EXPECT_EQ(stale.error, "Cannot open the file \"" + dir.file("voice.AMR") + kCheckExists);
-  fake.runResult = 2;
+  fake.runResult = TaskResult::Failed;
   fake.runError = "amrdec a échoué.";
   LoadRequest failed = request(dir.file("voice.AMR"));
-  EXPECT_EQ(load(failed), 2);
+  EXPECT_EQ(load(failed), TaskResult::Failed);
   EXPECT_EQ(failed.error, "amrdec a échoué.");
   EXPECT_FALSE(fileExists(raw));
 }
@@ -383,7 +383,7 @@ TEST_F(DispatchTest, SystemDecodersAndDirectShowMessages) {
     return [&, name](const std::string& src, const std::string& tmp, IProgress&, std::string* error) {
       called.push_back(std::string(name) + " " + fileNameOf(src) + " " + fileNameOf(tmp));
       *error = stepError;
-      return 2;
+      return TaskResult::Failed;
     };
   };
   services.directShow = step("directshow");
@@ -416,7 +416,7 @@ TEST_F(DispatchTest, SystemDecodersAndDirectShowMessages) {
   for (const Case& c : cases) {
     called.clear();
     LoadRequest r = request(dir.file(c.name), true);
-    EXPECT_EQ(load(r), 2) << c.name;
+    EXPECT_EQ(load(r), TaskResult::Failed) << c.name;
     EXPECT_EQ(called, std::vector<std::string>{c.call});
     const std::string start = std::string(c.name[0] == 'a' ? "Cannot open file \"" : "Cannot open the file \"") +
                               dir.file(c.name) + "\"" + c.message;
@@ -426,7 +426,7 @@ TEST_F(DispatchTest, SystemDecodersAndDirectShowMessages) {
   stepError = "Unable to open DSS file.\r\nThis means the file might not be a true DSS file or the file is corrupt.";
   for (const char* name : {"e.dss", "b.xyz"}) {
     LoadRequest r = request(dir.file(name));
-    EXPECT_EQ(load(r), 2);
+    EXPECT_EQ(load(r), TaskResult::Failed);
     EXPECT_EQ(r.error, stepError);
   }
 }

@@ -50,7 +50,7 @@ struct FakePrograms {
   std::map<std::string, std::string> installed = {{"mp3el", "/opt/lame"},  {"oggenc", "/opt/oggenc"},
                                                   {"flacenc", "/opt/flac"}, {"aacenc", "/opt/aacenc"},
                                                   {"amrenc", "/opt/amrenc"}};
-  int missingResult = 2;  // what EnsureComponent says for a missing program
+  TaskResult missingResult = TaskResult::Failed;  // what EnsureComponent says for a missing program
   bool failAtEnd = false;
   struct Run {
     std::string line, output;
@@ -59,7 +59,7 @@ struct FakePrograms {
   };
   std::vector<Run> runs;
   // The AMR encoder's stand-in: what it checks and writes.
-  std::function<int(const std::string& line, const std::string& output)> codec;
+  std::function<TaskResult(const std::string& line, const std::string& output)> codec;
 
   SaveTools tools() {
     SaveTools t;
@@ -72,14 +72,14 @@ struct FakePrograms {
       auto it = installed.find(name);
       if (it != installed.end()) {
         *path = it->second;
-        return 0;
+        return TaskResult::Done;
       }
       *error = "Le programme \"" + name + "\" est introuvable.";
       return missingResult;
     };
     t.runCodecProgram = [this](const std::string& line, const std::string& output, IProgress&, std::string*) {
       runs.push_back({line, output});
-      return codec ? codec(line, output) : 2;
+      return codec ? codec(line, output) : TaskResult::Failed;
     };
     t.createEncoderPipeSink = [this](int32_t rate, int channels, const std::string& line, const std::string& output,
                                      IProgress*) {
@@ -113,7 +113,7 @@ class SaveDispatchTest : public ::testing::Test {
   SourceRef document(int32_t rate, int channels, size_t frames) {
     return makeSource<tvtest::VectorSource>(rate, channels, noise(frames * channels), kPeakCeiling);
   }
-  int save(SourceRef source, const std::string& target, std::string* error, IProgress* progress = nullptr) {
+  TaskResult save(SourceRef source, const std::string& target, std::string* error, IProgress* progress = nullptr) {
     SaveRequest r;
     r.source = source;
     r.target = target;
@@ -174,8 +174,8 @@ TEST_F(SaveDispatchTest, EncodersAreFedTheRateAndChannelsTheirSettingsChoose) {
   settings.writeUserInt("FlacEncoder", "SampleRate", 48000);
   settings.writeUserInt("FlacEncoder", "Channels", 2);
   std::string error;
-  ASSERT_EQ(save(document(44100, 2, 44100), dir.file("low.mp3"), &error), 0) << error;
-  ASSERT_EQ(save(document(44100, 2, 44100), dir.file("hi.flac"), &error), 0) << error;
+  ASSERT_EQ(save(document(44100, 2, 44100), dir.file("low.mp3"), &error), TaskResult::Done) << error;
+  ASSERT_EQ(save(document(44100, 2, 44100), dir.file("hi.flac"), &error), TaskResult::Done) << error;
   ASSERT_EQ(programs.runs.size(), 2u);
   EXPECT_EQ(programs.runs[0].rate, 22050);
   EXPECT_EQ(programs.runs[0].channels, 1);
@@ -195,7 +195,7 @@ TEST_F(SaveDispatchTest, EncodersAreFedTheRateAndChannelsTheirSettingsChoose) {
 TEST_F(SaveDispatchTest, WavSavesUseTheStoredFormatAndRoundTrip) {
   const std::vector<int32_t> samples = noise(3000 * 2);
   std::string error;
-  ASSERT_EQ(save(makeSource<tvtest::VectorSource>(22050, 2, samples, kPeakCeiling), dir.file("x.wav"), &error), 0)
+  ASSERT_EQ(save(makeSource<tvtest::VectorSource>(22050, 2, samples, kPeakCeiling), dir.file("x.wav"), &error), TaskResult::Done)
       << error;
   SourceRef back = OpenWavSource(dir.file("x.wav"));
   ASSERT_EQ(back->status, kSourceReady);
@@ -206,7 +206,7 @@ TEST_F(SaveDispatchTest, WavSavesUseTheStoredFormatAndRoundTrip) {
   // An 8-bit PCM format chosen earlier (for an 11025 Hz mono file) gives later saves 8 bits, at
   // their own rate and channels.
   ASSERT_TRUE(StoreWavFormat(WavFormat::pcm(11025, 1, 8)));
-  ASSERT_EQ(save(document(44100, 2, 4410), dir.file("y.wav"), &error), 0) << error;
+  ASSERT_EQ(save(document(44100, 2, 4410), dir.file("y.wav"), &error), TaskResult::Done) << error;
   File f;
   ASSERT_TRUE(f.open(dir.file("y.wav"), File::Mode::Read));
   WavLayout layout = parseWavLayout(f);
@@ -231,26 +231,26 @@ TEST_F(SaveDispatchTest, TheTargetSurvivesEveryFailureAndCancel) {
 
   HeadlessProgress cancelling;
   cancelling.cancelWhen = [](int pumps) { return pumps >= 2; };
-  EXPECT_EQ(save(document(44100, 2, 100000), target, &error, &cancelling), 1);
+  EXPECT_EQ(save(document(44100, 2, 100000), target, &error, &cancelling), TaskResult::Cancelled);
   EXPECT_EQ(tvtest::readFileBytes(target), old);
 
   programs.failAtEnd = true;  // the encoder exits with an error
-  EXPECT_EQ(save(document(44100, 2, 1000), target, &error), 2);
+  EXPECT_EQ(save(document(44100, 2, 1000), target, &error), TaskResult::Failed);
   EXPECT_EQ(error, "Incapable de créer le fichier \"" + target + "\"pour l'enregistrement.");
   EXPECT_EQ(tvtest::readFileBytes(target), old);
 
   programs.installed.erase("mp3el");  // no encoder: nothing is written
-  EXPECT_EQ(save(document(44100, 2, 1000), target, &error), 2);
+  EXPECT_EQ(save(document(44100, 2, 1000), target, &error), TaskResult::Failed);
   EXPECT_EQ(error, "Incapable de créer le fichier \"" + target +
                        "\"pour l'enregistrement.\n\nLe programme \"mp3el\" est introuvable.");
-  programs.missingResult = 1;  // the user declined to locate it
-  EXPECT_EQ(save(document(44100, 2, 1000), target, &error), 1);
+  programs.missingResult = TaskResult::Cancelled;  // the user declined to locate it
+  EXPECT_EQ(save(document(44100, 2, 1000), target, &error), TaskResult::Cancelled);
   EXPECT_EQ(tvtest::readFileBytes(target), old);
   EXPECT_EQ(dir.list(), std::vector<std::string>{"keep.mp3"});  // no temporary left behind
 }
 
 // With a real encoder process that stops reading, the pipe fills and the sink pumps the
-// progress: Cancel there ends the encoder and is a cancel (result 1, no message), not a failure,
+// progress: Cancel there ends the encoder and is a cancel (no message), not a failure,
 // and an encoder that ends badly is named in the message.
 TEST_F(SaveDispatchTest, CancelWhileTheEncoderStallsIsACancel) {
   const std::string target = dir.file("stalled.ogg");
@@ -266,13 +266,13 @@ TEST_F(SaveDispatchTest, CancelWhileTheEncoderStallsIsACancel) {
   bool stalled = false;
   cancelling.cancelWhen = [&](int pumps) { return stalled = pumps > 40; };
   std::string error = "unchanged";
-  EXPECT_EQ(save(document(44100, 2, 30 * 44100), target, &error, &cancelling), 1);
+  EXPECT_EQ(save(document(44100, 2, 30 * 44100), target, &error, &cancelling), TaskResult::Cancelled);
   EXPECT_TRUE(stalled);
   EXPECT_TRUE(error.empty()) << error;
   EXPECT_EQ(tvtest::readFileBytes(target), old);
 
   childLine = tvtest::testChildCommand("exit 3");
-  EXPECT_EQ(save(document(44100, 2, 1000), target, &error), 2);
+  EXPECT_EQ(save(document(44100, 2, 1000), target, &error), TaskResult::Failed);
   EXPECT_EQ(error.rfind("Incapable de créer le fichier \"" + target + "\"pour l'enregistrement.\n\n", 0), 0u) << error;
   EXPECT_GT(error.size(), cannotCreateMessage(target).size() + 2) << "the encoder's failure is not named";
   EXPECT_EQ(tvtest::readFileBytes(target), old);
@@ -281,7 +281,7 @@ TEST_F(SaveDispatchTest, CancelWhileTheEncoderStallsIsACancel) {
 
 TEST_F(SaveDispatchTest, UnknownExtensionsAndCancelledOptionsWriteNothing) {
   std::string error;
-  EXPECT_EQ(save(document(44100, 1, 100), dir.file("x.xyz"), &error), 2);
+  EXPECT_EQ(save(document(44100, 1, 100), dir.file("x.xyz"), &error), TaskResult::Failed);
   EXPECT_EQ(error.rfind("Incapable de créer le fichier \"" + dir.file("x.xyz") + "\"pour l'enregistrement.", 0), 0u)
       << error;
   SaveRequest r;
@@ -294,7 +294,7 @@ TEST_F(SaveDispatchTest, UnknownExtensionsAndCancelledOptionsWriteNothing) {
     return false;
   };
   HeadlessProgress progress;
-  EXPECT_EQ(SaveAudioFile(r, progress, &error), 2);
+  EXPECT_EQ(SaveAudioFile(r, progress, &error), TaskResult::Failed);
   EXPECT_EQ(asked, 1);
   EXPECT_TRUE(error.empty());
   EXPECT_TRUE(dir.list().empty());
@@ -318,10 +318,10 @@ TEST_F(SaveDispatchTest, AmrGoesThroughAnEightKilohertzMonoWav) {
     EXPECT_EQ(wav->channels, 1);
     EXPECT_NEAR(wav->length(), 8000, 2);  // one second of a 44.1 kHz stereo document
     tvtest::writeFileBytes(output, {'#', '!', 'A', 'M', 'R', '\n'});
-    return 0;
+    return TaskResult::Done;
   };
   std::string error;
-  ASSERT_EQ(save(document(44100, 2, 44100), target, &error), 0) << error;
+  ASSERT_EQ(save(document(44100, 2, 44100), target, &error), TaskResult::Done) << error;
   EXPECT_EQ(tvtest::readFileBytes(target), (std::vector<uint8_t>{'#', '!', 'A', 'M', 'R', '\n'}));
   // Named after the target, in the temporary folder.
   EXPECT_EQ(seenWav.rfind(systemTempFolder(), 0), 0u) << seenWav;
@@ -339,12 +339,12 @@ TEST_F(SaveDispatchTest, AmrTemporaryWavNeverTakesAnotherFileAndIsRemovedOnFailu
     seenWav = line.substr(line.find(" \"") + 2);
     seenWav = seenWav.substr(0, seenWav.find('"'));
     tvtest::writeFileBytes(output, {'x'});  // a partial file
-    return 2;                                // and a failure
+    return TaskResult::Failed;               // and a failure
   };
   const std::string output = dir.file("voice.amr");
   std::string error;
   HeadlessProgress progress;
-  EXPECT_EQ(saveAmr(document(8000, 1, 800), output, progress, &error, toolsStore, temp.path()), 2);
+  EXPECT_EQ(saveAmr(document(8000, 1, 800), output, progress, &error, toolsStore, temp.path()), TaskResult::Failed);
   EXPECT_NE(seenWav, temp.file("voice.wav"));
   EXPECT_EQ(error.rfind("Incapable de créer le fichier \"" + seenWav + "\"pour l'enregistrement.", 0), 0u) << error;
   EXPECT_FALSE(fileExists(output));  // the encoder's partial output is removed
@@ -354,7 +354,7 @@ TEST_F(SaveDispatchTest, AmrTemporaryWavNeverTakesAnotherFileAndIsRemovedOnFailu
   // Without the encoder nothing runs, and the temporary WAV goes too.
   programs.installed.erase("amrenc");
   programs.runs.clear();
-  EXPECT_EQ(saveAmr(document(8000, 1, 800), output, progress, &error, toolsStore, temp.path()), 2);
+  EXPECT_EQ(saveAmr(document(8000, 1, 800), output, progress, &error, toolsStore, temp.path()), TaskResult::Failed);
   EXPECT_TRUE(programs.runs.empty());
   EXPECT_EQ(temp.list(), std::vector<std::string>{"voice.wav"});
 }
@@ -367,7 +367,7 @@ TEST_F(SaveDispatchTest, PlaylistsWriteAnMp3BesideThemAndThenTheirText) {
     return true;
   });
   std::string error;
-  ASSERT_EQ(save(document(44100, 2, 44100 * 3), dir.file("list.m3u"), &error), 0) << error;
+  ASSERT_EQ(save(document(44100, 2, 44100 * 3), dir.file("list.m3u"), &error), TaskResult::Done) << error;
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].extension, ".m3u");
   EXPECT_EQ(entries[0].target, dir.file("list.m3u"));

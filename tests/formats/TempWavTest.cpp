@@ -58,7 +58,7 @@ TEST(TempWav, PassesOverHeldLocksFilesInUseAndUndeletableFiles) {
   fs.wavsInUse = {"Temp2.wav"};
   fs.undeletable = {"Temp3.wav"};
   TempWavChoice c = chooseTempWav("/tmp/x", fs);
-  ASSERT_EQ(c.result, 0) << c.error;
+  ASSERT_TRUE(c.chosen) << c.error;
   // Temp4.wav was left by an earlier load that nobody reads any more: deleted and reused.
   EXPECT_EQ(c.number, 4);
   EXPECT_EQ(c.path, "/tmp/x/Temp4.wav");
@@ -70,7 +70,7 @@ TEST(TempWav, TheSearchEnds) {
   ScriptedFiles fs;
   for (int n = 1; n <= 20; ++n) fs.heldLocks.insert("Temp" + std::to_string(n) + ".lck");
   TempWavChoice c = chooseTempWav("/tmp/x", fs, 20);
-  EXPECT_EQ(c.result, 2);
+  EXPECT_FALSE(c.chosen);
   EXPECT_EQ(fs.lockAttempts, 20);
   EXPECT_NE(c.error.find("Temp20.wav"), std::string::npos) << c.error;
 
@@ -79,7 +79,7 @@ TEST(TempWav, TheSearchEnds) {
   ScriptedFiles refusing;
   refusing.lockFailure = true;
   c = chooseTempWav("/tmp/x", refusing);
-  EXPECT_EQ(c.result, 2);
+  EXPECT_FALSE(c.chosen);
   EXPECT_EQ(refusing.lockAttempts, 1);
   EXPECT_NE(c.error.find("Temp1.lck"), std::string::npos) << c.error;
 }
@@ -88,12 +88,12 @@ TEST(TempWav, RealFilesLockAndInUse) {
   ScratchDir dir;
   ITempFiles& fs = systemTempFiles();
   TempWavChoice first = chooseTempWav(dir.path(), fs);
-  ASSERT_EQ(first.result, 0) << first.error;
+  ASSERT_TRUE(first.chosen) << first.error;
   EXPECT_EQ(first.number, 1);
   EXPECT_TRUE(fs.exists(dir.file("Temp1.lck")));
   // While the first load holds its lock, another takes number 2.
   TempWavChoice second = chooseTempWav(dir.path(), fs);
-  ASSERT_EQ(second.result, 0);
+  ASSERT_TRUE(second.chosen);
   EXPECT_EQ(second.number, 2);
   first.lock.reset();
   second.lock.reset();
@@ -108,14 +108,14 @@ TEST(TempWav, RealFilesLockAndInUse) {
     ASSERT_NE(hold, nullptr);
     EXPECT_EQ(fs.probeExclusive(dir.file("Temp1.wav")), TempOpen::InUse);
     TempWavChoice c = chooseTempWav(dir.path(), fs);
-    ASSERT_EQ(c.result, 0);
+    ASSERT_TRUE(c.chosen);
     EXPECT_EQ(c.number, 2);
     EXPECT_FALSE(fs.exists(dir.file("Temp2.wav")));
     EXPECT_TRUE(fs.exists(dir.file("Temp1.wav")));
   }
   // Once the document lets go, number 1 is free again and its stale WAV goes.
   TempWavChoice c = chooseTempWav(dir.path(), fs);
-  ASSERT_EQ(c.result, 0);
+  ASSERT_TRUE(c.chosen);
   EXPECT_EQ(c.number, 1);
   EXPECT_FALSE(fs.exists(dir.file("Temp1.wav")));
 }

@@ -37,7 +37,7 @@ class EditInterop : public tvtest::StoreTest {
     sox("-r 22050 -c 2 -n -b 16 " + other + " synth 0.7 pinknoise");
     doc = DocumentRef::create();
     HeadlessProgress p;
-    ASSERT_EQ(readFileIntoSound(in, doc->sound, p, nullptr), 0);
+    ASSERT_EQ(readFileIntoSound(in, doc->sound, p, nullptr), TaskResult::Done);
     doc->name = in;
   }
   void sox(const std::string& args) { ASSERT_EQ(tvtest::runCommand("sox -q -D " + args), 0) << args; }
@@ -47,7 +47,7 @@ class EditInterop : public tvtest::StoreTest {
   std::string save(const std::string& name) {
     const std::string path = dir.file(name);
     HeadlessProgress p;
-    EXPECT_EQ(saveSoundToFile(path, doc->sound, "", p), 0);
+    EXPECT_EQ(saveSoundToFile(path, doc->sound, "", p), TaskResult::Done);
     SourceRef check = openAudioSource(path);
     EXPECT_EQ(check->sampleRate, 22050);
     EXPECT_EQ(check->channels, 2);
@@ -78,7 +78,7 @@ TEST_F(EditInterop, CutDeleteAndTrimsMatchSoxTrim) {
                         Case{IDM_TRIM_START, s, e, "head"}, Case{IDM_TRIM_END, s, e, "tail"}}) {
     SCOPED_TRACE(c.name);
     HeadlessProgress p;
-    ASSERT_EQ(readFileIntoSound(in, doc->sound, p, nullptr), 0);
+    ASSERT_EQ(readFileIntoSound(in, doc->sound, p, nullptr), TaskResult::Done);
     run(c.id, c.s, c.e, c.s);
     const std::string ours = save(std::string(c.name) + ".wav");
     const std::string ref = dir.file(std::string(c.name) + "-sox.wav");
@@ -99,7 +99,7 @@ TEST_F(EditInterop, CutDeleteAndTrimsMatchSoxTrim) {
   }
   // Cut put the range on the clipboard: pasting it back at the same place gives the input again.
   HeadlessProgress p;
-  ASSERT_EQ(readFileIntoSound(in, doc->sound, p, nullptr), 0);
+  ASSERT_EQ(readFileIntoSound(in, doc->sound, p, nullptr), TaskResult::Done);
   run(IDM_CUT, s, e, s);
   run(IDM_PASTE, s, s, s);
   EXPECT_EQ(samples(save("back.wav")), samples(in));
@@ -118,7 +118,7 @@ TEST_F(EditInterop, SilenceAndRepeatMatchSoxPadAndRepeat) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     HeadlessProgress p;
-    ASSERT_EQ(readFileIntoSound(in, doc->sound, p, nullptr), 0);
+    ASSERT_EQ(readFileIntoSound(in, doc->sound, p, nullptr), TaskResult::Done);
     run(c.id, s, e, 7000);
     const std::string ref = dir.file(std::string(c.name) + "-sox.wav");
     sox(in + " " + ref + " " + c.soxEffect);
@@ -126,7 +126,7 @@ TEST_F(EditInterop, SilenceAndRepeatMatchSoxPadAndRepeat) {
   }
   // Silencing the selection: the input's two ends around a silence of the same length.
   HeadlessProgress p;
-  ASSERT_EQ(readFileIntoSound(in, doc->sound, p, nullptr), 0);
+  ASSERT_EQ(readFileIntoSound(in, doc->sound, p, nullptr), TaskResult::Done);
   run(IDM_SILENCE_SELECTION, s, e, s);
   sox(in + " " + dir.file("a.wav") + " trim 0 " + f(s));
   sox("-r 22050 -c 2 -n -b 16 " + dir.file("z.wav") + " trim 0 " + f(e - s));
@@ -135,7 +135,7 @@ TEST_F(EditInterop, SilenceAndRepeatMatchSoxPadAndRepeat) {
   EXPECT_EQ(samples(save("silence.wav")), samples(dir.file("silence-sox.wav")));
 
   // Repeat three more times: [0, s) + 4 × [s, e) + [e, L).
-  ASSERT_EQ(readFileIntoSound(in, doc->sound, p, nullptr), 0);
+  ASSERT_EQ(readFileIntoSound(in, doc->sound, p, nullptr), TaskResult::Done);
   host.repeatDialog = [](RepeatDialogModel& m) { return !m.accept("3"); };
   run(IDM_REPEAT, s, e, s);
   sox(in + " " + dir.file("r.wav") + " trim " + f(s) + " " + f(e - s) + " repeat 3");
@@ -146,7 +146,7 @@ TEST_F(EditInterop, SilenceAndRepeatMatchSoxPadAndRepeat) {
 TEST_F(EditInterop, InsertFileMatchesSoxSplicing) {
   for (int32_t id : {int32_t{IDM_INSERT_FILE_START}, int32_t{IDM_INSERT_FILE_END}}) {
     HeadlessProgress p;
-    ASSERT_EQ(readFileIntoSound(in, doc->sound, p, nullptr), 0);
+    ASSERT_EQ(readFileIntoSound(in, doc->sound, p, nullptr), TaskResult::Done);
     host.files.push_back(other);
     run(id, 0, 0, 0);
     const std::string ref = dir.file("insert-sox.wav");
@@ -161,8 +161,8 @@ TEST_F(EditInterop, PasteMixAtFullVolumeCentreIsTheSum) {
   sox("-r 22050 -c 2 -n -b 16 " + a + " synth 2 whitenoise vol 0.45");
   sox("-r 22050 -c 2 -n -b 16 " + b + " synth 1.5 pinknoise vol 0.4 remix 1 1v-0.5");
   HeadlessProgress p;
-  ASSERT_EQ(readFileIntoSound(a, doc->sound, p, nullptr), 0);
-  ASSERT_EQ(readFileIntoSound(b, clipboard.sound, p, nullptr), 0);
+  ASSERT_EQ(readFileIntoSound(a, doc->sound, p, nullptr), TaskResult::Done);
+  ASSERT_EQ(readFileIntoSound(b, clipboard.sound, p, nullptr), TaskResult::Done);
   host.mixDialog = [](MixDialogModel& m) { return !m.accept("100", 0, "250", 50); };
   const int32_t at = 3000;
   run(IDM_PASTE_MIX, at, at + 40000, at);

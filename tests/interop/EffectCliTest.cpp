@@ -58,13 +58,13 @@ class EffectCliTest : public tvtest::StoreTest {
     sanitize(entry, args);
     Sound sound;
     HeadlessProgress p;
-    EXPECT_EQ(pumpIntoSound("load", sound, openAudioSource(in), p), 0);
+    EXPECT_EQ(pumpIntoSound("load", sound, openAudioSource(in), p), TaskResult::Done);
     auto fx = entry.make(args);
-    EXPECT_EQ(renderSelection(sound, start, end < 0 ? soundLength(sound) : end, *fx, p), 0);
+    EXPECT_EQ(renderSelection(sound, start, end < 0 ? soundLength(sound) : end, *fx, p), TaskResult::Done);
     const std::string out = dir.file("editor.wav");
     {
       SinkRef sink = createAudioSink(out, sound.sampleRate, sound.channels);
-      EXPECT_EQ(pumpStream("save", openBlockReader(sound), sink, p), 0);
+      EXPECT_EQ(pumpStream("save", openBlockReader(sound), sink, p), TaskResult::Done);
       sink->finish();
     }
     return samples(out);

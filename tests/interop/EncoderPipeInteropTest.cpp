@@ -48,7 +48,7 @@ TEST(EncoderPipeInterop, FlacEncodesThePipeAndDecodesBitExact) {
     SinkRef sink = CreateEncoderPipeSink(44100, 2, line, flacFile, &progress);
     ASSERT_TRUE(sink->usable()) << EncoderSinkMessage(*sink);
     SourceRef source = makeSource<tvtest::VectorSource>(44100, 2, tvtest::internalOf(values), kPeakCeiling);
-    ASSERT_EQ(pumpStream("Enregistrement du fichier...", source, sink, progress), kPumpDone);
+    ASSERT_EQ(pumpStream("Enregistrement du fichier...", source, sink, progress), TaskResult::Done);
     ASSERT_TRUE(sink->finish()) << EncoderSinkMessage(*sink);
   }
   // flac's own decoder gives back the very bytes.
@@ -65,7 +65,7 @@ TEST(EncoderPipeInterop, FlacEncodesThePipeAndDecodesBitExact) {
   std::string error;
   ASSERT_EQ(RunDecoderProgram(quoted(*flac) + " -d -f -o " + quoted(wav) + " " + quoted(flacFile), wav, progress,
                               &error),
-            0)
+            TaskResult::Done)
       << error;
   SourceRef decoded = OpenWavSource(wav);
   ASSERT_EQ(decoded->status, kSourceReady);
@@ -77,7 +77,7 @@ TEST(EncoderPipeInterop, FlacEncodesThePipeAndDecodesBitExact) {
   tvtest::writeFileBytes(flacFile, {'f', 'L', 'a', 'C', 0, 0, 0});
   EXPECT_EQ(RunDecoderProgram(quoted(*flac) + " -d -f -o " + quoted(wav) + " " + quoted(flacFile), wav, progress,
                               &error),
-            2);
+            TaskResult::Failed);
   EXPECT_NE(error.find("« flac » a échoué (code de sortie"), std::string::npos) << error;
 }
 
@@ -93,14 +93,14 @@ TEST(EncoderPipeInterop, OggencAndOggdecTakeTheirLines) {
     SinkRef sink =
         CreateEncoderPipeSink(22050, 2, quoted(*oggenc) + " -C 2 -R 22050 -q 4 -Q - -o " + quoted(ogg), ogg, &progress);
     SourceRef source = makeSource<tvtest::VectorSource>(22050, 2, tvtest::internalOf(values), kPeakCeiling);
-    ASSERT_EQ(pumpStream("Enregistrement du fichier...", source, sink, progress), kPumpDone);
+    ASSERT_EQ(pumpStream("Enregistrement du fichier...", source, sink, progress), TaskResult::Done);
     ASSERT_TRUE(sink->finish()) << EncoderSinkMessage(*sink);
   }
   const std::optional<std::string> oggdec = FindComponent("oggdec");
   ASSERT_TRUE(oggdec);
   const std::string wav = dir.file("Temp1.wav");
   std::string error;
-  ASSERT_EQ(RunDecoderProgram(quoted(*oggdec) + " -o " + quoted(wav) + " " + quoted(ogg), wav, progress, &error), 0)
+  ASSERT_EQ(RunDecoderProgram(quoted(*oggdec) + " -o " + quoted(wav) + " " + quoted(ogg), wav, progress, &error), TaskResult::Done)
       << error;
   SourceRef decoded = OpenWavSource(wav);
   ASSERT_EQ(decoded->status, kSourceReady);

@@ -25,7 +25,7 @@ class LoadInterop : public ::testing::Test {
   std::vector<int32_t> samplesOf(const std::string& wav) {
     return tvtest::internalOf(tvtest::s16FromBytes(tvtest::captureOutput("sox " + wav + " -t s16 - 2>/dev/null")));
   }
-  int load(const std::string& path, LoadRequest& r) {
+  TaskResult load(const std::string& path, LoadRequest& r) {
     r.path = path;
     r.tempFolder = temp.path();
     return openFileSource(r);
@@ -52,7 +52,7 @@ TEST_F(LoadInterop, FlacComesBackBitExact) {
   ASSERT_EQ(original.size(), 2u * 88200);
 
   LoadRequest r;
-  ASSERT_EQ(load(flac, r), 0) << r.error;
+  ASSERT_EQ(load(flac, r), TaskResult::Done) << r.error;
   EXPECT_EQ(r.source->sampleRate, 44100);
   EXPECT_EQ(r.source->channels, 2);
   EXPECT_EQ(tvtest::readAll(*r.source), original);
@@ -72,7 +72,7 @@ TEST_F(LoadInterop, OggDecodesAsOggdecDecodes) {
   ASSERT_EQ(expected.size(), 2u * 88200);  // Vorbis keeps the length exactly
 
   LoadRequest r;
-  ASSERT_EQ(load(ogg, r), 0) << r.error;
+  ASSERT_EQ(load(ogg, r), TaskResult::Done) << r.error;
   EXPECT_EQ(r.source->sampleRate, 44100);
   EXPECT_EQ(r.source->channels, 2);
   EXPECT_EQ(tvtest::readAll(*r.source), expected);
@@ -87,7 +87,7 @@ TEST_F(LoadInterop, ADecoderThatCannotReadTheFileFails) {
   const std::string bad = dir.file("bad.flac");
   tvtest::writeFileBytes(bad, {'n', 'o', 't', ' ', 'f', 'l', 'a', 'c'});
   LoadRequest r;
-  EXPECT_EQ(load(bad, r), 2);
+  EXPECT_EQ(load(bad, r), TaskResult::Failed);
   EXPECT_FALSE(r.error.empty());
   EXPECT_EQ(r.source->status, kSourcePlaceholder);
   EXPECT_NE(cliConvert(bad, dir.file("never.wav")), "");

@@ -38,8 +38,8 @@ TEST_F(BlockStoreTest, NoFreeIdMakesTheWriterFailLoudly) {
   EXPECT_EQ(allocateBlock(), NO_BLOCK);
   Sound target;
   HeadlessProgress progress;
-  int r = pumpIntoSound("t", target, makeSource<tvtest::VectorSource>(8000, 1, ramp(100, 1), 100), progress);
-  EXPECT_EQ(r, kPumpFailed);
+  TaskResult r = pumpIntoSound("t", target, makeSource<tvtest::VectorSource>(8000, 1, ramp(100, 1), 100), progress);
+  EXPECT_EQ(r, TaskResult::Failed);
   for (uint32_t id = 0; id < NO_BLOCK; ++id) blockStore().setRefCountForTest(static_cast<BlockId>(id), 0);
 }
 

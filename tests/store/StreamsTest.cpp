@@ -118,7 +118,7 @@ TEST_F(StreamsTest, BlockReaderIsACopyAndLostBlockDataIsReported) {
   EXPECT_EQ(readAll(*cut), expected);
   EXPECT_EQ(cut->readStatus(), kSourceReadError);
   HeadlessProgress progress;
-  EXPECT_EQ(pumpStream("t", openBlockReader(t), makeSink<VectorSink>(8000, 1), progress), kPumpFailed);
+  EXPECT_EQ(pumpStream("t", openBlockReader(t), makeSink<VectorSink>(8000, 1), progress), TaskResult::Failed);
   cut.reset();  // (Windows keeps an open file)
 
   // A missing block file: the same, through a stage in front of the reader too.
@@ -130,7 +130,7 @@ TEST_F(StreamsTest, BlockReaderIsACopyAndLostBlockDataIsReported) {
   convertChannels(wrapped, 2);
   readFrames(*wrapped, 10);
   EXPECT_EQ(wrapped->readStatus(), kSourceReadError);
-  EXPECT_EQ(pumpStream("t", openBlockReader(t), makeSink<VectorSink>(16000, 2), progress), kPumpFailed);
+  EXPECT_EQ(pumpStream("t", openBlockReader(t), makeSink<VectorSink>(16000, 2), progress), TaskResult::Failed);
 }
 
 TEST_F(StreamsTest, BlockReaderBoundsFollowTheWrittenPeaksAndGains) {
@@ -144,7 +144,7 @@ TEST_F(StreamsTest, BlockReaderBoundsFollowTheWrittenPeaksAndGains) {
   EXPECT_EQ(openBlockReader(s)->peakBound, 524272);
   auto sink = makeSink<VectorSink>(44100, 1);
   HeadlessProgress progress;
-  ASSERT_EQ(pumpStream("t", openBlockReader(s), sink, progress), kPumpDone);
+  ASSERT_EQ(pumpStream("t", openBlockReader(s), sink, progress), TaskResult::Done);
   EXPECT_EQ(static_cast<VectorSink*>(sink.get())->samples, rails);
 
   struct Case {
@@ -215,7 +215,7 @@ TEST_F(StreamsTest, PumpAdaptsChannelsThenRateAndLimitsOnlyWhenNeeded) {
   auto sink = makeSink<VectorSink>(8000, 1);
   auto* v = static_cast<VectorSink*>(sink.get());
   HeadlessProgress progress;
-  EXPECT_EQ(pumpStream("t", makeSource<VectorSource>(44100, 2, data, 0x7FFF0), sink, progress), kPumpDone);
+  EXPECT_EQ(pumpStream("t", makeSource<VectorSource>(44100, 2, data, 0x7FFF0), sink, progress), TaskResult::Done);
   EXPECT_NEAR(static_cast<double>(v->samples.size()), 8000.0, 1.0);
   double energy = 0;
   for (size_t i = 100; i < 7900; ++i) energy += double(v->samples[i]) * v->samples[i];
@@ -237,23 +237,23 @@ TEST_F(StreamsTest, PumpAdaptsChannelsThenRateAndLimitsOnlyWhenNeeded) {
 TEST_F(StreamsTest, PumpResults) {
   HeadlessProgress progress;
   auto source = [] { return makeSource<VectorSource>(8000, 1, ramp(100000, 1), 100); };
-  EXPECT_EQ(pumpStream("t", SourceRef(), makeSink<VectorSink>(8000, 1), progress), kPumpFailed);
-  EXPECT_EQ(pumpStream("t", source(), SinkRef(), progress), kPumpFailed);
+  EXPECT_EQ(pumpStream("t", SourceRef(), makeSink<VectorSink>(8000, 1), progress), TaskResult::Failed);
+  EXPECT_EQ(pumpStream("t", source(), SinkRef(), progress), TaskResult::Failed);
   // Six channels cannot be brought to stereo: refused, not overrun.
   EXPECT_EQ(pumpStream("t", makeSource<VectorSource>(8000, 6, ramp(10, 6), 100), makeSink<VectorSink>(8000, 2),
                        progress),
-            kPumpFailed);
-  EXPECT_EQ(pumpStream("t", source(), makeSink<FailingSink>(8000, 1, 20000), progress), kPumpFailed);
+            TaskResult::Failed);
+  EXPECT_EQ(pumpStream("t", source(), makeSink<FailingSink>(8000, 1, 20000), progress), TaskResult::Failed);
   HeadlessProgress cancelling;
   cancelling.cancelWhen = [](int pumps) { return pumps == 3; };
-  EXPECT_EQ(pumpStream("t", source(), makeSink<VectorSink>(8000, 1), cancelling), kPumpCancelled);
+  EXPECT_EQ(pumpStream("t", source(), makeSink<VectorSink>(8000, 1), cancelling), TaskResult::Cancelled);
 
   // pumpIntoSound replaces its target in every case; a cancelled run leaves what was written.
   Sound target = soundFrom(8000, 1, {5});
   cancelling.pumps = 0;
-  EXPECT_EQ(pumpIntoSound("t", target, source(), cancelling), kPumpCancelled);
+  EXPECT_EQ(pumpIntoSound("t", target, source(), cancelling), TaskResult::Cancelled);
   EXPECT_EQ(soundLength(target), 2 * 8192);
-  EXPECT_EQ(pumpIntoSound("t", target, source(), progress), kPumpDone);
+  EXPECT_EQ(pumpIntoSound("t", target, source(), progress), TaskResult::Done);
   EXPECT_EQ(samplesOf(target), ramp(100000, 1));
 }
 

@@ -52,7 +52,7 @@ class FakeEditHost : public tv::EditHost {
     return spaceOk;
   }
   tv::IPrompts& prompts() override { return recorder; }
-  int runTask(const std::string& title, const std::function<int(tv::IProgress&)>& job) override {
+  tv::TaskResult runTask(const std::string& title, const std::function<tv::TaskResult(tv::IProgress&)>& job) override {
     tasks.push_back(title);
     tv::HeadlessProgress progress;
     if (cancelAfterPumps >= 0) progress.cancelWhen = [this](int pumps) { return pumps > cancelAfterPumps; };

@@ -97,7 +97,7 @@ TEST(AcmSave, ImaAdpcmMuLawAndGsmThroughTheDispatcher) {
     r.target = path;
     HeadlessProgress progress;
     std::string error;
-    ASSERT_EQ(SaveAudioFile(r, progress, &error), 0) << c.name << " " << error;
+    ASSERT_EQ(SaveAudioFile(r, progress, &error), TaskResult::Done) << c.name << " " << error;
     SourceRef back = OpenWavSource(path);
     ASSERT_EQ(back->status, kSourceReady) << c.name;
     EXPECT_EQ(back->sampleRate, 8000);

@@ -57,7 +57,7 @@ TEST(ComponentLocatorWin32, AsksThenLetsTheUserPointAtTheProgram) {
     PostMessageW(box, WM_COMMAND, IDNO, 0);
   });
   std::string path, error;
-  EXPECT_EQ(tv::EnsureComponent("oggdec", &path, &error), 1);
+  EXPECT_EQ(tv::EnsureComponent("oggdec", &path, &error), tv::TaskResult::Cancelled);
   user.join();
   EXPECT_NE(question.find("Le programme « oggdec » (décodeur Ogg Vorbis)"), std::string::npos) << question;
   EXPECT_NE(question.find("Voulez-vous indiquer où il se trouve ?"), std::string::npos) << question;
@@ -76,7 +76,7 @@ TEST(ComponentLocatorWin32, AsksThenLetsTheUserPointAtTheProgram) {
       if (GetDlgItem(open, item)) tvtest::type(open, item, name.c_str());
     PostMessageW(open, WM_COMMAND, IDOK, 0);
   });
-  EXPECT_EQ(tv::EnsureComponent("oggdec", &path, &error), 0) << error;
+  EXPECT_EQ(tv::EnsureComponent("oggdec", &path, &error), tv::TaskResult::Done) << error;
   locating.join();
   EXPECT_TRUE(sawFileDialog);
   EXPECT_EQ(path, program);

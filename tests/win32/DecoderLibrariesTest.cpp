@@ -122,7 +122,7 @@ TEST_F(DssGlue, ModesGiveTheirRateFrameSizesAndOptionWord) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.mode);
     writeFileBytes(src, dssFile(c.mode, 100000, c.frames));
-    ASSERT_EQ(0, DecodeDssWithLibrary(TV_STANDIN_DSS, src, tmp, progress, &error)) << error;
+    ASSERT_EQ(TaskResult::Done, DecodeDssWithLibrary(TV_STANDIN_DSS, src, tmp, progress, &error)) << error;
     expectPcmWav(readFileBytes(tmp), c.rate, 1, 16, 2, dssAudio(c.mode, c.frames, c.frames.size()));
     const auto r = dll.report<DssReport>("StandinDssReport");
     EXPECT_EQ(r.initArg, 0);
@@ -143,7 +143,7 @@ TEST_F(DssGlue, DecodingStopsAtTheDeclaredLength) {
   // 30 ms per long frame: the fourth frame reaches 120 ms ≥ 100 ms.
   const std::vector<uint8_t> frames(10, 1);
   writeFileBytes(src, dssFile(3, 100, frames));
-  ASSERT_EQ(0, DecodeDssWithLibrary(TV_STANDIN_DSS, src, tmp, progress, &error)) << error;
+  ASSERT_EQ(TaskResult::Done, DecodeDssWithLibrary(TV_STANDIN_DSS, src, tmp, progress, &error)) << error;
   expectPcmWav(readFileBytes(tmp), 11025, 1, 16, 2, dssAudio(3, frames, 4));
   EXPECT_DOUBLE_EQ(progress.fraction, 0.9);
 }
@@ -152,32 +152,32 @@ TEST_F(DssGlue, CancelEndsWithOneAndAFinishedHeader) {
   const std::vector<uint8_t> frames(50, 0);
   writeFileBytes(src, dssFile(1, 100000, frames));
   progress.cancelWhen = [](int pumps) { return pumps >= 3; };
-  EXPECT_EQ(1, DecodeDssWithLibrary(TV_STANDIN_DSS, src, tmp, progress, &error));
+  EXPECT_EQ(TaskResult::Cancelled, DecodeDssWithLibrary(TV_STANDIN_DSS, src, tmp, progress, &error));
   expectPcmWav(readFileBytes(tmp), 11025, 1, 16, 2, dssAudio(1, frames, 3));
 }
 
 TEST_F(DssGlue, RefusalsFailWithTheirMessages) {
   writeFileBytes(src, {'n', 'o', 't', ' ', 'D', 'S', 'S'});
-  EXPECT_EQ(2, DecodeDssWithLibrary(TV_STANDIN_DSS, src, tmp, progress, &error));
+  EXPECT_EQ(TaskResult::Failed, DecodeDssWithLibrary(TV_STANDIN_DSS, src, tmp, progress, &error));
   EXPECT_EQ(error, "Unable to open DSS file.\r\nThis means the file might not be a true DSS file or the file is corrupt.");
 
   writeFileBytes(src, dssFile(1, 1000, {0, 0}, /*startFails=*/true));
-  EXPECT_EQ(2, DecodeDssWithLibrary(TV_STANDIN_DSS, src, tmp, progress, &error));
+  EXPECT_EQ(TaskResult::Failed, DecodeDssWithLibrary(TV_STANDIN_DSS, src, tmp, progress, &error));
   EXPECT_EQ(error, "Unable to start decoding DSS file.");
 
   writeFileBytes(src, dssFile(1, 1000, {0, 0}));
   dll.control("StandinDssControl", 1);
   error.clear();
-  EXPECT_EQ(2, DecodeDssWithLibrary(TV_STANDIN_DSS, src, tmp, progress, &error));
+  EXPECT_EQ(TaskResult::Failed, DecodeDssWithLibrary(TV_STANDIN_DSS, src, tmp, progress, &error));
   EXPECT_FALSE(error.empty());
   dll.control("StandinDssControl", 0);
 }
 
 TEST_F(DssGlue, LibraryWithoutTheExportsOrMissingFails) {
   writeFileBytes(src, dssFile(1, 1000, {0}));
-  EXPECT_EQ(2, DecodeDssWithLibrary(TV_STANDIN_SRI, src, tmp, progress, &error));
+  EXPECT_EQ(TaskResult::Failed, DecodeDssWithLibrary(TV_STANDIN_SRI, src, tmp, progress, &error));
   EXPECT_NE(error.find("DSSInitDecoder"), std::string::npos) << error;
-  EXPECT_EQ(2, DecodeDssWithLibrary(dir.file("absent.dll"), src, tmp, progress, &error));
+  EXPECT_EQ(TaskResult::Failed, DecodeDssWithLibrary(dir.file("absent.dll"), src, tmp, progress, &error));
   EXPECT_NE(error.find("absent.dll"), std::string::npos) << error;
   EXPECT_FALSE(fileExists(tmp));
 }
@@ -200,7 +200,7 @@ TEST_F(SriGlue, ConvertsThroughTheExportWithBothPaths) {
   std::vector<uint8_t> in = {'S', 'R', 'I', '!'};
   put32(in, 2500);
   writeFileBytes(src, in);
-  ASSERT_EQ(0, DecodeSriWithLibrary(TV_STANDIN_SRI, src, tmp, progress, &error)) << error;
+  ASSERT_EQ(TaskResult::Done, DecodeSriWithLibrary(TV_STANDIN_SRI, src, tmp, progress, &error)) << error;
   const auto r = dll.report<SriReport>("StandinSriReport");
   EXPECT_EQ(r.calls, 1);
   EXPECT_EQ(std::string(r.src), src);
@@ -215,30 +215,30 @@ TEST_F(SriGlue, ConvertsThroughTheExportWithBothPaths) {
 
 TEST_F(SriGlue, FailuresAndCancel) {
   writeFileBytes(src, {'b', 'a', 'd', '!'});
-  EXPECT_EQ(2, DecodeSriWithLibrary(TV_STANDIN_SRI, src, tmp, progress, &error));
+  EXPECT_EQ(TaskResult::Failed, DecodeSriWithLibrary(TV_STANDIN_SRI, src, tmp, progress, &error));
   EXPECT_FALSE(error.empty());
   // Success without a file written is a failure.
   writeFileBytes(src, {'S', 'R', 'I', '0'});
   error.clear();
-  EXPECT_EQ(2, DecodeSriWithLibrary(TV_STANDIN_SRI, src, tmp, progress, &error));
+  EXPECT_EQ(TaskResult::Failed, DecodeSriWithLibrary(TV_STANDIN_SRI, src, tmp, progress, &error));
   EXPECT_FALSE(error.empty());
   // Cancel before the call: the library is never asked.
   const int before = dll.report<SriReport>("StandinSriReport").calls;
   progress.cancelWhen = [](int) { return true; };
-  EXPECT_EQ(1, DecodeSriWithLibrary(TV_STANDIN_SRI, src, tmp, progress, &error));
+  EXPECT_EQ(TaskResult::Cancelled, DecodeSriWithLibrary(TV_STANDIN_SRI, src, tmp, progress, &error));
   EXPECT_EQ(dll.report<SriReport>("StandinSriReport").calls, before);
 }
 
 TEST_F(SriGlue, MissingLibraryOrExportFails) {
   writeFileBytes(src, {'S', 'R', 'I', '0'});
-  EXPECT_EQ(2, DecodeSriWithLibrary(dir.file("SrPump.dll"), src, tmp, progress, &error));
+  EXPECT_EQ(TaskResult::Failed, DecodeSriWithLibrary(dir.file("SrPump.dll"), src, tmp, progress, &error));
   EXPECT_EQ(error.rfind(kNoSrPump, 0), 0u) << error;
   EXPECT_NE(error.find("http"), std::string::npos) << error;
   // No SrPump.dll beside the tests or on the system's path.
   error.clear();
-  EXPECT_EQ(2, DecodeSri(src, tmp, progress, &error));
+  EXPECT_EQ(TaskResult::Failed, DecodeSri(src, tmp, progress, &error));
   EXPECT_EQ(error.rfind(kNoSrPump, 0), 0u) << error;
-  EXPECT_EQ(2, DecodeSriWithLibrary(TV_STANDIN_DSS, src, tmp, progress, &error));
+  EXPECT_EQ(TaskResult::Failed, DecodeSriWithLibrary(TV_STANDIN_DSS, src, tmp, progress, &error));
   EXPECT_NE(error.find("_Sr_CvtSri2WaveFile@8"), std::string::npos) << error;
 }
 
@@ -296,7 +296,7 @@ TEST_F(RealAudioGlue, PlaysIntoTheWavAndClosesInOrder) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rate);
     writeFileBytes(src, raFile(c.rate, c.channels, c.bits, c.frames, c.perBuffer, 1));
-    ASSERT_EQ(0, DecodeRealAudioWithEngine(dll.get(), src, tmp, progress, &error)) << error;
+    ASSERT_EQ(TaskResult::Done, DecodeRealAudioWithEngine(dll.get(), src, tmp, progress, &error)) << error;
     expectPcmWav(readFileBytes(tmp), c.rate, c.channels, c.bits, c.align,
                  raAudio(c.channels, c.bits, c.frames, c.perBuffer));
     const auto r = dll.report<RealAudioReport>("StandinRealAudioReport");
@@ -318,7 +318,7 @@ TEST_F(RealAudioGlue, PlaysIntoTheWavAndClosesInOrder) {
 
 TEST_F(RealAudioGlue, OpenFailureAndCancel) {
   writeFileBytes(src, {'n', 'o', 'p', 'e'});
-  EXPECT_EQ(2, DecodeRealAudioWithEngine(dll.get(), src, tmp, progress, &error));
+  EXPECT_EQ(TaskResult::Failed, DecodeRealAudioWithEngine(dll.get(), src, tmp, progress, &error));
   EXPECT_EQ(error,
             "Unable to open file with Real Player.\r\n\r\nThis might mean you do not have the codec installed.\r\n\r\n"
             "To resolve this, attempt to load the file using Real Player manually.");
@@ -327,13 +327,13 @@ TEST_F(RealAudioGlue, OpenFailureAndCancel) {
   // A stream without a usable format writes no audio: a failure, not an empty success.
   writeFileBytes(src, raFile(0, 0, 16, 1000, 100, 0));
   error.clear();
-  EXPECT_EQ(2, DecodeRealAudioWithEngine(dll.get(), src, tmp, progress, &error));
+  EXPECT_EQ(TaskResult::Failed, DecodeRealAudioWithEngine(dll.get(), src, tmp, progress, &error));
   EXPECT_NE(error.find(src), std::string::npos) << error;
 
   // 1000 buffers of 20 ms: Cancel at the fifth round stops the player long before its end.
   writeFileBytes(src, raFile(11025, 1, 16, 1000000, 1000, 20));
   progress.cancelWhen = [](int pumps) { return pumps >= 5; };
-  EXPECT_EQ(1, DecodeRealAudioWithEngine(dll.get(), src, tmp, progress, &error));
+  EXPECT_EQ(TaskResult::Cancelled, DecodeRealAudioWithEngine(dll.get(), src, tmp, progress, &error));
   const auto r = dll.report<RealAudioReport>("StandinRealAudioReport");
   EXPECT_EQ(r.stop, 1);
   EXPECT_EQ(r.closeEngine, 1);
@@ -358,13 +358,13 @@ TEST_F(RealAudioGlue, EngineFoundThroughTheClassesRoot) {
   setFolder(engineDir.path() + "\\");
   EXPECT_EQ(RealAudioEngineLibraryPath(), engineDir.path() + "\\pnen3260.dll");
   writeFileBytes(src, raFile(16000, 1, 16, 3000, 1000, 0));
-  EXPECT_EQ(2, DecodeRealAudio(src, tmp, progress, &error));
+  EXPECT_EQ(TaskResult::Failed, DecodeRealAudio(src, tmp, progress, &error));
   EXPECT_EQ(error, kRealEngineMissing);
 
   ASSERT_TRUE(CopyFileA(TV_STANDIN_REALAUDIO, engineDir.file("pnen3260.dll").c_str(), FALSE));
   setFolder(engineDir.path());  // without the trailing separator
   error.clear();
-  EXPECT_EQ(0, DecodeRealAudio(src, tmp, progress, &error)) << error;
+  EXPECT_EQ(TaskResult::Done, DecodeRealAudio(src, tmp, progress, &error)) << error;
   expectPcmWav(readFileBytes(tmp), 16000, 1, 16, 2, raAudio(1, 16, 3000, 1000));
   RegDeleteValueW(key, nullptr);
   RegCloseKey(key);

@@ -77,7 +77,7 @@ class DirectShowDecode : public ::testing::Test {
 TEST_F(DirectShowDecode, WavComesOutSampleForSample) {
   for (const char* name : {"source.wav", "mono22.wav"}) {
     SCOPED_TRACE(name);
-    ASSERT_EQ(0, DecodeWithDirectShow(kMedia + "/" + name, tmp, progress, &error)) << error;
+    ASSERT_EQ(TaskResult::Done, DecodeWithDirectShow(kMedia + "/" + name, tmp, progress, &error)) << error;
     const Audio source = readWav(kMedia + "/" + name), decoded = readWav(tmp);
     ASSERT_GT(source.frames(), 0);
     EXPECT_EQ(decoded.rate, source.rate);
@@ -118,7 +118,7 @@ TEST_F(DirectShowDecode, CodedFilesKeepRateChannelsLengthAndSound) {
   for (const Coded& c : cases) {
     SCOPED_TRACE(c.name);
     error.clear();
-    ASSERT_EQ(0, DecodeWithDirectShow(kMedia + "/" + c.name, tmp, progress, &error)) << error;
+    ASSERT_EQ(TaskResult::Done, DecodeWithDirectShow(kMedia + "/" + c.name, tmp, progress, &error)) << error;
     const Audio decoded = readWav(tmp), reference = readWav(kMedia + "/" + c.reference);
     ASSERT_GT(reference.frames(), 0);
     EXPECT_EQ(decoded.rate, reference.rate);
@@ -138,10 +138,10 @@ TEST_F(DirectShowDecode, CodedFilesKeepRateChannelsLengthAndSound) {
 TEST_F(DirectShowDecode, RenderedGraphGivesTheSameAudio) {
   for (const char* name : {"source.wav", "source.ogg"}) {
     SCOPED_TRACE(name);
-    ASSERT_EQ(0, DecodeWithDirectShowGraph(kMedia + "/" + name, tmp, progress, &error, DirectShowWay::Rendering))
+    ASSERT_EQ(TaskResult::Done, DecodeWithDirectShowGraph(kMedia + "/" + name, tmp, progress, &error, DirectShowWay::Rendering))
         << error;
     const Audio decoded = readWav(tmp);
-    ASSERT_EQ(0, DecodeWithDirectShow(kMedia + "/" + name, dir.file("direct.wav"), progress, &error)) << error;
+    ASSERT_EQ(TaskResult::Done, DecodeWithDirectShow(kMedia + "/" + name, dir.file("direct.wav"), progress, &error)) << error;
     const Audio direct = readWav(dir.file("direct.wav"));
     EXPECT_EQ(decoded.rate, 44100);
     EXPECT_EQ(decoded.channels, 2);
@@ -151,7 +151,7 @@ TEST_F(DirectShowDecode, RenderedGraphGivesTheSameAudio) {
 
 TEST_F(DirectShowDecode, CancelStopsTheGraphAndFinishesTheFile) {
   progress.cancelWhen = [](int) { return true; };
-  EXPECT_EQ(1, DecodeWithDirectShow(kMedia + "/long.ogg", tmp, progress, &error)) << error;
+  EXPECT_EQ(TaskResult::Cancelled, DecodeWithDirectShow(kMedia + "/long.ogg", tmp, progress, &error)) << error;
   const auto bytes = readFileBytes(tmp);
   ASSERT_GE(bytes.size(), 46u);
   EXPECT_EQ(le32(&bytes[42]), bytes.size() - 46);
@@ -161,17 +161,17 @@ TEST_F(DirectShowDecode, CancelStopsTheGraphAndFinishesTheFile) {
 
 TEST_F(DirectShowDecode, FailuresSayWhy) {
   const std::string missing = dir.file("absent.mp4");
-  EXPECT_EQ(2, DecodeWithDirectShow(missing, tmp, progress, &error));
+  EXPECT_EQ(TaskResult::Failed, DecodeWithDirectShow(missing, tmp, progress, &error));
   EXPECT_EQ(error, "Cannot open the file \"" + missing + "\". Check it exists and you have read access.");
 
   const std::string wma = dir.file("absent.WMA");
-  EXPECT_EQ(2, DecodeWithDirectShow(wma, tmp, progress, &error));
+  EXPECT_EQ(TaskResult::Failed, DecodeWithDirectShow(wma, tmp, progress, &error));
   EXPECT_EQ(error, "Cannot open file \"" + wma +
                        "\". It is possible that the file does not exist, it is corrupt or the file is protected with "
                        "Digital Rights Management (DRM) which limits the recording to limited players.");
 
   const std::string garbage = kMedia + "/garbage.xyz";
-  EXPECT_EQ(2, DecodeWithDirectShow(garbage, tmp, progress, &error));
+  EXPECT_EQ(TaskResult::Failed, DecodeWithDirectShow(garbage, tmp, progress, &error));
   EXPECT_EQ(error.rfind("Cannot open the file \"" + garbage +
                             "\". This means that either the file format is not supported by this program or that a "
                             "required codec or plugin is not installed.",
@@ -182,7 +182,7 @@ TEST_F(DirectShowDecode, FailuresSayWhy) {
 
   const std::string msv = dir.file("memo.msv");
   writeFileBytes(msv, readFileBytes(garbage));
-  EXPECT_EQ(2, DecodeWithDirectShow(msv, tmp, progress, &error));
+  EXPECT_EQ(TaskResult::Failed, DecodeWithDirectShow(msv, tmp, progress, &error));
   EXPECT_NE(error.find("Sony"), std::string::npos) << error;
 }
 

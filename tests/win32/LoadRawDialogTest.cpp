@@ -34,10 +34,10 @@ TEST(LoadRawDialog, AskedOnceForAnInteractiveLoadAndCancelLeavesThePlaceholder) 
   LoadRequest asked;
   asked.path = dir.file("a.raw");
   asked.interactive = true;
-  const int result = openFileSource(asked);
+  const TaskResult result = openFileSource(asked);
   user.join();
   ASSERT_TRUE(found);
-  EXPECT_EQ(result, 0) << asked.error;
+  EXPECT_EQ(result, TaskResult::Done) << asked.error;
   EXPECT_FALSE(asked.interactive);
   EXPECT_EQ(asked.source->sampleRate, 8000);
   EXPECT_EQ(asked.source->length(), 4);
@@ -49,14 +49,14 @@ TEST(LoadRawDialog, AskedOnceForAnInteractiveLoadAndCancelLeavesThePlaceholder) 
   LoadRequest cancelled;
   cancelled.path = dir.file("a.raw");
   cancelled.interactive = true;
-  EXPECT_EQ(openFileSource(cancelled), 1);
+  EXPECT_EQ(openFileSource(cancelled), TaskResult::Cancelled);
   cancelling.join();
   EXPECT_EQ(cancelled.source->status, kSourcePlaceholder);
 
   // Not interactive: the stored settings, no dialog.
   LoadRequest quiet;
   quiet.path = dir.file("a.raw");
-  EXPECT_EQ(openFileSource(quiet), 0);
+  EXPECT_EQ(openFileSource(quiet), TaskResult::Done);
   EXPECT_EQ(quiet.source->sampleRate, 8000);
 
   setRawFormatAsker(nullptr);

@@ -158,13 +158,13 @@ TEST_F(ProgressDialogTest, AnnulerCancelsALongPumpAndLeavesTheDocumentUnchanged)
   Sound result;
   HWND foregroundAtCancel = nullptr;
   SetForegroundWindow(frame);
-  const int status = RunProgressJob("Amplifier", frame, [&](IProgress& progress) {
+  const TaskResult status = RunProgressJob("Amplifier", frame, [&](IProgress& progress) {
     PacedProgress paced(progress, hold ? 20 : 4);  // slower while someone looks at it
     Sound temporary;
-    const int r = pumpIntoSound("Amplification", temporary, openBlockReader(doc->sound), paced);
-    if (r == 0) assignSound(result, temporary);
+    const TaskResult r = pumpIntoSound("Amplification", temporary, openBlockReader(doc->sound), paced);
+    if (r == TaskResult::Done) assignSound(result, temporary);
     // Seen while the task still runs: the frame (disabled until it returns) has the activation.
-    if (r == 1) foregroundAtCancel = GetForegroundWindow();
+    if (r == TaskResult::Cancelled) foregroundAtCancel = GetForegroundWindow();
     return r;
   });
   watcher.join();
@@ -177,7 +177,7 @@ TEST_F(ProgressDialogTest, AnnulerCancelsALongPumpAndLeavesTheDocumentUnchanged)
   for (size_t i = 1; i < seen.positions.size(); ++i) EXPECT_GT(seen.positions[i], seen.positions[i - 1]);
   EXPECT_LT(seen.positionAtClick, 100);
   EXPECT_TRUE(seen.clicked);
-  EXPECT_EQ(status, 1);  // cancelled, not failed
+  EXPECT_EQ(status, TaskResult::Cancelled);  // not failed
   EXPECT_EQ(foregroundAtCancel, frame) << "the cancel gave the activation to another window";
   EXPECT_EQ(result.first, nullptr);
   EXPECT_EQ(soundLength(doc->sound), frames);
@@ -200,7 +200,7 @@ class ReentrantTask : public ProgressTask {
   bool Run() override {
     ++runs;
     secondResult = RunWithProgress(*this, parent_);
-    status = 0;
+    status = TaskResult::Done;
     return true;
   }
 
@@ -220,7 +220,7 @@ class NestedTask : public ProgressTask {
     RunProgressJob("Conversion", parent_, [this](IProgress& p) {
       depthInner = RunningProgressTasks();
       busyInner = BusyDepth();
-      return p.pump() ? 1 : 0;
+      return p.pump() ? TaskResult::Cancelled : TaskResult::Done;
     });
     busyAfterInner = BusyDepth();
     parentEnabledAfterInner = IsWindowEnabled(parent_) != 0;
@@ -320,14 +320,14 @@ TEST_F(ProgressDialogTest, CancellingAllReachesEveryNestedTask) {
   outer.title = "Mixer";
   ProgressTask* seenOuter = nullptr;
   ProgressTask* seenInner = nullptr;
-  int innerStatus = -1;
+  TaskResult innerStatus = TaskResult::Done;  // until the inner task reports
   bool outerCancelled = false;
   outer.body = [&](WaitingTask& t) {
     seenOuter = CurrentProgressTask();
     innerStatus = RunProgressJob("Conversion", frame, [&](IProgress& p) {
       seenInner = CurrentProgressTask();
       CancelAllProgressTasks();
-      return p.pump() ? 1 : 0;
+      return p.pump() ? TaskResult::Cancelled : TaskResult::Done;
     });
     outerCancelled = PumpMessages(t);
   };
@@ -335,7 +335,7 @@ TEST_F(ProgressDialogTest, CancellingAllReachesEveryNestedTask) {
   EXPECT_EQ(seenOuter, &outer);
   EXPECT_NE(seenInner, nullptr);
   EXPECT_NE(seenInner, &outer);
-  EXPECT_EQ(innerStatus, 1);
+  EXPECT_EQ(innerStatus, TaskResult::Cancelled);
   EXPECT_TRUE(outerCancelled);
   EXPECT_EQ(CurrentProgressTask(), nullptr);
   EXPECT_TRUE(IsWindowEnabled(frame));

@@ -268,10 +268,10 @@ bool openSpectrogramWindow(const AnalysisFrame& frame, SampleSource& source, int
   }
   const SpectrogramPlan plan = planSpectrogram(source.sampleRate, start, length);
   Spectrogram data;
-  const int result = RunProgressJob(kSpectrogramTaskTitle, frame.frame, [&](IProgress& progress) {
-    return static_cast<int>(computeSpectrogram(source, plan, progress, data));
+  const TaskResult result = RunProgressJob(kSpectrogramTaskTitle, frame.frame, [&](IProgress& progress) {
+    return computeSpectrogram(source, plan, progress, data);
   });
-  if (result != static_cast<int>(AnalysisResult::Done)) {
+  if (result != TaskResult::Done) {
     if (state.window) SendMessageW(frame.mdiClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(state.window), 0);
     return false;
   }

@@ -43,16 +43,15 @@ bool samePath(const std::string& a, const std::string& b) { return _wcsicmp(wide
 
 class FrameJob : public ProgressTask {
  public:
-  explicit FrameJob(const std::function<int(IProgress&)>& job) : job_(job) {}
+  explicit FrameJob(const std::function<TaskResult(IProgress&)>& job) : job_(job) {}
   bool Run() override {
     TaskProgress progress(*this);
-    const int r = job_(progress);
-    status = r == 0 || r == 1 ? r : 2;
-    return status == 0;
+    status = job_(progress);
+    return status == TaskResult::Done;
   }
 
  private:
-  const std::function<int(IProgress&)>& job_;
+  const std::function<TaskResult(IProgress&)>& job_;
 };
 
 std::string fromAnsi(const std::string& bytes) {
@@ -65,7 +64,7 @@ std::string fromAnsi(const std::string& bytes) {
 
 }  // namespace
 
-int MainFrame::RunTask(const std::string& title, const std::function<int(IProgress&)>& job) {
+TaskResult MainFrame::RunTask(const std::string& title, const std::function<TaskResult(IProgress&)>& job) {
   FrameJob task(job);  // RunWithProgress counts it as busy
   task.title = title;
   RunWithProgress(task, hwnd);
@@ -137,13 +136,13 @@ void MainFrame::OpenDocument(const std::string& path, bool activate) {
   SendMessageW(mdiClient_, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximised));
   DocumentRef doc;
   std::string error;
-  const int r = RunTask(fileNameOf(path), [&](IProgress& progress) {
-    int result = 2;
+  const TaskResult r = RunTask(fileNameOf(path), [&](IProgress& progress) {
+    TaskResult result = TaskResult::Failed;
     doc = loadDocumentFile(path, progress, &result, &error);
     return result;
   });
-  if (r != 0 || !doc) {
-    if (r == 2 && hwnd) MessageBoxUtf8(error.empty() ? "Impossible de lire le fichier \"" + path + "\"." : error, "Erreur Fichier", MB_OK | MB_ICONWARNING);
+  if (r != TaskResult::Done || !doc) {
+    if (r == TaskResult::Failed && hwnd) MessageBoxUtf8(error.empty() ? "Impossible de lire le fichier \"" + path + "\"." : error, "Erreur Fichier", MB_OK | MB_ICONWARNING);
     return;
   }
   if (!hwnd) return;
@@ -322,16 +321,16 @@ bool MainFrame::writeDocument(DocEntry& entry, const std::string& path, bool sho
   // complete: a failure or a Cancel leaves it as it was.
   bool lostAudio = false;
   std::string error;
-  const int r = RunTask("Enregistrement en cours...", [&](IProgress& progress) {
+  const TaskResult r = RunTask("Enregistrement en cours...", [&](IProgress& progress) {
     SaveRequest request;
     request.source = openBlockReader(doc->sound);
     request.target = path;
-    const int result = SaveAudioFile(request, progress, &error);
+    const TaskResult result = SaveAudioFile(request, progress, &error);
     lostAudio = request.source->readStatus() != kSourceReady;
     return result;
   });
-  if (r != 0) {
-    if (r != 1 && hwnd) {
+  if (r != TaskResult::Done) {
+    if (r != TaskResult::Cancelled && hwnd) {
       // Say why: audio of the document that could not be read, or a target that could not be written.
       const std::string message =
           lostAudio ? "Une partie de l'audio du document ne peut plus être lue dans le dossier de travail \"" +

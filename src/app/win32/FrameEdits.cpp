@@ -48,7 +48,7 @@ bool FrameEdits::checkWorkingSpace(const std::string& message) { return tv::chec
 
 IPrompts& FrameEdits::prompts() { return prompts_; }
 
-int FrameEdits::runTask(const std::string& title, const std::function<int(IProgress&)>& job) {
+TaskResult FrameEdits::runTask(const std::string& title, const std::function<TaskResult(IProgress&)>& job) {
   return frame_.RunTask(title, job);
 }
 

@@ -21,7 +21,7 @@ class FrameEdits : public EditHost {
   void redraw(AudioDocument& doc) override;
   bool checkWorkingSpace(const std::string& message) override;
   IPrompts& prompts() override;
-  int runTask(const std::string& title, const std::function<int(IProgress&)>& job) override;
+  TaskResult runTask(const std::string& title, const std::function<TaskResult(IProgress&)>& job) override;
   bool newDocument(Sound& sound, const std::string& name) override;
   void arrangeWindows() override;
   bool saveDocument(AudioDocument& doc) override;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Progress.h"
+#include "core/TaskResult.h"
 #include "core/win32/MessageBoxPrompts.h"
 #include "document/AudioDocument.h"
 
@@ -20,7 +21,7 @@ class FrameEditsHost {
   virtual HWND frameWindow() const = 0;
   virtual MessageBoxPrompts prompts() = 0;
   virtual Transport* transport() = 0;  // null while there is no player
-  virtual int RunTask(const std::string& title, const std::function<int(IProgress&)>& job) = 0;
+  virtual TaskResult RunTask(const std::string& title, const std::function<TaskResult(IProgress&)>& job) = 0;
   // Redraws the windows of `doc`, then refreshes the interface.
   virtual void redrawDocument(const AudioDocument& doc) = 0;
   // The names the open documents show (a new document takes a name none of them has).

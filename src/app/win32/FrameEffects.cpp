@@ -89,7 +89,7 @@ class FrameEffectHost : public IEffectHost {
     FramePreviewPlayer player(*t);
     return runEffectDialog(f_.hwnd, entry, args, preview, &player);
   }
-  int runWithProgress(const std::string& title, const std::function<int(IProgress&)>& job) override {
+  TaskResult runWithProgress(const std::string& title, const std::function<TaskResult(IProgress&)>& job) override {
     return f_.RunTask(title, job);
   }
   void beginEdit(AudioDocument& doc, const std::string& label) override {

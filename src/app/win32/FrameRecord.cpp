@@ -27,9 +27,10 @@ class FrameRecordHost final : public RecordCommandHost {
   void stopPlayback() override {
     if (Transport* t = frame_.transport()) t->Stop();
   }
-  int runRecordDialog(const DocumentRef& doc, Sound& take) override {
+  RecordDialogResult runRecordDialog(const DocumentRef& doc, Sound& take) override {
     MainFrame::BusyScope busy(frame_);
-    return tv::runRecordDialog(frame_.hwnd, displayName(*doc), doc->sound.sampleRate, doc->sound.channels, take);
+    return static_cast<RecordDialogResult>(
+        tv::runRecordDialog(frame_.hwnd, displayName(*doc), doc->sound.sampleRate, doc->sound.channels, take));
   }
   void documentChanged(const DocumentRef& doc) override { frame_.DocumentChanged(doc); }
   bool isOpen(const DocumentRef& doc) override { return frame_.IsDocumentOpen(doc.get()); }

@@ -136,7 +136,7 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   void openStore();
 
   // Runs `job` inside the progress dialog as the frame's current task.
-  int RunTask(const std::string& title, const std::function<int(IProgress&)>& job) override;
+  TaskResult RunTask(const std::string& title, const std::function<TaskResult(IProgress&)>& job) override;
   // An effect command of the menu (false when `id` is not one).
   bool RunEffectCommand(int id);
 

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/TaskResult.h"
+
 namespace tv {
 
 enum : int { kProgressText1 = 100, kProgressText2 = 101, kProgressBar = 102, kProgressExtra = 199 };
@@ -22,9 +24,9 @@ class ProgressTask {
   HWND dialog = nullptr;  // null when no dialog is open
   HWND parent = nullptr;  // set by RunWithProgress: owns error boxes once the dialog is gone
   std::string title;
-  // 2 until the task says otherwise: 0 completed, 1 cancelled (so a cancel is never taken for a
-  // failure), 2 failed.
-  int32_t status = 2;
+  // Failed until the task says otherwise, so that a task that never ran is not taken for done;
+  // a task sets Cancelled itself so that a cancel is never taken for a failure.
+  TaskResult status = TaskResult::Failed;
 };
 
 // Opens the dialog owned by `parent` (caption = title, bar at 0), disables `parent` while Run()

@@ -13,24 +13,23 @@ namespace {
 
 class JobTask : public ProgressTask {
  public:
-  explicit JobTask(const std::function<int(IProgress&)>& job) : job_(job) {}
+  explicit JobTask(const std::function<TaskResult(IProgress&)>& job) : job_(job) {}
   bool Run() override {
     TaskProgress progress(*this);
-    const int result = job_(progress);
-    status = result == 0 || result == 1 ? result : 2;
-    return status == 0;
+    status = job_(progress);
+    return status == TaskResult::Done;
   }
 
  private:
-  const std::function<int(IProgress&)>& job_;
+  const std::function<TaskResult(IProgress&)>& job_;
 };
 
 }  // namespace
 
-int RunProgressJob(const std::string& title, HWND parent, const std::function<int(IProgress&)>& job) {
+TaskResult RunProgressJob(const std::string& title, HWND parent, const std::function<TaskResult(IProgress&)>& job) {
   JobTask task(job);
   task.title = title;
-  task.status = 2;
+  task.status = TaskResult::Failed;
   RunWithProgress(task, parent);
   return task.status;
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/Progress.h"
+#include "core/TaskResult.h"
 #include "core/win32/ProgressTask.h"
 
 namespace tv {
@@ -21,8 +22,8 @@ class TaskProgress : public IProgress {
   ProgressTask& task_;
 };
 
-// The common wrapper: runs `job` (0 done, 1 cancelled, 2 failed) as a task titled `title` inside
-// the progress dialog owned by `parent`, and returns its result; 2 when the dialog could not open.
-int RunProgressJob(const std::string& title, HWND parent, const std::function<int(IProgress&)>& job);
+// The common wrapper: runs `job` as a task titled `title` inside the progress dialog owned by
+// `parent`, and returns its result; Failed when the dialog could not open.
+TaskResult RunProgressJob(const std::string& title, HWND parent, const std::function<TaskResult(IProgress&)>& job);
 
 }  // namespace tv

@@ -24,7 +24,7 @@ bool takeSample(HWND dialog, const Sound& selection) {
   }
   HeadlessProgress progress;
   NoiseProfile profile;
-  if (takeNoiseProfile(openBlockReader(selection), 0, static_cast<int32_t>(length), 90, progress, profile) != 0) return false;
+  if (takeNoiseProfile(openBlockReader(selection), 0, static_cast<int32_t>(length), 90, progress, profile) != TaskResult::Done) return false;
   sharedNoiseProfile() = profile;
   return true;
 }

@@ -6,25 +6,25 @@ namespace tv {
 
 namespace {
 
-int needsWindows(const std::string& src, std::string* error) {
+TaskResult needsWindows(const std::string& src, std::string* error) {
   if (error)
     *error = "Impossible d'ouvrir le fichier \"" + src + "\" : ce format ne peut être lu que sous Windows, par "
              "les composants du système.";
-  return 2;
+  return TaskResult::Failed;
 }
 
 }  // namespace
 
-int DecodeWithDirectShow(const std::string& src, const std::string&, IProgress&, std::string* error) {
+TaskResult DecodeWithDirectShow(const std::string& src, const std::string&, IProgress&, std::string* error) {
   return needsWindows(src, error);
 }
-int DecodeDss(const std::string& src, const std::string&, IProgress&, std::string* error) {
+TaskResult DecodeDss(const std::string& src, const std::string&, IProgress&, std::string* error) {
   return needsWindows(src, error);
 }
-int DecodeSri(const std::string& src, const std::string&, IProgress&, std::string* error) {
+TaskResult DecodeSri(const std::string& src, const std::string&, IProgress&, std::string* error) {
   return needsWindows(src, error);
 }
-int DecodeRealAudio(const std::string& src, const std::string&, IProgress&, std::string* error) {
+TaskResult DecodeRealAudio(const std::string& src, const std::string&, IProgress&, std::string* error) {
   return needsWindows(src, error);
 }
 

@@ -312,11 +312,11 @@ struct DecodingGraph {
 
 }  // namespace
 
-int DecodeWithDirectShowGraph(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error,
+TaskResult DecodeWithDirectShowGraph(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error,
                               DirectShowWay way) {
   auto fail = [&](const std::string& message) {
     if (error) *error = message;
-    return 2;
+    return TaskResult::Failed;
   };
   progress.setText(0, "Decoding with DirectX");
   progress.setText(1, fileNameOf(src));
@@ -367,23 +367,23 @@ int DecodeWithDirectShowGraph(const std::string& src, const std::string& tmp, IP
     sink.close();
     return fail(failureMessage(src));
   }
-  int result = 0;
+  TaskResult result = TaskResult::Done;
   if (FAILED(control->Run())) {
-    result = 2;
+    result = TaskResult::Failed;
   } else {
     for (;;) {
       long code = 0;
       const HRESULT hr = events->WaitForCompletion(1000, &code);
       if (hr == S_OK) {
-        if (code != EC_COMPLETE) result = 2;  // the graph gave up on the file
+        if (code != EC_COMPLETE) result = TaskResult::Failed;  // the graph gave up on the file
         break;
       }
       if (hr != E_ABORT) {  // not the step's time-out
-        result = 2;
+        result = TaskResult::Failed;
         break;
       }
       if (progress.pump()) {
-        result = 1;
+        result = TaskResult::Cancelled;
         break;
       }
       const double done = sink.sampleTime() / duration;
@@ -394,12 +394,12 @@ int DecodeWithDirectShowGraph(const std::string& src, const std::string& tmp, IP
   control->Stop();
   grabber->SetCallback(nullptr, 1);
   const bool written = sink.close();
-  if (result == 2) return fail(failureMessage(src));
-  if (result == 0 && !written) return fail("Impossible d'écrire le fichier temporaire \"" + tmp + "\".");
+  if (result == TaskResult::Failed) return fail(failureMessage(src));
+  if (result == TaskResult::Done && !written) return fail("Impossible d'écrire le fichier temporaire \"" + tmp + "\".");
   return result;
 }
 
-int DecodeWithDirectShow(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error) {
+TaskResult DecodeWithDirectShow(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error) {
   return DecodeWithDirectShowGraph(src, tmp, progress, error, DirectShowWay::SourceFirst);
 }
 

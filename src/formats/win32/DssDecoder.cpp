@@ -34,11 +34,11 @@ std::string quoted(const std::string& s) { return "\"" + s + "\""; }
 
 }  // namespace
 
-int DecodeDssWithLibrary(const std::string& library, const std::string& src, const std::string& tmp,
+TaskResult DecodeDssWithLibrary(const std::string& library, const std::string& src, const std::string& tmp,
                          IProgress& progress, std::string* error) {
   auto fail = [&](const std::string& message) {
     if (error) *error = message;
-    return 2;
+    return TaskResult::Failed;
   };
   progress.setText(0, "Decoding DSS File");
   progress.setText(1, src);
@@ -63,7 +63,7 @@ int DecodeDssWithLibrary(const std::string& library, const std::string& src, con
   const auto srcAnsi = ansiPath(src);
   if (!srcAnsi) return fail("Cannot open the file \"" + src + "\". Check it exists and you have read access.");
 
-  int result = 2;
+  TaskResult result = TaskResult::Failed;
   {
     if (initDecoder(0, &options) != 0) {
       return fail("Le décodeur DSS " + quoted(library) + " ne peut pas démarrer.");
@@ -86,7 +86,7 @@ int DecodeDssWithLibrary(const std::string& library, const std::string& src, con
     }
     const long total = std::max(length, 1L);
     int64_t time = 0;
-    result = 0;
+    result = TaskResult::Done;
     for (;;) {
       unsigned char* buffer = nullptr;
       int longFrame = 0;
@@ -97,22 +97,22 @@ int DecodeDssWithLibrary(const std::string& library, const std::string& src, con
       }
       if (!more) break;
       if (progress.pump()) {
-        result = 1;
+        result = TaskResult::Cancelled;
         break;
       }
       if (time >= total) break;
       progress.setProgress(static_cast<double>(time) / static_cast<double>(total));
     }
-    if (!out.finish() && result == 0)
+    if (!out.finish() && result == TaskResult::Done)
       result = fail("Impossible d'écrire le fichier temporaire \"" + tmp + "\".");
   }
   return result;
 }
 
-int DecodeDss(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error) {
+TaskResult DecodeDss(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error) {
   std::string library;
-  const int found = EnsureComponent("dss32", &library, error);
-  if (found != 0) return found;
+  const TaskResult found = EnsureComponent("dss32", &library, error);
+  if (found != TaskResult::Done) return found;
   return DecodeDssWithLibrary(library, src, tmp, progress, error);
 }
 

@@ -42,19 +42,19 @@ class WavFileSink final : public IRealAudioSink {
     out_.append(data, bytes);
   }
 
-  // 0, or 2 with the message: nothing arrived, or the file would not take it.
-  int finish(const std::string& src, const std::string& tmp, std::string* error) {
+  // Done, or Failed with the message: nothing arrived, or the file would not take it.
+  TaskResult finish(const std::string& src, const std::string& tmp, std::string* error) {
     std::lock_guard<std::mutex> hold(lock_);
     finished_ = true;
     const bool hadAudio = out_.hasHeader();
     const bool ok = created_ && out_.finish();
-    if (ok) return 0;
+    if (ok) return TaskResult::Done;
     if (error) {
       *error = !created_    ? "Impossible de créer le fichier temporaire \"" + tmp + "\"."
                : !hadAudio ? "Le lecteur RealAudio n'a rendu aucun son pour le fichier \"" + src + "\"."
                            : "Impossible d'écrire le fichier temporaire \"" + tmp + "\".";
     }
-    return 2;
+    return TaskResult::Failed;
   }
 
  private:
@@ -118,11 +118,11 @@ std::string RealAudioEngineLibraryPath() {
   return folder + "pnen3260.dll";
 }
 
-int DecodeRealAudioWithEngine(HMODULE engine, const std::string& src, const std::string& tmp, IProgress& progress,
+TaskResult DecodeRealAudioWithEngine(HMODULE engine, const std::string& src, const std::string& tmp, IProgress& progress,
                               std::string* error) {
   auto fail = [&](const std::string& message) {
     if (error) *error = message;
-    return 2;
+    return TaskResult::Failed;
   };
   progress.setText(0, "Decoding Real Audio");
   progress.setText(1, src);
@@ -134,7 +134,7 @@ int DecodeRealAudioWithEngine(HMODULE engine, const std::string& src, const std:
 
   ComScope com;
   WavFileSink sink(tmp);  // outlives the session, which detaches it
-  int result = 0;
+  TaskResult result = TaskResult::Done;
   {
     Session session(closeEngine);
     if (FAILED(createEngine(&session.engine_)) || !session.engine_) return fail(kEngineMissing);
@@ -152,7 +152,7 @@ int DecodeRealAudioWithEngine(HMODULE engine, const std::string& src, const std:
     double g = 0.9;
     while (!session.player_->IsDone()) {
       if (progress.pump()) {
-        result = 1;
+        result = TaskResult::Cancelled;
         break;
       }
       Sleep(10);
@@ -160,11 +160,11 @@ int DecodeRealAudioWithEngine(HMODULE engine, const std::string& src, const std:
       progress.setProgress(1 - g);
     }
   }
-  const int written = sink.finish(src, tmp, error);
-  return result != 0 ? result : written;
+  const TaskResult written = sink.finish(src, tmp, error);
+  return result != TaskResult::Done ? result : written;
 }
 
-int DecodeRealAudio(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error) {
+TaskResult DecodeRealAudio(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error) {
   static std::mutex lock;
   static HMODULE engine = nullptr;
   {
@@ -176,7 +176,7 @@ int DecodeRealAudio(const std::string& src, const std::string& tmp, IProgress& p
         progress.setText(0, "Decoding Real Audio");
         progress.setText(1, src);
         if (error) *error = kEngineMissing;
-        return 2;
+        return TaskResult::Failed;
       }
       engine = lib.release();  // kept for the rest of the run
     }

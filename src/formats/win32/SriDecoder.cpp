@@ -15,11 +15,11 @@ using ConvertFn = int(WINAPI*)(const char* src, const char* wav);
 
 }  // namespace
 
-int DecodeSriWithLibrary(const std::string& library, const std::string& src, const std::string& tmp,
+TaskResult DecodeSriWithLibrary(const std::string& library, const std::string& src, const std::string& tmp,
                          IProgress& progress, std::string* error) {
   auto fail = [&](const std::string& message) {
     if (error) *error = message;
-    return 2;
+    return TaskResult::Failed;
   };
   progress.setText(0, "Decoding VoiceIt File");
   progress.setText(1, src);
@@ -40,17 +40,17 @@ int DecodeSriWithLibrary(const std::string& library, const std::string& src, con
     tmpAnsi = ansiPath(tmp);
   }
   if (!tmpAnsi) return fail("Impossible de créer le fichier temporaire \"" + tmp + "\".");
-  if (progress.pump()) return 1;
+  if (progress.pump()) return TaskResult::Cancelled;
   if (convert(srcAnsi->c_str(), tmpAnsi->c_str()) != 0)
     return fail("Le fichier VoiceIt \"" + src + "\" n'a pas pu être converti.");
   // A conversion that reports success must have written something.
   File wav;
   if (!wav.open(tmp, File::Mode::Read) || wav.size() <= 0)
     return fail("Le fichier VoiceIt \"" + src + "\" n'a pas pu être converti.");
-  return 0;
+  return TaskResult::Done;
 }
 
-int DecodeSri(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error) {
+TaskResult DecodeSri(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error) {
   return DecodeSriWithLibrary("SrPump.dll", src, tmp, progress, error);
 }
 

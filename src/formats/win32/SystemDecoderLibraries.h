@@ -6,17 +6,18 @@
 #include <string>
 
 #include "core/Progress.h"
+#include "core/TaskResult.h"
 
 namespace tv {
 
 // DSS through the library at `library` (the `dss32` component's path).
-int DecodeDssWithLibrary(const std::string& library, const std::string& src, const std::string& tmp,
+TaskResult DecodeDssWithLibrary(const std::string& library, const std::string& src, const std::string& tmp,
                          IProgress& progress, std::string* error);
 // VoiceIt through `library` ("SrPump.dll" for the real one, found the system's way).
-int DecodeSriWithLibrary(const std::string& library, const std::string& src, const std::string& tmp,
+TaskResult DecodeSriWithLibrary(const std::string& library, const std::string& src, const std::string& tmp,
                          IProgress& progress, std::string* error);
 // RealAudio through an engine library already loaded.
-int DecodeRealAudioWithEngine(HMODULE engine, const std::string& src, const std::string& tmp, IProgress& progress,
+TaskResult DecodeRealAudioWithEngine(HMODULE engine, const std::string& src, const std::string& tmp, IProgress& progress,
                               std::string* error);
 // Where the RealAudio engine library is: the default value of the classes root's
 // Software\RealNetworks\Preferences\DT_Common followed by "pnen3260.dll"; "" when not set.
@@ -26,7 +27,7 @@ std::string RealAudioEngineLibraryPath();
 // to the next way), or by letting the graph render the file for playback and replacing its audio
 // renderer (needs a sound device).
 enum class DirectShowWay { SourceFirst, Rendering };
-int DecodeWithDirectShowGraph(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error,
+TaskResult DecodeWithDirectShowGraph(const std::string& src, const std::string& tmp, IProgress& progress, std::string* error,
                               DirectShowWay way);
 
 }  // namespace tv
