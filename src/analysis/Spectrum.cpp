@@ -38,7 +38,9 @@ struct LevelSteps {
   }
   int level(double squared) const {
     int e = 0;
-    std::frexp(squared, &e);  // squared in [2^(e−1), 2^e)
+    // squared in [2^(e−1), 2^e). A product that underflowed only in the x87 registers of the 32-bit
+    // build arrives here as 0 once it is a double: that is silence too.
+    if (std::frexp(squared, &e) == 0) return -127;
     --e;
     if (e < kLowExponent) return -127;
     if (e > kHighExponent) return 127;
