@@ -13,19 +13,12 @@
 
 using namespace tv;
 using tvtest::readFrames;
+using tvtest::noise;
 using tvtest::samplesOf;
 using tvtest::soundFrom;
 using tvtest::VectorSource;
 
 namespace {
-
-std::vector<int32_t> noise(int32_t frames, int channels, uint32_t seed, int32_t amplitude = 524288) {
-  std::mt19937 rng(seed);
-  std::uniform_int_distribution<int32_t> d(-amplitude, amplitude - 1);
-  std::vector<int32_t> v(static_cast<size_t>(frames) * channels);
-  for (auto& s : v) s = d(rng);
-  return v;
-}
 
 std::vector<int32_t> run(RangeEffect& fx, int32_t rate, int channels, const std::vector<int32_t>& in) {
   SourceRef s = fx.build(makeSource<VectorSource>(rate, channels, in));

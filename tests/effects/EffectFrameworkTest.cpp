@@ -16,18 +16,11 @@
 #include "support/TestSupport.h"
 
 using namespace tv;
+using tvtest::noise;
 using tvtest::samplesOf;
 using tvtest::soundFrom;
 
 namespace {
-
-std::vector<int32_t> noise(int32_t frames, int channels, uint32_t seed, int32_t amplitude = 524288) {
-  std::mt19937 rng(seed);
-  std::uniform_int_distribution<int32_t> d(-amplitude, amplitude - 1);
-  std::vector<int32_t> v(static_cast<size_t>(frames) * channels);
-  for (auto& s : v) s = d(rng);
-  return v;
-}
 
 // Passes its input through (a stage that changes nothing, as a neutral filter must).
 class PassFilter final : public FilterSource {

@@ -18,6 +18,15 @@ namespace fs = std::filesystem;
 
 namespace tvtest {
 
+std::vector<int32_t> noise(int32_t frames, int channels, uint32_t seed, int32_t amplitude) {
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int32_t> d(-amplitude, amplitude - 1);
+  std::vector<int32_t> v(static_cast<size_t>(frames) * channels);
+  for (auto& s : v) s = d(rng);
+  return v;
+}
+
+
 namespace {
 std::atomic<int> scratchCounter{0};
 }

@@ -9,6 +9,9 @@
 
 namespace tvtest {
 
+// Uniform white noise over [−amplitude, amplitude), interleaved, the same for the same seed.
+std::vector<int32_t> noise(int32_t frames, int channels, uint32_t seed, int32_t amplitude = 524288);
+
 // A folder under the system temporary folder, removed with everything in it when the object goes.
 class ScratchDir {
  public:
