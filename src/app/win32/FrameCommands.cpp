@@ -61,7 +61,7 @@ void MainFrame::moveTo(int32_t position) {
 void MainFrame::OnCommand(int id, int code) {
   if (!hwnd) return;
   // Transport buttons and commands: rewind and forward act on press and release, the others on a click.
-  if (transportCommand(id, code)) return;
+  if (transport_.command(id, code)) return;
   if (id == IDC_TIME_SEL_START || id == IDC_TIME_SEL_END) {
     if (code == STN_CLICKED) OnCommand(IDM_SELECT_TIME, 0);
     return;
@@ -203,12 +203,7 @@ void MainFrame::UpdateUserInterface(bool reloadInfo) {
   const bool haveDoc = e != nullptr;
   HMENU menu = GetMenu(hwnd);
   auto enable = [&](int id, bool on) { EnableMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
-  setTransportEnabled(hwnd, haveDoc, transportBitmaps_);
-  applyPlayerState();
-  const int32_t speed = playSpeed_ < 0 || playSpeed_ > 2 ? 1 : playSpeed_;
-  CheckMenuRadioItem(menu, IDM_PLAY_SLOW, IDM_PLAY_FAST, static_cast<UINT>(IDM_PLAY_SLOW + speed), MF_BYCOMMAND);
-  CheckMenuItem(menu, IDM_LOOP_PLAY,
-                MF_BYCOMMAND | (ReadUserBool(kSettingsSection, kPlayRepeat.key, kPlayRepeat.fallback) ? MF_CHECKED : MF_UNCHECKED));
+  transport_.refresh(haveDoc);
 
   // The Undo and Redo items name the step they would take (Redo's text is empty when there is
   // nothing to redo, so no label of another state or document stays behind); renaming an item
@@ -309,7 +304,7 @@ void MainFrame::runKeyActions(const std::vector<KeyAction>& actions) {
         OnHelp();
         break;
       case KeyActionKind::Space:
-        if (transport_ && active()) transport_->Space();
+        if (Transport* t = transport(); t && active()) t->Space();
         break;
       case KeyActionKind::Rename:
         lists_.renameSelected();

@@ -78,6 +78,11 @@ DocEntry* MainFrame::findByChild(HWND child) {
   return nullptr;
 }
 
+DocumentRef MainFrame::activeDocument() {
+  DocEntry* e = active();
+  return e ? e->doc : DocumentRef();
+}
+
 DocEntry* MainFrame::active() {
   if (!mdiClient_) return nullptr;
   HWND child = reinterpret_cast<HWND>(SendMessageW(mdiClient_, WM_MDIGETACTIVE, 0, 0));
@@ -113,7 +118,7 @@ void MainFrame::destroyEntry(HWND child) {
   for (size_t i = 0; i < docs_.size(); ++i) {
     if (docs_[i].child != child) continue;
     DocumentRef keep = docs_[i].doc;  // the child's pointer stays valid until the child is gone
-    if (transport_) transport_->ForgetDocument(keep.get());
+    if (Transport* t = transport()) t->ForgetDocument(keep.get());
     docs_.erase(docs_.begin() + static_cast<std::ptrdiff_t>(i));
     SendMessageW(mdiClient_, WM_MDIDESTROY, reinterpret_cast<WPARAM>(child), 0);
     break;

@@ -50,7 +50,7 @@ void MainFrame::RecordCommand(bool playAfter) {
   }
   UpdateUserInterface(true);
   // F5 plays what it recorded (the take is the selection now).
-  if (recorded && playAfter && transport_ && active()) transport_->Play();
+  if (Transport* t = transport(); recorded && playAfter && t && active()) t->Play();
 }
 
 bool MainFrame::IsDocumentOpen(const AudioDocument* doc) {

@@ -29,12 +29,22 @@ void MainFrame::SetPosition(int32_t sample) {
   if (DocEntry* e = active()) SetPosition(e->child, sample);
 }
 
+// The player moved `doc`'s cursor.
+void MainFrame::showPosition(const DocumentRef& doc, int32_t sample) {
+  for (DocEntry& e : docs_) {
+    if (e.doc.get() != doc.get()) continue;
+    SetPosition(e.child, sample);  // the wave window's cursor, scroll and scrub highlight
+    return;
+  }
+}
+
 void MainFrame::SetPosition(HWND child, int32_t sample) {
   DocEntry* e = findByChild(child);
   DocumentWindow* w = e ? DocumentWindow::from(child) : nullptr;
   if (!w) return;
   AudioDocument& d = *e->doc;
-  const bool scrubPaused = transport_ && transport_->player().IsScrubPaused();
+  Transport* t = transport();
+  const bool scrubPaused = t && t->player().IsScrubPaused();
   const PositionUpdate u =
       setPosition(sample, ViewRange{d.viewStart, d.viewEnd}, soundLength(d.sound), d.sound.sampleRate, scrubPaused);
   d.cursor = u.cursor;
@@ -57,7 +67,7 @@ void MainFrame::onViewReleased(HWND child, bool mainView) {
   refreshTimes();
   SetPosition(child, d.cursor);
   // Playing: play on from the new cursor.
-  if (transport_ && transport_->player().IsActive() && !transport_->player().IsScrubPaused()) transport_->Play();
+  if (Transport* t = transport(); t && t->player().IsActive() && !t->player().IsScrubPaused()) t->Play();
 }
 
 void MainFrame::onViewDragging(HWND child, bool mainView) {

@@ -75,7 +75,7 @@ MainFrame::~MainFrame() {
   edits_.reset();  // hands the system clipboard its data while the blocks still exist
   if (hwnd) DestroyWindow(hwnd);  // the children first: they show the documents
   docs_.clear();
-  transport_.reset();
+  transport_.destroyPlayer();
   if (mainImages_) ImageList_Destroy(mainImages_);
   if (effectsImages_) ImageList_Destroy(effectsImages_);
   blockStore().purgeWorkingFolder();
@@ -115,10 +115,9 @@ void MainFrame::OnCreate() {
                                WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL, 0, 0, 100, 100,
                                hwnd, nullptr, appInstance(), &ccs);
   subclassMdiClient(mdiClient_);
-  createTransport();
-  createPlayer();
+  transport_.createPanel(font_.get(), boldFont_.get());
+  transport_.createPlayer();
   createCommandBar();
-  playSpeed_ = ReadUserInt(kSettingsSection, kPlaySpeed.key, kPlaySpeed.fallback);
   SetTimer(hwnd, IDT_STATUS, 500, nullptr);
   SetWindowTextW(hwnd, L"Trelvox");
   RestoreMainWindowPlacement(hwnd, settingsStore());
@@ -146,7 +145,7 @@ MessageBoxPrompts MainFrame::prompts() {
 }
 
 void MainFrame::OnDestroy() {
-  transport_.reset();  // stops playback
+  transport_.destroyPlayer();  // stops playback
   saveCommandBarTopics(commandBar_);
   KillTimer(hwnd, IDT_STATUS);
   SaveMainWindowPlacement(hwnd, settingsStore());
@@ -172,10 +171,6 @@ void MainFrame::createControls() {
 void MainFrame::createToolbars() {
   mainToolbar_ = createCommandToolbar(hwnd, IDC_MAIN_TOOLBAR, mainToolbarButtons(), mainImages_);
   effectsToolbar_ = createCommandToolbar(hwnd, IDC_EFFECTS_TOOLBAR, effectsToolbarButtons(), effectsImages_);
-}
-
-void MainFrame::createTransport() {
-  transportPanel_ = createTransportPanel(hwnd, font_.get(), boldFont_.get(), transportBitmaps_);
 }
 
 void MainFrame::createCommandBar() { commandBar_ = createCommandBarWindow(hwnd, font_.get(), boldFont_.get()); }
@@ -391,8 +386,8 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       onViewReleased(reinterpret_cast<HWND>(wParam), message == kMsgViewReleased + 1);
       return true;
     case WM_HSCROLL:
-      if (transport_ && reinterpret_cast<HWND>(lParam) == GetDlgItem(hwnd, IDC_VOLUME))
-        transport_->SetVolumeStep(static_cast<int32_t>(SendMessageW(reinterpret_cast<HWND>(lParam), TBM_GETPOS, 0, 0)));
+      if (reinterpret_cast<HWND>(lParam) == GetDlgItem(hwnd, IDC_VOLUME))
+        transport_.volumeChanged(static_cast<int32_t>(SendMessageW(reinterpret_cast<HWND>(lParam), TBM_GETPOS, 0, 0)));
       return true;
     case kMsgViewDragging:
     case kMsgViewDragging + 1:

@@ -18,8 +18,8 @@
 #include "app/KeyRouter.h"
 #include "app/win32/FrameEditsHost.h"
 #include "app/win32/FrameLists.h"
+#include "app/win32/FrameTransport.h"
 #include "app/win32/WindowObject.h"
-#include "audio/Transport.h"
 #include "core/CommandIds.h"
 #include "core/Progress.h"
 #include "core/Prompts.h"
@@ -59,7 +59,7 @@ struct DocEntry {
   HWND child = nullptr;
 };
 
-class MainFrame : public WindowObject, public CommandLineTarget, public TransportHost, public FrameEditsHost {
+class MainFrame : public WindowObject, public CommandLineTarget, public FrameTransportHost, public FrameEditsHost {
  public:
   MainFrame();
   ~MainFrame() override;
@@ -89,7 +89,7 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   bool CloseDocument(HWND child);
   bool AskSaveDocument(DocEntry& entry);
   bool QueryCloseAll();
-  void UpdateUserInterface(bool reloadInfo);
+  void UpdateUserInterface(bool reloadInfo) override;
   void ShowStatusHelp(const std::string& text);
   void queueOpen(const std::string& path);
   void ShowSplash(bool aboutMode);
@@ -114,7 +114,7 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   void LoadShortcuts();
 
   // Message boxes and modal dialogs of the frame count as busy: what arrives meanwhile waits.
-  int MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type);
+  int MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type) override;
   class BusyScope {
    public:
     explicit BusyScope(MainFrame&) { EnterBusy(); }
@@ -141,15 +141,13 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   bool RunEffectCommand(int id);
 
   // The player and its commands (null before the frame window exists and after it is gone).
-  Transport* transport() override { return transport_.get(); }
-  // After an effect changed the active document: plays it when "AutoPlaybackAfterEffects" is set.
-  void AutoPlaybackAfterEffect();
+  Transport* transport() override { return transport_.transport(); }
   // The step every edit and effect ends with: the free-space check, the cursor, the redraw and the
   // automatic playback (the edit commands' finishEdit).
   void FinishEdit(AudioDocument& doc, int32_t position, int32_t preroll);
   // "Enregistrer" (IDM_RECORD, F5, button IDC_TRANSPORT_RECORD): the recording dialog into the active document; from F5
   // (`playAfter`) the take then plays.
-  void RecordCommand(bool playAfter = false);
+  void RecordCommand(bool playAfter = false) override;
   bool IsDocumentOpen(const AudioDocument* doc) override;
   // A command changed `doc`: its window, the undo menu and the rest of the interface.
   void DocumentChanged(const DocumentRef& doc);
@@ -162,13 +160,10 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   void tileWindowsHorizontally() override;
   bool saveOpenDocument(const AudioDocument& doc) override;
 
-  // TransportHost
+  // FrameTransportHost
   DocumentRef activeDocument() override;
-  void positionChanged(const DocumentRef& doc, int32_t sample) override;
+  void showPosition(const DocumentRef& doc, int32_t sample) override;
   void moveTo(int32_t sample) override;
-  void playFailed() override;
-  void playerStateChanged(bool active) override;
-  void showLevels(const uint8_t* levels) override;
 
  private:
   void onBusyEnded();
@@ -186,15 +181,10 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   void createFonts();
   void createControls();
   void createToolbars();
-  void createTransport();
   void createCommandBar();
   void layout();
   void applyToolbarSettings();
   void refreshCommandBar();
-  void setTransportBitmaps(bool enabled);
-  bool transportCommand(int id, int code);
-  void createPlayer();
-  void applyPlayerState();
 
   DocEntry* active();
   DocEntry* findByChild(HWND child);
@@ -241,22 +231,18 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   HWND mdiClient_ = nullptr;
   HWND status_ = nullptr;
   HWND mainToolbar_ = nullptr, effectsToolbar_ = nullptr;
-  HWND transportPanel_ = nullptr;  // static IDC_TRANSPORT_PANEL
   HWND commandBar_ = nullptr;
   HWND splash_ = nullptr;
   UniqueFont font_, boldFont_;
   UniqueBrush panelBrush_, faceBrush_;
   UniqueIcon bigIcon_, smallIcon_;
   HIMAGELIST mainImages_ = nullptr, effectsImages_ = nullptr;
-  UniqueBitmap transportBitmaps_[16];
-  UniqueBitmap activeBitmaps_[2];  // Play while playing, Stop while stopped
-  std::unique_ptr<Transport> transport_;
+  FrameTransport transport_{*this};
 
   std::vector<DocEntry> docs_;
   HWND activeChild_ = nullptr;
   KeyRouter keys_;
   int32_t pivot_ = 0;
-  int32_t playSpeed_ = 1;
   std::string defaultFolder_, workingFolder_;
   std::string statusText_;
   DWORD statusHelpUntil_ = 0;
