@@ -36,6 +36,8 @@ FrameEdits& MainFrame::edits() {
   return *edits_;
 }
 
+bool MainFrame::checkWorkingSpace(const std::string& message) { return edits().checkWorkingSpace(message); }
+
 void MainFrame::FinishEdit(AudioDocument& doc, int32_t position, int32_t preroll) {
   edits().commands().finishEdit(doc, position, preroll);
 }
@@ -138,39 +140,6 @@ void MainFrame::registerEffectCommands() {
     if (e.commandId && !commands_.handles(e.commandId)) commands_.add(e.commandId, run);
 }
 
-void MainFrame::showOpenDialog() {
-  std::vector<wchar_t> buffer(32768, L'\0');
-  std::wstring dir = wide(ReadUserString(kSettingsSection, "OpenFileDir", ""));
-  OPENFILENAMEW ofn = {sizeof(ofn)};
-  ofn.hwndOwner = hwnd;
-  const std::wstring filter = wide(fileDialogFilter(openFileTypes()));
-  ofn.lpstrFilter = filter.c_str();
-  ofn.lpstrFile = buffer.data();
-  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-  ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();
-  ofn.lpstrTitle = L"Ouvrir le Dossier";
-  ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_EXPLORER;
-  BOOL ok;
-  {
-    BusyScope loop(*this);
-    ok = GetOpenFileNameW(&ofn);
-  }
-  if (!ok) return;
-  // One file: the full path; several: the folder, then each name, NUL-separated.
-  std::vector<std::string> parts;
-  for (const wchar_t* p = buffer.data(); *p; p += wcslen(p) + 1) parts.push_back(narrow(p, wcslen(p)));
-  std::vector<std::string> paths;
-  if (parts.size() == 1) {
-    paths = parts;
-  } else {
-    for (size_t i = 1; i < parts.size(); ++i)
-      if (auto joined = joinPath(parts[0], parts[i])) paths.push_back(*joined);
-  }
-  if (paths.empty()) return;
-  WriteUserString(kSettingsSection, "OpenFileDir", paths[0].substr(0, paths[0].size() - fileNameOf(paths[0]).size()));
-  for (const auto& p : paths) OpenDocument(p, true);
-}
-
 void MainFrame::runOptions() {
   BusyScope loop(*this);
   if (!runOptionsSheet(hwnd, *this)) return;
@@ -258,10 +227,11 @@ void MainFrame::UpdateUserInterface(bool reloadInfo) {
                       freeSpaceText(freeBytes));
     std::vector<std::string> names, tips;
     int activeIndex = -1;
-    for (size_t i = 0; i < docs_.size(); ++i) {
-      names.push_back(displayName(*docs_[i].doc));
-      tips.push_back(docs_[i].doc->name);
-      if (e && docs_[i].child == e->child) activeIndex = static_cast<int>(i);
+    const std::vector<DocEntry>& docs = documents_.entries();
+    for (size_t i = 0; i < docs.size(); ++i) {
+      names.push_back(displayName(*docs[i].doc));
+      tips.push_back(docs[i].doc->name);
+      if (e && docs[i].child == e->child) activeIndex = static_cast<int>(i);
     }
     setCommandBarDocuments(commandBar_, names, tips, activeIndex);
   }

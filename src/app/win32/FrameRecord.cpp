@@ -53,14 +53,8 @@ void MainFrame::RecordCommand(bool playAfter) {
   if (Transport* t = transport(); recorded && playAfter && t && active()) t->Play();
 }
 
-bool MainFrame::IsDocumentOpen(const AudioDocument* doc) {
-  for (const DocEntry& e : docs_)
-    if (e.doc.get() == doc) return true;
-  return false;
-}
-
 void MainFrame::DocumentChanged(const DocumentRef& doc) {
-  for (DocEntry& e : docs_)
+  for (const DocEntry& e : documents_.entries())
     if (e.doc.get() == doc.get()) showChild(e.child, true);
   UpdateUserInterface(false);
 }

@@ -31,7 +31,7 @@ void MainFrame::SetPosition(int32_t sample) {
 
 // The player moved `doc`'s cursor.
 void MainFrame::showPosition(const DocumentRef& doc, int32_t sample) {
-  for (DocEntry& e : docs_) {
+  for (const DocEntry& e : documents_.entries()) {
     if (e.doc.get() != doc.get()) continue;
     SetPosition(e.child, sample);  // the wave window's cursor, scroll and scrub highlight
     return;
@@ -88,6 +88,13 @@ void MainFrame::onScrollTarget(HWND child, int32_t target) {
   if (!e) return;
   if (e->child != (active() ? active()->child : nullptr)) activateEntry(*e);
   moveTo(target);
+}
+
+// An edit changed `doc`: its windows show it again.
+void MainFrame::redrawDocument(const AudioDocument& doc) {
+  for (const DocEntry& e : documents_.entries())
+    if (e.doc.get() == &doc) showChild(e.child, true);
+  UpdateUserInterface(false);
 }
 
 // The wave window's zoom and layout, the arrangement of the document windows, and the bars.

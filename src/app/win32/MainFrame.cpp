@@ -11,6 +11,7 @@
 #include "core/Path.h"
 #include "app/win32/FrameControls.h"
 #include "core/win32/Handles.h"
+#include "core/win32/TaskProgress.h"
 #include "core/win32/WideText.h"
 #include "settings/Placement.h"
 #include "settings/RecentFiles.h"
@@ -42,6 +43,20 @@ std::string readRegistryText(HKEY root, const wchar_t* key, const wchar_t* value
 
 void createFolder(const std::string& path) { CreateDirectoryW(wide(path).c_str(), nullptr); }
 
+class FrameJob : public ProgressTask {
+ public:
+  explicit FrameJob(const std::function<int(IProgress&)>& job) : job_(job) {}
+  bool Run() override {
+    TaskProgress progress(*this);
+    const int r = job_(progress);
+    status = r == 0 || r == 1 ? r : 2;
+    return status == 0;
+  }
+
+ private:
+  const std::function<int(IProgress&)>& job_;
+};
+
 }  // namespace
 
 MainFrame* mainFrame() { return g_frame; }
@@ -50,7 +65,7 @@ void setFrameMessageHook(FrameMessageHook hook) { g_hook = hook; }
 
 MainFrame::MainFrame() {
   g_frame = this;
-  registerDocumentCommands();
+  documents_.registerCommands(commands_);
   registerSelectionCommands();
   registerEditCommands();
   registerViewCommands();
@@ -74,7 +89,7 @@ MainFrame::MainFrame() {
 MainFrame::~MainFrame() {
   edits_.reset();  // hands the system clipboard its data while the blocks still exist
   if (hwnd) DestroyWindow(hwnd);  // the children first: they show the documents
-  docs_.clear();
+  documents_.forgetAll();
   transport_.destroyPlayer();
   if (mainImages_) ImageList_Destroy(mainImages_);
   if (effectsImages_) ImageList_Destroy(effectsImages_);
@@ -224,6 +239,8 @@ void MainFrame::layout() {
   }
   if (mdiClient_) MoveWindow(mdiClient_, left, top, right - left > 0 ? right - left : 0, transportTop - top > 0 ? transportTop - top : 0, TRUE);
 }
+
+bool MainFrame::OnCancel() { return QueryCloseAll(); }
 
 bool MainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (dispatch(message, wParam, lParam)) return true;
@@ -400,8 +417,7 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       onScrollTarget(reinterpret_cast<HWND>(wParam), static_cast<int32_t>(lParam));
       return true;
     case kMsgChildActivated: {
-      HWND child = reinterpret_cast<HWND>(SendMessageW(mdiClient_, WM_MDIGETACTIVE, 0, 0));
-      activeChild_ = findByChild(child) ? child : nullptr;
+      documents_.childActivated();
       UpdateUserInterface(true);
       return true;
     }
@@ -415,7 +431,7 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         defer([this, child] { PostMessageW(hwnd, kMsgChildClose, reinterpret_cast<WPARAM>(child), 0); });
         return true;
       }
-      CloseDocument(child ? child : activeChild_);
+      CloseDocument(child ? child : documents_.activeChild());
       return true;
     }
     case kMsgReplayDeferred:
@@ -429,7 +445,7 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
 void MainFrame::End(INT_PTR) {
   if (!hwnd || ending_) return;
   ending_ = true;
-  for (auto& e : docs_) AddRecentFileFor(*e.doc, hwnd);
+  for (const DocEntry& e : documents_.entries()) AddRecentFileFor(*e.doc, hwnd);
   DestroyWindow(hwnd);
 }
 
@@ -485,6 +501,13 @@ void MainFrame::endNowOrAfterTask() {
 int MainFrame::MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type) {
   BusyScope loop(*this);
   return MessageBoxW(hwnd, wide(text).c_str(), wide(caption).c_str(), type);
+}
+
+int MainFrame::RunTask(const std::string& title, const std::function<int(IProgress&)>& job) {
+  FrameJob task(job);  // RunWithProgress counts it as busy
+  task.title = title;
+  RunWithProgress(task, hwnd);
+  return task.status;
 }
 
 // A drag in a view changes the selection often: the time displays follow 5 ms after the last change.

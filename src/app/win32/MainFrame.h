@@ -16,6 +16,7 @@
 #include "app/CommandDispatch.h"
 #include "app/CommandLine.h"
 #include "app/KeyRouter.h"
+#include "app/win32/FrameDocuments.h"
 #include "app/win32/FrameEditsHost.h"
 #include "app/win32/FrameLists.h"
 #include "app/win32/FrameTransport.h"
@@ -54,12 +55,8 @@ class MainFrame;
 using FrameMessageHook = bool (*)(MainFrame& frame, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 void setFrameMessageHook(FrameMessageHook hook);
 
-struct DocEntry {
-  DocumentRef doc;
-  HWND child = nullptr;
-};
-
-class MainFrame : public WindowObject, public CommandLineTarget, public FrameTransportHost, public FrameEditsHost {
+class MainFrame : public WindowObject, public CommandLineTarget, public FrameTransportHost, public FrameDocumentsHost,
+                  public FrameEditsHost {
  public:
   MainFrame();
   ~MainFrame() override;
@@ -81,14 +78,14 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
 
   // Registers "LMMWC" and creates the frame window; false when it cannot be created.
   bool CreateFrameWindow();
-  HWND mdiClient() const { return mdiClient_; }
+  HWND mdiClient() const override { return mdiClient_; }
 
-  void OpenDocument(const std::string& path, bool activate = true);
-  void NewDocument();
-  bool CloseActiveDocument();
-  bool CloseDocument(HWND child);
-  bool AskSaveDocument(DocEntry& entry);
-  bool QueryCloseAll();
+  // The documents (FrameDocuments), as the frame's other parts and the command line reach them.
+  void OpenDocument(const std::string& path, bool activate = true) { documents_.open(path, activate); }
+  void NewDocument() { documents_.create(); }
+  bool CloseActiveDocument() { return documents_.closeActive(); }
+  bool CloseDocument(HWND child) { return documents_.close(child); }
+  bool QueryCloseAll() { return documents_.queryCloseAll(); }
   void UpdateUserInterface(bool reloadInfo) override;
   void ShowStatusHelp(const std::string& text);
   void queueOpen(const std::string& path);
@@ -127,7 +124,7 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
 
   // What the frame shows, for its own views and a test build's queries.
   DocEntry* activeEntry() { return active(); }
-  size_t documentCount() const { return docs_.size(); }
+  size_t documentCount() const { return documents_.entries().size(); }
   size_t shortcutCount() const { return keys_.shortcuts.size(); }
   HWND toolbar(int id) const { return id == IDC_EFFECTS_TOOLBAR ? effectsToolbar_ : mainToolbar_; }
   // Message boxes of the portable code, owned by the frame (busy while shown).
@@ -137,6 +134,8 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
 
   // Runs `job` inside the progress dialog as the frame's current task.
   int RunTask(const std::string& title, const std::function<int(IProgress&)>& job) override;
+  // Runs `action` once the task, dialog or menu that runs now is over.
+  void defer(std::function<void()> action) override;
   // An effect command of the menu (false when `id` is not one).
   bool RunEffectCommand(int id);
 
@@ -148,20 +147,23 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
   // "Enregistrer" (IDM_RECORD, F5, button IDC_TRANSPORT_RECORD): the recording dialog into the active document; from F5
   // (`playAfter`) the take then plays.
   void RecordCommand(bool playAfter = false) override;
-  bool IsDocumentOpen(const AudioDocument* doc) override;
+  bool IsDocumentOpen(const AudioDocument* doc) override { return documents_.isOpen(doc); }
   // A command changed `doc`: its window, the undo menu and the rest of the interface.
   void DocumentChanged(const DocumentRef& doc);
 
   // FrameEditsHost
   HWND frameWindow() const override { return hwnd; }
   void redrawDocument(const AudioDocument& doc) override;
-  std::vector<std::string> documentNames() override;
-  bool addDocumentWindow(const DocumentRef& doc) override;
+  std::vector<std::string> documentNames() override { return documents_.names(); }
+  bool addDocumentWindow(const DocumentRef& doc) override { return documents_.addWindow(doc); }
   void tileWindowsHorizontally() override;
-  bool saveOpenDocument(const AudioDocument& doc) override;
+  bool saveOpenDocument(const AudioDocument& doc) override { return documents_.saveOpen(doc); }
+
+  // FrameDocumentsHost
+  bool checkWorkingSpace(const std::string& message) override;
 
   // FrameTransportHost
-  DocumentRef activeDocument() override;
+  DocumentRef activeDocument() override { return documents_.activeDocument(); }
   void showPosition(const DocumentRef& doc, int32_t sample) override;
   void moveTo(int32_t sample) override;
 
@@ -173,7 +175,6 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
   // The frame's own handling; what it leaves goes to DefFrameProc (so HandleMessage always handles).
   bool dispatch(UINT message, WPARAM wParam, LPARAM lParam);
   void showViewContextMenu(HWND child, LPARAM screenPoint);
-  void defer(std::function<void()> action);
   void cancelRunningTask();
   void endNowOrAfterTask();
   void replayDeferred();
@@ -186,14 +187,9 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
   void applyToolbarSettings();
   void refreshCommandBar();
 
-  DocEntry* active();
-  DocEntry* findByChild(HWND child);
-  void activateEntry(DocEntry& e);
-  HWND createChild(const std::string& title, DocumentRef doc);
-  void destroyEntry(HWND child);
-  bool SaveDocument(DocEntry& entry, bool forceAsk);
-  // Saves through the save dispatcher; `showOptions` shows the format's options first (Save As).
-  bool writeDocument(DocEntry& entry, const std::string& path, bool showOptions = false);
+  DocEntry* active() { return documents_.active(); }
+  DocEntry* findByChild(HWND child) { return documents_.findByChild(child); }
+  void activateEntry(DocEntry& e) { documents_.activateEntry(e); }
   // The wave window's side (FrameView.cpp).
  public:
   void SetPosition(int32_t sample);  // the active document's cursor
@@ -212,7 +208,6 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
   void onMenuSelect(WPARAM wParam, LPARAM lParam);
   void refreshTimes();
   // Each part of the frame registers the commands it carries out (OnCommand looks them up).
-  void registerDocumentCommands();   // FrameDocuments.cpp
   void registerSelectionCommands();  // FrameCommands.cpp
   void registerEditCommands();       // FrameCommands.cpp
   void registerViewCommands();       // FrameView.cpp
@@ -226,7 +221,6 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
   void followPositionInAnalysis(const AudioDocument& d);
   void selectionChanged();
   void runOptions();
-  void showOpenDialog();
 
   HWND mdiClient_ = nullptr;
   HWND status_ = nullptr;
@@ -239,8 +233,7 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
   HIMAGELIST mainImages_ = nullptr, effectsImages_ = nullptr;
   FrameTransport transport_{*this};
 
-  std::vector<DocEntry> docs_;
-  HWND activeChild_ = nullptr;
+  FrameDocuments documents_{*this};
   KeyRouter keys_;
   int32_t pivot_ = 0;
   std::string defaultFolder_, workingFolder_;
