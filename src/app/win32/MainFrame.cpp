@@ -19,6 +19,7 @@
 #include "settings/win32/PlacementWin32.h"
 #include "settings/win32/RecentMenuWin32.h"
 #include "store/BlockStore.h"
+#include "ui/win32/WaveMessages.h"
 
 namespace tv {
 
@@ -59,6 +60,11 @@ class FrameJob : public ProgressTask {
 
 }  // namespace
 
+// The document window's views report with the frame's message numbers.
+static_assert(kMsgViewReleased == kFrameOverviewReleased && kMsgViewReleased + 1 == kFrameMainReleased);
+static_assert(kMsgViewDragging == kFrameOverviewDragging && kMsgViewDragging + 1 == kFrameMainDragging);
+static_assert(kMsgViewContextMenu == kFrameViewContextMenu && kMsgScrollTarget == kFrameScrollTarget);
+
 MainFrame* mainFrame() { return g_frame; }
 
 void setFrameMessageHook(FrameMessageHook hook) { g_hook = hook; }
@@ -68,7 +74,7 @@ MainFrame::MainFrame() {
   documents_.registerCommands(commands_);
   registerSelectionCommands();
   registerEditCommands();
-  registerViewCommands();
+  view_.registerCommands(commands_);
   registerEffectCommands();
   registerAnalysisCommands();
   const wchar_t* shellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
@@ -400,7 +406,7 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       return true;  // the queued batch script waits in queuedBatch_: the frame runs no batch
     case kMsgViewReleased:
     case kMsgViewReleased + 1:
-      onViewReleased(reinterpret_cast<HWND>(wParam), message == kMsgViewReleased + 1);
+      view_.released(reinterpret_cast<HWND>(wParam), message == kMsgViewReleased + 1);
       return true;
     case WM_HSCROLL:
       if (reinterpret_cast<HWND>(lParam) == GetDlgItem(hwnd, IDC_VOLUME))
@@ -408,13 +414,13 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       return true;
     case kMsgViewDragging:
     case kMsgViewDragging + 1:
-      onViewDragging(reinterpret_cast<HWND>(wParam), message == kMsgViewDragging + 1);
+      view_.dragging(reinterpret_cast<HWND>(wParam), message == kMsgViewDragging + 1);
       return true;
     case kMsgViewContextMenu:
       showViewContextMenu(reinterpret_cast<HWND>(wParam), lParam);
       return true;
     case kMsgScrollTarget:
-      onScrollTarget(reinterpret_cast<HWND>(wParam), static_cast<int32_t>(lParam));
+      view_.scrollTarget(reinterpret_cast<HWND>(wParam), static_cast<int32_t>(lParam));
       return true;
     case kMsgChildActivated: {
       documents_.childActivated();
@@ -509,8 +515,5 @@ int MainFrame::RunTask(const std::string& title, const std::function<int(IProgre
   RunWithProgress(task, hwnd);
   return task.status;
 }
-
-// A drag in a view changes the selection often: the time displays follow 5 ms after the last change.
-void MainFrame::startDragRefresh() { SetTimer(hwnd, IDT_DRAG, 5, nullptr); }
 
 }  // namespace tv

@@ -20,6 +20,7 @@
 #include "app/win32/FrameEditsHost.h"
 #include "app/win32/FrameLists.h"
 #include "app/win32/FrameTransport.h"
+#include "app/win32/FrameView.h"
 #include "app/win32/WindowObject.h"
 #include "core/CommandIds.h"
 #include "core/Progress.h"
@@ -56,7 +57,7 @@ using FrameMessageHook = bool (*)(MainFrame& frame, UINT message, WPARAM wParam,
 void setFrameMessageHook(FrameMessageHook hook);
 
 class MainFrame : public WindowObject, public CommandLineTarget, public FrameTransportHost, public FrameDocumentsHost,
-                  public FrameEditsHost {
+                  public FrameViewHost, public FrameEditsHost {
  public:
   MainFrame();
   ~MainFrame() override;
@@ -153,10 +154,10 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
 
   // FrameEditsHost
   HWND frameWindow() const override { return hwnd; }
-  void redrawDocument(const AudioDocument& doc) override;
+  void redrawDocument(const AudioDocument& doc) override { view_.redraw(doc); }
   std::vector<std::string> documentNames() override { return documents_.names(); }
   bool addDocumentWindow(const DocumentRef& doc) override { return documents_.addWindow(doc); }
-  void tileWindowsHorizontally() override;
+  void tileWindowsHorizontally() override { view_.tileHorizontally(); }
   bool saveOpenDocument(const AudioDocument& doc) override { return documents_.saveOpen(doc); }
 
   // FrameDocumentsHost
@@ -164,7 +165,7 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
 
   // FrameTransportHost
   DocumentRef activeDocument() override { return documents_.activeDocument(); }
-  void showPosition(const DocumentRef& doc, int32_t sample) override;
+  void showPosition(const DocumentRef& doc, int32_t sample) override { view_.showPosition(doc, sample); }
   void moveTo(int32_t sample) override;
 
  private:
@@ -183,34 +184,24 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
   void createControls();
   void createToolbars();
   void createCommandBar();
-  void layout();
-  void applyToolbarSettings();
+  void layout() override;
+  void applyToolbarSettings() override;
   void refreshCommandBar();
 
   DocEntry* active() { return documents_.active(); }
   DocEntry* findByChild(HWND child) { return documents_.findByChild(child); }
   void activateEntry(DocEntry& e) { documents_.activateEntry(e); }
-  // The wave window's side (FrameView.cpp).
- public:
-  void SetPosition(int32_t sample);  // the active document's cursor
- private:
-  void SetPosition(HWND child, int32_t sample);
-  void showChild(HWND child, bool contentChanged);
-  void onViewReleased(HWND child, bool mainView);
-  void onViewDragging(HWND child, bool mainView);
-  void onScrollTarget(HWND child, int32_t target);
-  bool runViewCommand(int id);
-  void startDragRefresh();
+  // The wave window's side (FrameView).
+  void showChild(HWND child, bool contentChanged) { view_.showChild(child, contentChanged); }
   void runKeyActions(const std::vector<KeyAction>& actions);
   KeyContext keyContext();
   void onCopyData(const COPYDATASTRUCT* cds);
   void onDropFiles(HDROP drop);
   void onMenuSelect(WPARAM wParam, LPARAM lParam);
-  void refreshTimes();
+  void refreshTimes() override;
   // Each part of the frame registers the commands it carries out (OnCommand looks them up).
   void registerSelectionCommands();  // FrameCommands.cpp
   void registerEditCommands();       // FrameCommands.cpp
-  void registerViewCommands();       // FrameView.cpp
   void registerEffectCommands();     // FrameCommands.cpp, beside the effect catalog's range
   void registerAnalysisCommands();   // FrameAnalysis.cpp
   // The analysis windows (FrameAnalysis.cpp).
@@ -218,7 +209,7 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
   void ShowSpectrum(bool create);
   void showSpectrumOf(const AudioDocument& d, bool create);
   void ShowSpectrogram();
-  void followPositionInAnalysis(const AudioDocument& d);
+  void followPositionInAnalysis(const AudioDocument& d) override;
   void selectionChanged();
   void runOptions();
 
@@ -234,6 +225,7 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
   FrameTransport transport_{*this};
 
   FrameDocuments documents_{*this};
+  FrameView view_{*this, documents_};
   KeyRouter keys_;
   int32_t pivot_ = 0;
   std::string defaultFolder_, workingFolder_;
