@@ -130,15 +130,6 @@ void MainFrame::registerEditCommands() {
     if (EditCommands::handles(c.id)) commands_.add(c.id, run);
 }
 
-// The effect catalog's commands (its range, and its rows numbered outside it such as the automatic
-// click repair), and the conversions and manual repair that run like them.
-void MainFrame::registerEffectCommands() {
-  auto run = [this](int32_t id) { RunEffectCommand(id); };
-  commands_.addRange(IDM_EFFECT_FIRST, IDM_EFFECT_LAST, run);
-  for (int32_t id : {IDM_CONVERT_RATE, IDM_MONO, IDM_STEREO, IDM_MANUAL_CLICK_REPAIR}) commands_.add(id, run);
-  for (const EffectEntry& e : effectCatalog())
-    if (e.commandId && !commands_.handles(e.commandId)) commands_.add(e.commandId, run);
-}
 
 void MainFrame::runOptions() {
   BusyScope loop(*this);

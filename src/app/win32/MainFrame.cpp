@@ -75,7 +75,7 @@ MainFrame::MainFrame() {
   registerSelectionCommands();
   registerEditCommands();
   view_.registerCommands(commands_);
-  registerEffectCommands();
+  effects_.registerCommands(commands_);
   registerAnalysisCommands();
   const wchar_t* shellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
   std::string base = readRegistryText(HKEY_CURRENT_USER, shellFolders, L"AppData");

@@ -18,6 +18,7 @@
 #include "app/KeyRouter.h"
 #include "app/win32/FrameDocuments.h"
 #include "app/win32/FrameEditsHost.h"
+#include "app/win32/FrameEffects.h"
 #include "app/win32/FrameLists.h"
 #include "app/win32/FrameTransport.h"
 #include "app/win32/FrameView.h"
@@ -57,7 +58,7 @@ using FrameMessageHook = bool (*)(MainFrame& frame, UINT message, WPARAM wParam,
 void setFrameMessageHook(FrameMessageHook hook);
 
 class MainFrame : public WindowObject, public CommandLineTarget, public FrameTransportHost, public FrameDocumentsHost,
-                  public FrameViewHost, public FrameEditsHost {
+                  public FrameViewHost, public FrameEffectsHost, public FrameEditsHost {
  public:
   MainFrame();
   ~MainFrame() override;
@@ -137,14 +138,12 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
   int RunTask(const std::string& title, const std::function<int(IProgress&)>& job) override;
   // Runs `action` once the task, dialog or menu that runs now is over.
   void defer(std::function<void()> action) override;
-  // An effect command of the menu (false when `id` is not one).
-  bool RunEffectCommand(int id);
 
   // The player and its commands (null before the frame window exists and after it is gone).
   Transport* transport() override { return transport_.transport(); }
   // The step every edit and effect ends with: the free-space check, the cursor, the redraw and the
   // automatic playback (the edit commands' finishEdit).
-  void FinishEdit(AudioDocument& doc, int32_t position, int32_t preroll);
+  void FinishEdit(AudioDocument& doc, int32_t position, int32_t preroll) override;
   // "Enregistrer" (IDM_RECORD, F5, button IDC_TRANSPORT_RECORD): the recording dialog into the active document; from F5
   // (`playAfter`) the take then plays.
   void RecordCommand(bool playAfter = false) override;
@@ -202,7 +201,6 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
   // Each part of the frame registers the commands it carries out (OnCommand looks them up).
   void registerSelectionCommands();  // FrameCommands.cpp
   void registerEditCommands();       // FrameCommands.cpp
-  void registerEffectCommands();     // FrameCommands.cpp, beside the effect catalog's range
   void registerAnalysisCommands();   // FrameAnalysis.cpp
   // The analysis windows (FrameAnalysis.cpp).
   AnalysisFrame analysisFrame();
@@ -226,6 +224,7 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
 
   FrameDocuments documents_{*this};
   FrameView view_{*this, documents_};
+  FrameEffects effects_{*this, documents_, view_};
   KeyRouter keys_;
   int32_t pivot_ = 0;
   std::string defaultFolder_, workingFolder_;
