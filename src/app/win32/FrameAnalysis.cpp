@@ -43,7 +43,7 @@ void MainFrame::ShowSpectrogram() {
     showChild(e->child, false);
     refreshTimes();
   }
-  if (transport_) transport_->Stop();
+  if (Transport* t = transport()) t->Stop();
   const FrameRange range = selectedRange(*keep);
   SourceRef reader = openBlockReader(keep->sound);
   BusyScope loop(*this);  // the question and the progress task run loops of their own

@@ -36,6 +36,8 @@ FrameEdits& MainFrame::edits() {
   return *edits_;
 }
 
+bool MainFrame::checkWorkingSpace(const std::string& message) { return edits().checkWorkingSpace(message); }
+
 void MainFrame::FinishEdit(AudioDocument& doc, int32_t position, int32_t preroll) {
   edits().commands().finishEdit(doc, position, preroll);
 }
@@ -61,7 +63,7 @@ void MainFrame::moveTo(int32_t position) {
 void MainFrame::OnCommand(int id, int code) {
   if (!hwnd) return;
   // Transport buttons and commands: rewind and forward act on press and release, the others on a click.
-  if (transportCommand(id, code)) return;
+  if (transport_.command(id, code)) return;
   if (id == IDC_TIME_SEL_START || id == IDC_TIME_SEL_END) {
     if (code == STN_CLICKED) OnCommand(IDM_SELECT_TIME, 0);
     return;
@@ -128,48 +130,6 @@ void MainFrame::registerEditCommands() {
     if (EditCommands::handles(c.id)) commands_.add(c.id, run);
 }
 
-// The effect catalog's commands (its range, and its rows numbered outside it such as the automatic
-// click repair), and the conversions and manual repair that run like them.
-void MainFrame::registerEffectCommands() {
-  auto run = [this](int32_t id) { RunEffectCommand(id); };
-  commands_.addRange(IDM_EFFECT_FIRST, IDM_EFFECT_LAST, run);
-  for (int32_t id : {IDM_CONVERT_RATE, IDM_MONO, IDM_STEREO, IDM_MANUAL_CLICK_REPAIR}) commands_.add(id, run);
-  for (const EffectEntry& e : effectCatalog())
-    if (e.commandId && !commands_.handles(e.commandId)) commands_.add(e.commandId, run);
-}
-
-void MainFrame::showOpenDialog() {
-  std::vector<wchar_t> buffer(32768, L'\0');
-  std::wstring dir = wide(ReadUserString(kSettingsSection, "OpenFileDir", ""));
-  OPENFILENAMEW ofn = {sizeof(ofn)};
-  ofn.hwndOwner = hwnd;
-  const std::wstring filter = wide(fileDialogFilter(openFileTypes()));
-  ofn.lpstrFilter = filter.c_str();
-  ofn.lpstrFile = buffer.data();
-  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-  ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();
-  ofn.lpstrTitle = L"Ouvrir le Dossier";
-  ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_ALLOWMULTISELECT | OFN_EXPLORER;
-  BOOL ok;
-  {
-    BusyScope loop(*this);
-    ok = GetOpenFileNameW(&ofn);
-  }
-  if (!ok) return;
-  // One file: the full path; several: the folder, then each name, NUL-separated.
-  std::vector<std::string> parts;
-  for (const wchar_t* p = buffer.data(); *p; p += wcslen(p) + 1) parts.push_back(narrow(p, wcslen(p)));
-  std::vector<std::string> paths;
-  if (parts.size() == 1) {
-    paths = parts;
-  } else {
-    for (size_t i = 1; i < parts.size(); ++i)
-      if (auto joined = joinPath(parts[0], parts[i])) paths.push_back(*joined);
-  }
-  if (paths.empty()) return;
-  WriteUserString(kSettingsSection, "OpenFileDir", paths[0].substr(0, paths[0].size() - fileNameOf(paths[0]).size()));
-  for (const auto& p : paths) OpenDocument(p, true);
-}
 
 void MainFrame::runOptions() {
   BusyScope loop(*this);
@@ -203,12 +163,7 @@ void MainFrame::UpdateUserInterface(bool reloadInfo) {
   const bool haveDoc = e != nullptr;
   HMENU menu = GetMenu(hwnd);
   auto enable = [&](int id, bool on) { EnableMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED)); };
-  setTransportEnabled(hwnd, haveDoc, transportBitmaps_);
-  applyPlayerState();
-  const int32_t speed = playSpeed_ < 0 || playSpeed_ > 2 ? 1 : playSpeed_;
-  CheckMenuRadioItem(menu, IDM_PLAY_SLOW, IDM_PLAY_FAST, static_cast<UINT>(IDM_PLAY_SLOW + speed), MF_BYCOMMAND);
-  CheckMenuItem(menu, IDM_LOOP_PLAY,
-                MF_BYCOMMAND | (ReadUserBool(kSettingsSection, kPlayRepeat.key, kPlayRepeat.fallback) ? MF_CHECKED : MF_UNCHECKED));
+  transport_.refresh(haveDoc);
 
   // The Undo and Redo items name the step they would take (Redo's text is empty when there is
   // nothing to redo, so no label of another state or document stays behind); renaming an item
@@ -263,10 +218,11 @@ void MainFrame::UpdateUserInterface(bool reloadInfo) {
                       freeSpaceText(freeBytes));
     std::vector<std::string> names, tips;
     int activeIndex = -1;
-    for (size_t i = 0; i < docs_.size(); ++i) {
-      names.push_back(displayName(*docs_[i].doc));
-      tips.push_back(docs_[i].doc->name);
-      if (e && docs_[i].child == e->child) activeIndex = static_cast<int>(i);
+    const std::vector<DocEntry>& docs = documents_.entries();
+    for (size_t i = 0; i < docs.size(); ++i) {
+      names.push_back(displayName(*docs[i].doc));
+      tips.push_back(docs[i].doc->name);
+      if (e && docs[i].child == e->child) activeIndex = static_cast<int>(i);
     }
     setCommandBarDocuments(commandBar_, names, tips, activeIndex);
   }
@@ -309,7 +265,7 @@ void MainFrame::runKeyActions(const std::vector<KeyAction>& actions) {
         OnHelp();
         break;
       case KeyActionKind::Space:
-        if (transport_ && active()) transport_->Space();
+        if (Transport* t = transport(); t && active()) t->Space();
         break;
       case KeyActionKind::Rename:
         lists_.renameSelected();

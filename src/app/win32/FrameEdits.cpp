@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "app/win32/BusyScope.h"
 #include "audio/Transport.h"
 #include "core/win32/ProgressTask.h"
 #include "core/Path.h"
@@ -14,19 +15,6 @@
 #include "store/FreeSpace.h"
 
 namespace tv {
-
-namespace {
-
-// The frame's dialogs and file choices count as busy: what arrives meanwhile waits.
-class BusyScope {
- public:
-  BusyScope() { EnterBusy(); }
-  ~BusyScope() { LeaveBusy(); }
-  BusyScope(const BusyScope&) = delete;
-  BusyScope& operator=(const BusyScope&) = delete;
-};
-
-}  // namespace
 
 FrameEdits::FrameEdits(FrameEditsHost& frame)
     : frame_(frame), prompts_(frame.prompts()), commands_(*this, clipboard_, system_, settingsStore()) {}

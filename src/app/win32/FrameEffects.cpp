@@ -1,19 +1,21 @@
 // The effect commands of the frame: the portable command sequence over the frame's services
 // (active document, registry, message boxes, progress dialog, effect dialogs).
-#include <windows.h>
+#include "app/win32/FrameEffects.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
 
 #include "app/CommandTable.h"
-#include "app/win32/MainFrame.h"
+#include "app/win32/BusyScope.h"
 #include "audio/Player.h"
+#include "audio/Transport.h"
 #include "document/Undo.h"
 #include "commands/ConvertCommand.h"
 #include "commands/EffectCommand.h"
 #include "core/CommandIds.h"
 #include "effects/ClickRepairEffect.h"
+#include "effects/EffectCatalog.h"
 #include "effects/NoiseReduction.h"
 #include "effects/win32/EffectDialogs.h"
 #include "settings/Settings.h"
@@ -74,7 +76,7 @@ class FramePreviewPlayer final : public IPreviewPlayer, public PlayerListener {
 
 class FrameEffectHost : public IEffectHost {
  public:
-  FrameEffectHost(MainFrame& f, DocumentRef doc, HWND child) : f_(f), doc_(std::move(doc)), child_(child), prompts_(f.prompts()) {}
+  FrameEffectHost(FrameEffectsHost& f, DocumentRef doc, HWND child) : f_(f), doc_(std::move(doc)), child_(child), prompts_(f.prompts()) {}
   AudioDocument* activeDocument() override { return doc_.get(); }
   void stopPlayback() override {
     if (Transport* t = f_.transport()) t->Stop();
@@ -83,11 +85,11 @@ class FrameEffectHost : public IEffectHost {
   IPrompts& prompts() override { return prompts_; }
   std::string userFolder() override { return f_.defaultFolder(); }
   bool runDialog(const EffectEntry& entry, EffectArgs& args, const Sound& preview) override {
-    MainFrame::BusyScope busy(f_);
+    BusyScope busy;
     Transport* t = f_.transport();
-    if (!t) return runEffectDialog(f_.hwnd, entry, args, preview, nullptr);
+    if (!t) return runEffectDialog(f_.frameWindow(), entry, args, preview, nullptr);
     FramePreviewPlayer player(*t);
-    return runEffectDialog(f_.hwnd, entry, args, preview, &player);
+    return runEffectDialog(f_.frameWindow(), entry, args, preview, &player);
   }
   TaskResult runWithProgress(const std::string& title, const std::function<TaskResult(IProgress&)>& job) override {
     return f_.RunTask(title, job);
@@ -102,7 +104,7 @@ class FrameEffectHost : public IEffectHost {
   }
 
  private:
-  MainFrame& f_;
+  FrameEffectsHost& f_;
   DocumentRef doc_;  // held while dialogs and the render run
   HWND child_;
   MessageBoxPrompts prompts_;
@@ -112,7 +114,7 @@ class FrameEffectHost : public IEffectHost {
 // them before anything else happens: "Échantillon de Bruit" needs a stored noise sample of the
 // document's rate and channels, "Clic Manuel/Réparation de Claquement" a selection of at most 1 ms.
 // True when the command must not run (after telling why where there is something to tell).
-bool refusedByDocument(MainFrame& f, int id, const AudioDocument& d) {
+bool refusedByDocument(FrameEffectsHost& f, int id, const AudioDocument& d) {
   if (id == IDM_NOISE_SAMPLE) {
     if (!sharedNoiseProfile().valid()) return true;
     if (!profileFits(sharedNoiseProfile(), d.sound.sampleRate, d.sound.channels)) {
@@ -132,39 +134,49 @@ bool refusedByDocument(MainFrame& f, int id, const AudioDocument& d) {
 
 }  // namespace
 
-bool MainFrame::RunEffectCommand(int id) {
+// The effect catalog's commands (its range, and its rows numbered outside it such as the automatic
+// click repair), and the conversions and manual repair that run like them.
+void FrameEffects::registerCommands(CommandDispatch& commands) {
+  auto run = [this](int32_t id) { this->run(id); };
+  commands.addRange(IDM_EFFECT_FIRST, IDM_EFFECT_LAST, run);
+  for (int32_t id : {IDM_CONVERT_RATE, IDM_MONO, IDM_STEREO, IDM_MANUAL_CLICK_REPAIR}) commands.add(id, run);
+  for (const EffectEntry& e : effectCatalog())
+    if (e.commandId && !commands.handles(e.commandId)) commands.add(e.commandId, run);
+}
+
+bool FrameEffects::run(int id) {
   if (id == IDM_CONVERT_RATE || id == IDM_MONO || id == IDM_STEREO) {
-    DocEntry* e = active();
+    DocEntry* e = documents_.active();
     if (!e) return true;
     const HWND child = e->child;
-    FrameEffectHost host(*this, e->doc, child);
+    FrameEffectHost host(frame_, e->doc, child);
     int32_t rate = e->doc->sound.sampleRate;
     int channels = e->doc->sound.channels;
     if (id == IDM_CONVERT_RATE) {
       rate = ReadUserInt("StoredValues", "ConvertSampleRate", rate);
       {
-        BusyScope busy(*this);
-        if (!runConvertRateDialog(hwnd, rate)) return true;
+        BusyScope busy;
+        if (!runConvertRateDialog(frame_.frameWindow(), rate)) return true;
       }
       WriteUserInt("StoredValues", "ConvertSampleRate", rate);
     } else {
       channels = id == IDM_MONO ? 1 : 2;
     }
     runConvertCommand(host, rate, channels);
-    if (findByChild(child)) showChild(child, true);
-    UpdateUserInterface(true);
+    if (documents_.findByChild(child)) view_.showChild(child, true);
+    frame_.UpdateUserInterface(true);
     return true;
   }
   const EffectEntry* entry = findEffectByCommand(id);
   if (!entry) return false;
-  DocEntry* e = active();
+  DocEntry* e = documents_.active();
   if (!e) return true;
-  if (refusedByDocument(*this, id, *e->doc)) return true;
+  if (refusedByDocument(frame_, id, *e->doc)) return true;
   const HWND child = e->child;
-  FrameEffectHost host(*this, e->doc, child);
+  FrameEffectHost host(frame_, e->doc, child);
   runEffectCommand(host, *entry);
-  if (findByChild(child)) showChild(child, true);
-  UpdateUserInterface(true);
+  if (documents_.findByChild(child)) view_.showChild(child, true);
+  frame_.UpdateUserInterface(true);
   return true;
 }
 

@@ -51,17 +51,11 @@ void MainFrame::RecordCommand(bool playAfter) {
   }
   UpdateUserInterface(true);
   // F5 plays what it recorded (the take is the selection now).
-  if (recorded && playAfter && transport_ && active()) transport_->Play();
-}
-
-bool MainFrame::IsDocumentOpen(const AudioDocument* doc) {
-  for (const DocEntry& e : docs_)
-    if (e.doc.get() == doc) return true;
-  return false;
+  if (Transport* t = transport(); recorded && playAfter && t && active()) t->Play();
 }
 
 void MainFrame::DocumentChanged(const DocumentRef& doc) {
-  for (DocEntry& e : docs_)
+  for (const DocEntry& e : documents_.entries())
     if (e.doc.get() == doc.get()) showChild(e.child, true);
   UpdateUserInterface(false);
 }

@@ -1,11 +1,11 @@
 // The frame's side of playback: transport buttons, commands and keys reach the Transport; the
 // player's news come back as the position display, the views' cursor, the buttons and the meter.
-#include <windows.h>
+#include "app/win32/FrameTransport.h"
+
 #include <commctrl.h>
 
 #include "app/CommandTable.h"
 #include "app/win32/FrameControls.h"
-#include "app/win32/MainFrame.h"
 #include "document/Time.h"
 #include "settings/Settings.h"
 #include "settings/ShellSettings.h"
@@ -19,21 +19,30 @@ enum : int { kButtonPressed = 16, kButtonReleased = 17 };
 
 }  // namespace
 
-void MainFrame::createPlayer() {
+void FrameTransport::createPanel(HFONT font, HFONT bold) {
+  createTransportPanel(frame_.frameWindow(), font, bold, bitmaps_);
+}
+
+void FrameTransport::createPlayer() {
   transport_.reset(new Transport(*this, createSystemWaveOut()));
   activeBitmaps_[0] = createTransportActiveBitmap(0);
   activeBitmaps_[1] = createTransportActiveBitmap(2);
-  HWND slider = GetDlgItem(hwnd, IDC_VOLUME);
+  HWND slider = GetDlgItem(frame_.frameWindow(), IDC_VOLUME);
   SendMessageW(slider, TBM_SETRANGE, TRUE, MAKELPARAM(-36, 10));
   int32_t step = transport_->player().VolumeStep();
   SendMessageW(slider, TBM_SETPOS, TRUE, step < -36 ? -36 : step > 10 ? 10 : step);
   applyPlayerState();
+  playSpeed_ = ReadUserInt(kSettingsSection, kPlaySpeed.key, kPlaySpeed.fallback);
 }
 
-bool MainFrame::transportCommand(int id, int code) {
+void FrameTransport::volumeChanged(int32_t step) {
+  if (transport_) transport_->SetVolumeStep(step);
+}
+
+bool FrameTransport::command(int id, int code) {
   if (!transport_) return false;
   Transport& t = *transport_;
-  const bool haveDoc = active() != nullptr;
+  const bool haveDoc = static_cast<bool>(frame_.activeDocument());
   const bool click = code == 0 || code == BN_CLICKED;
   switch (id) {
     case IDC_TRANSPORT_PLAY: if (click && haveDoc) t.Play(); return true;
@@ -49,9 +58,9 @@ bool MainFrame::transportCommand(int id, int code) {
       return true;
     }
     case IDC_TRANSPORT_RECORD:
-      if (click) RecordCommand();
+      if (click) frame_.RecordCommand(false);
       return true;
-    case IDM_RECORD: RecordCommand(GetKeyState(VK_F5) < 0); return true;  // F5 is the key that plays afterwards
+    case IDM_RECORD: frame_.RecordCommand(GetKeyState(VK_F5) < 0); return true;  // F5 is the key that plays afterwards
     case IDM_PLAY: if (haveDoc) t.Play(); return true;
     case IDM_PLAY_SLOW:
     case IDM_PLAY_NORMAL:
@@ -59,11 +68,11 @@ bool MainFrame::transportCommand(int id, int code) {
       if (!haveDoc) return true;
       playSpeed_ = id - IDM_PLAY_SLOW;
       t.PlayAtSpeed(playSpeed_);
-      UpdateUserInterface(false);
+      frame_.UpdateUserInterface(false);
       return true;
     case IDM_LOOP_PLAY:
       t.ToggleLoop();
-      UpdateUserInterface(false);
+      frame_.UpdateUserInterface(false);
       return true;
     case IDM_STOP: t.Stop(); return true;
     case IDM_GO_START: if (haveDoc) t.GoStart(); return true;
@@ -83,43 +92,40 @@ bool MainFrame::transportCommand(int id, int code) {
   }
 }
 
-void MainFrame::AutoPlaybackAfterEffect() {
-  if (transport_) transport_->PlayAfterEffect();
-}
-
-DocumentRef MainFrame::activeDocument() {
-  DocEntry* e = active();
-  return e ? e->doc : DocumentRef();
-}
-
-void MainFrame::positionChanged(const DocumentRef& doc, int32_t sample) {
-  for (DocEntry& e : docs_) {
-    if (e.doc.get() != doc.get()) continue;
-    SetPosition(e.child, sample);  // the wave window's cursor, scroll and scrub highlight
-    return;
-  }
-}
-
-void MainFrame::playFailed() {
-  MessageBoxUtf8("Veuillez vérifier que vous ayez sélectionné le lecteur audio adéquat dans le menu Options. "
+void FrameTransport::playFailed() {
+  frame_.MessageBoxUtf8("Veuillez vérifier que vous ayez sélectionné le lecteur audio adéquat dans le menu Options. "
                  "Ouvrez le menu Options en cliquant sur Outils -> Options",
                  "Trelvox", MB_OK | MB_ICONWARNING);
 }
 
-void MainFrame::applyPlayerState() {
+void FrameTransport::refresh(bool haveDocument) {
+  HWND frame = frame_.frameWindow();
+  HMENU menu = GetMenu(frame);
+  setTransportEnabled(frame, haveDocument, bitmaps_);
+  applyPlayerState();
+  const int32_t speed = playSpeed_ < 0 || playSpeed_ > 2 ? 1 : playSpeed_;
+  CheckMenuRadioItem(menu, IDM_PLAY_SLOW, IDM_PLAY_FAST, static_cast<UINT>(IDM_PLAY_SLOW + speed), MF_BYCOMMAND);
+  CheckMenuItem(menu, IDM_LOOP_PLAY,
+                MF_BYCOMMAND | (ReadUserBool(kSettingsSection, kPlayRepeat.key, kPlayRepeat.fallback) ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void FrameTransport::applyPlayerState() {
   const bool playing = transport_ && transport_->player().IsActive();
-  HWND play = GetDlgItem(hwnd, IDC_TRANSPORT_PLAY), stop = GetDlgItem(hwnd, IDC_TRANSPORT_STOP);
+  HWND frame = frame_.frameWindow();
+  HWND play = GetDlgItem(frame, IDC_TRANSPORT_PLAY), stop = GetDlgItem(frame, IDC_TRANSPORT_STOP);
   if (!IsWindowEnabled(play)) return;  // no document: the disabled glyphs stay
   SendMessageW(play, BM_SETIMAGE, IMAGE_BITMAP,
-               reinterpret_cast<LPARAM>(playing && activeBitmaps_[0] ? activeBitmaps_[0].get() : transportBitmaps_[0].get()));
+               reinterpret_cast<LPARAM>(playing && activeBitmaps_[0] ? activeBitmaps_[0].get() : bitmaps_[0].get()));
   SendMessageW(stop, BM_SETIMAGE, IMAGE_BITMAP,
-               reinterpret_cast<LPARAM>(!playing && activeBitmaps_[1] ? activeBitmaps_[1].get() : transportBitmaps_[2].get()));
+               reinterpret_cast<LPARAM>(!playing && activeBitmaps_[1] ? activeBitmaps_[1].get() : bitmaps_[2].get()));
 }
 
-void MainFrame::playerStateChanged(bool) {
-  UpdateUserInterface(false);  // refreshes the buttons through applyPlayerState
+void FrameTransport::playerStateChanged(bool) {
+  frame_.UpdateUserInterface(false);  // refreshes the buttons through refresh
 }
 
-void MainFrame::showLevels(const uint8_t* levels) { setLevelMeter(GetDlgItem(hwnd, IDC_LEVEL_METER), levels); }
+void FrameTransport::showLevels(const uint8_t* levels) {
+  setLevelMeter(GetDlgItem(frame_.frameWindow(), IDC_LEVEL_METER), levels);
+}
 
 }  // namespace tv

@@ -1,50 +1,51 @@
-// The frame's side of the wave window: the cursor position (SetPosition), what the document
-// window's views and scroll bar report, and the zoom and display commands.
-#include <windows.h>
+// The frame's side of the wave window: the cursor position, what the document window's views and
+// scroll bar report, and the zoom and display commands.
+#include "app/win32/FrameView.h"
 
 #include "app/CommandTable.h"
-#include "app/win32/MainFrame.h"
+#include "audio/Transport.h"
 #include "settings/Settings.h"
 #include "settings/ShellSettings.h"
 #include "document/Selection.h"
 #include "ui/ViewNavigation.h"
 #include "ui/win32/DocumentWindow.h"
-#include "ui/win32/WaveMessages.h"
 
 namespace tv {
 
-static_assert(kMsgViewReleased == kFrameOverviewReleased && kMsgViewReleased + 1 == kFrameMainReleased);
-static_assert(kMsgViewDragging == kFrameOverviewDragging && kMsgViewDragging + 1 == kFrameMainDragging);
-static_assert(kMsgViewContextMenu == kFrameViewContextMenu && kMsgScrollTarget == kFrameScrollTarget);
-
-void MainFrame::showChild(HWND child, bool contentChanged) {
-  DocumentWindow* w = findByChild(child) ? DocumentWindow::from(child) : nullptr;
+void FrameView::showChild(HWND child, bool contentChanged) {
+  DocumentWindow* w = documents_.findByChild(child) ? DocumentWindow::from(child) : nullptr;
   if (!w) return;
   if (contentChanged) w->Refresh();
   else w->ShowMarks();
-  SetPosition(child, w->document()->cursor);
+  setPosition(child, w->document()->cursor);
 }
 
-void MainFrame::SetPosition(int32_t sample) {
-  if (DocEntry* e = active()) SetPosition(e->child, sample);
+// The player moved `doc`'s cursor.
+void FrameView::showPosition(const DocumentRef& doc, int32_t sample) {
+  for (const DocEntry& e : documents_.entries()) {
+    if (e.doc.get() != doc.get()) continue;
+    setPosition(e.child, sample);  // the wave window's cursor, scroll and scrub highlight
+    return;
+  }
 }
 
-void MainFrame::SetPosition(HWND child, int32_t sample) {
-  DocEntry* e = findByChild(child);
+void FrameView::setPosition(HWND child, int32_t sample) {
+  DocEntry* e = documents_.findByChild(child);
   DocumentWindow* w = e ? DocumentWindow::from(child) : nullptr;
   if (!w) return;
   AudioDocument& d = *e->doc;
-  const bool scrubPaused = transport_ && transport_->player().IsScrubPaused();
+  Transport* t = frame_.transport();
+  const bool scrubPaused = t && t->player().IsScrubPaused();
   const PositionUpdate u =
-      setPosition(sample, ViewRange{d.viewStart, d.viewEnd}, soundLength(d.sound), d.sound.sampleRate, scrubPaused);
+      tv::setPosition(sample, ViewRange{d.viewStart, d.viewEnd}, soundLength(d.sound), d.sound.sampleRate, scrubPaused);
   d.cursor = u.cursor;
   w->ApplyPosition(u);
-  refreshTimes();
-  followPositionInAnalysis(d);
+  frame_.refreshTimes();
+  frame_.followPositionInAnalysis(d);
 }
 
-void MainFrame::onViewReleased(HWND child, bool mainView) {
-  DocEntry* e = findByChild(child);
+void FrameView::released(HWND child, bool mainView) {
+  DocEntry* e = documents_.findByChild(child);
   DocumentWindow* w = e ? DocumentWindow::from(child) : nullptr;
   if (!w) return;
   AudioDocument& d = *e->doc;
@@ -54,14 +55,14 @@ void MainFrame::onViewReleased(HWND child, bool mainView) {
   auto clampLen = [len](int32_t v) { return v < 0 ? 0 : v > len ? len : v; };
   setSelection(d, clampLen(start), clampLen(end), clampLen(cursor));
   w->ShowMarks();
-  refreshTimes();
-  SetPosition(child, d.cursor);
+  frame_.refreshTimes();
+  setPosition(child, d.cursor);
   // Playing: play on from the new cursor.
-  if (transport_ && transport_->player().IsActive() && !transport_->player().IsScrubPaused()) transport_->Play();
+  if (Transport* t = frame_.transport(); t && t->player().IsActive() && !t->player().IsScrubPaused()) t->Play();
 }
 
-void MainFrame::onViewDragging(HWND child, bool mainView) {
-  DocEntry* e = findByChild(child);
+void FrameView::dragging(HWND child, bool mainView) {
+  DocEntry* e = documents_.findByChild(child);
   DocumentWindow* w = e ? DocumentWindow::from(child) : nullptr;
   if (!w) return;
   AudioDocument& d = *e->doc;
@@ -70,40 +71,47 @@ void MainFrame::onViewDragging(HWND child, bool mainView) {
   d.selectionStart = start;
   d.selectionEnd = end;
   w->ShowMarks();
-  startDragRefresh();
+  SetTimer(frame_.frameWindow(), IDT_DRAG, 5, nullptr);  // the time fields follow 5 ms after the last change
 }
 
-void MainFrame::onScrollTarget(HWND child, int32_t target) {
-  DocEntry* e = findByChild(child);
+void FrameView::scrollTarget(HWND child, int32_t target) {
+  DocEntry* e = documents_.findByChild(child);
   if (!e) return;
-  if (e->child != (active() ? active()->child : nullptr)) activateEntry(*e);
-  moveTo(target);
+  if (e->child != (documents_.active() ? documents_.active()->child : nullptr)) documents_.activateEntry(*e);
+  frame_.moveTo(target);
+}
+
+// An edit changed `doc`: its windows show it again.
+void FrameView::redraw(const AudioDocument& doc) {
+  for (const DocEntry& e : documents_.entries())
+    if (e.doc.get() == &doc) showChild(e.child, true);
+  frame_.UpdateUserInterface(false);
 }
 
 // The wave window's zoom and layout, the arrangement of the document windows, and the bars.
-void MainFrame::registerViewCommands() {
+void FrameView::registerCommands(CommandDispatch& commands) {
   for (int32_t id : {IDM_ZOOM_IN, IDM_ZOOM_OUT, IDM_ZOOM_SELECTION, IDM_ZOOM_ALL, IDM_ZOOM_VERTICAL, IDM_WAVE_PLUS_MINUS,
                      IDM_WAVE_LEFT_RIGHT, IDM_WAVE_DUAL_LANES})
-    commands_.add(id, [this](int32_t command) { runViewCommand(command); });
-  commands_.add(IDM_CASCADE, [this](int32_t) { SendMessageW(mdiClient_, WM_MDICASCADE, 0, 0); });
-  commands_.add(IDM_TILE_HORIZONTAL, [this](int32_t) { tileWindowsHorizontally(); });
-  commands_.add(IDM_TILE_VERTICAL, [this](int32_t) { SendMessageW(mdiClient_, WM_MDITILE, MDITILE_VERTICAL, 0); });
-  commands_.add(IDM_ARRANGE_ICONS, [this](int32_t) { SendMessageW(mdiClient_, WM_MDIICONARRANGE, 0, 0); });
+    commands.add(id, [this](int32_t command) { runCommand(command); });
+  commands.add(IDM_CASCADE, [this](int32_t) { SendMessageW(frame_.mdiClient(), WM_MDICASCADE, 0, 0); });
+  commands.add(IDM_TILE_HORIZONTAL, [this](int32_t) { tileHorizontally(); });
+  commands.add(IDM_TILE_VERTICAL, [this](int32_t) { SendMessageW(frame_.mdiClient(), WM_MDITILE, MDITILE_VERTICAL, 0); });
+  commands.add(IDM_ARRANGE_ICONS, [this](int32_t) { SendMessageW(frame_.mdiClient(), WM_MDIICONARRANGE, 0, 0); });
   auto toggleBar = [this](int32_t id) {
     const char* key = id == IDM_COMMAND_BAR ? kShowCommandBar.key : id == IDM_MAIN_TOOLBAR ? kShowMainToolbar.key : kShowEffectsToolbar.key;
     WriteUserBool(kSettingsSection, key, !ReadUserBool(kSettingsSection, key, true));
-    applyToolbarSettings();
+    frame_.applyToolbarSettings();
   };
-  for (int32_t id : {IDM_COMMAND_BAR, IDM_MAIN_TOOLBAR, IDM_EFFECTS_TOOLBAR}) commands_.add(id, toggleBar);
+  for (int32_t id : {IDM_COMMAND_BAR, IDM_MAIN_TOOLBAR, IDM_EFFECTS_TOOLBAR}) commands.add(id, toggleBar);
   auto barSide = [this](int32_t id) {
     WriteUserBool(kSettingsSection, kShowCommandBarLeft.key, id == IDM_BAR_LEFT);
-    applyToolbarSettings();
+    frame_.applyToolbarSettings();
   };
-  for (int32_t id : {IDM_BAR_LEFT, IDM_BAR_RIGHT}) commands_.add(id, barSide);
+  for (int32_t id : {IDM_BAR_LEFT, IDM_BAR_RIGHT}) commands.add(id, barSide);
 }
 
-bool MainFrame::runViewCommand(int id) {
-  DocEntry* e = active();
+bool FrameView::runCommand(int id) {
+  DocEntry* e = documents_.active();
   DocumentWindow* w = e ? DocumentWindow::from(e->child) : nullptr;
   switch (id) {
     case IDM_ZOOM_IN:
@@ -132,9 +140,9 @@ bool MainFrame::runViewCommand(int id) {
   return true;
 }
 
-void MainFrame::tileWindowsHorizontally() {
-  layout();
-  SendMessageW(mdiClient_, WM_MDITILE, MDITILE_HORIZONTAL, 0);
+void FrameView::tileHorizontally() {
+  frame_.layout();
+  SendMessageW(frame_.mdiClient(), WM_MDITILE, MDITILE_HORIZONTAL, 0);
 }
 
 }  // namespace tv

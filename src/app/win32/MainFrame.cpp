@@ -11,6 +11,7 @@
 #include "core/Path.h"
 #include "app/win32/FrameControls.h"
 #include "core/win32/Handles.h"
+#include "core/win32/TaskProgress.h"
 #include "core/win32/WideText.h"
 #include "settings/Placement.h"
 #include "settings/RecentFiles.h"
@@ -18,6 +19,7 @@
 #include "settings/win32/PlacementWin32.h"
 #include "settings/win32/RecentMenuWin32.h"
 #include "store/BlockStore.h"
+#include "ui/win32/WaveMessages.h"
 
 namespace tv {
 
@@ -42,7 +44,25 @@ std::string readRegistryText(HKEY root, const wchar_t* key, const wchar_t* value
 
 void createFolder(const std::string& path) { CreateDirectoryW(wide(path).c_str(), nullptr); }
 
+class FrameJob : public ProgressTask {
+ public:
+  explicit FrameJob(const std::function<TaskResult(IProgress&)>& job) : job_(job) {}
+  bool Run() override {
+    TaskProgress progress(*this);
+    status = job_(progress);
+    return status == TaskResult::Done;
+  }
+
+ private:
+  const std::function<TaskResult(IProgress&)>& job_;
+};
+
 }  // namespace
+
+// The document window's views report with the frame's message numbers.
+static_assert(kMsgViewReleased == kFrameOverviewReleased && kMsgViewReleased + 1 == kFrameMainReleased);
+static_assert(kMsgViewDragging == kFrameOverviewDragging && kMsgViewDragging + 1 == kFrameMainDragging);
+static_assert(kMsgViewContextMenu == kFrameViewContextMenu && kMsgScrollTarget == kFrameScrollTarget);
 
 MainFrame* mainFrame() { return g_frame; }
 
@@ -50,11 +70,11 @@ void setFrameMessageHook(FrameMessageHook hook) { g_hook = hook; }
 
 MainFrame::MainFrame() {
   g_frame = this;
-  registerDocumentCommands();
+  documents_.registerCommands(commands_);
   registerSelectionCommands();
   registerEditCommands();
-  registerViewCommands();
-  registerEffectCommands();
+  view_.registerCommands(commands_);
+  effects_.registerCommands(commands_);
   registerAnalysisCommands();
   const wchar_t* shellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
   std::string base = readRegistryText(HKEY_CURRENT_USER, shellFolders, L"AppData");
@@ -74,8 +94,8 @@ MainFrame::MainFrame() {
 MainFrame::~MainFrame() {
   edits_.reset();  // hands the system clipboard its data while the blocks still exist
   if (hwnd) DestroyWindow(hwnd);  // the children first: they show the documents
-  docs_.clear();
-  transport_.reset();
+  documents_.forgetAll();
+  transport_.destroyPlayer();
   if (mainImages_) ImageList_Destroy(mainImages_);
   if (effectsImages_) ImageList_Destroy(effectsImages_);
   blockStore().purgeWorkingFolder();
@@ -115,10 +135,9 @@ void MainFrame::OnCreate() {
                                WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL, 0, 0, 100, 100,
                                hwnd, nullptr, appInstance(), &ccs);
   subclassMdiClient(mdiClient_);
-  createTransport();
-  createPlayer();
+  transport_.createPanel(font_.get(), boldFont_.get());
+  transport_.createPlayer();
   createCommandBar();
-  playSpeed_ = ReadUserInt(kSettingsSection, kPlaySpeed.key, kPlaySpeed.fallback);
   SetTimer(hwnd, IDT_STATUS, 500, nullptr);
   SetWindowTextW(hwnd, L"Trelvox");
   RestoreMainWindowPlacement(hwnd, settingsStore());
@@ -146,7 +165,7 @@ MessageBoxPrompts MainFrame::prompts() {
 }
 
 void MainFrame::OnDestroy() {
-  transport_.reset();  // stops playback
+  transport_.destroyPlayer();  // stops playback
   saveCommandBarTopics(commandBar_);
   KillTimer(hwnd, IDT_STATUS);
   SaveMainWindowPlacement(hwnd, settingsStore());
@@ -172,10 +191,6 @@ void MainFrame::createControls() {
 void MainFrame::createToolbars() {
   mainToolbar_ = createCommandToolbar(hwnd, IDC_MAIN_TOOLBAR, mainToolbarButtons(), mainImages_);
   effectsToolbar_ = createCommandToolbar(hwnd, IDC_EFFECTS_TOOLBAR, effectsToolbarButtons(), effectsImages_);
-}
-
-void MainFrame::createTransport() {
-  transportPanel_ = createTransportPanel(hwnd, font_.get(), boldFont_.get(), transportBitmaps_);
 }
 
 void MainFrame::createCommandBar() { commandBar_ = createCommandBarWindow(hwnd, font_.get(), boldFont_.get()); }
@@ -229,6 +244,8 @@ void MainFrame::layout() {
   }
   if (mdiClient_) MoveWindow(mdiClient_, left, top, right - left > 0 ? right - left : 0, transportTop - top > 0 ? transportTop - top : 0, TRUE);
 }
+
+bool MainFrame::OnCancel() { return QueryCloseAll(); }
 
 bool MainFrame::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   if (dispatch(message, wParam, lParam)) return true;
@@ -388,25 +405,24 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       return true;  // the queued batch script waits in queuedBatch_: the frame runs no batch
     case kMsgViewReleased:
     case kMsgViewReleased + 1:
-      onViewReleased(reinterpret_cast<HWND>(wParam), message == kMsgViewReleased + 1);
+      view_.released(reinterpret_cast<HWND>(wParam), message == kMsgViewReleased + 1);
       return true;
     case WM_HSCROLL:
-      if (transport_ && reinterpret_cast<HWND>(lParam) == GetDlgItem(hwnd, IDC_VOLUME))
-        transport_->SetVolumeStep(static_cast<int32_t>(SendMessageW(reinterpret_cast<HWND>(lParam), TBM_GETPOS, 0, 0)));
+      if (reinterpret_cast<HWND>(lParam) == GetDlgItem(hwnd, IDC_VOLUME))
+        transport_.volumeChanged(static_cast<int32_t>(SendMessageW(reinterpret_cast<HWND>(lParam), TBM_GETPOS, 0, 0)));
       return true;
     case kMsgViewDragging:
     case kMsgViewDragging + 1:
-      onViewDragging(reinterpret_cast<HWND>(wParam), message == kMsgViewDragging + 1);
+      view_.dragging(reinterpret_cast<HWND>(wParam), message == kMsgViewDragging + 1);
       return true;
     case kMsgViewContextMenu:
       showViewContextMenu(reinterpret_cast<HWND>(wParam), lParam);
       return true;
     case kMsgScrollTarget:
-      onScrollTarget(reinterpret_cast<HWND>(wParam), static_cast<int32_t>(lParam));
+      view_.scrollTarget(reinterpret_cast<HWND>(wParam), static_cast<int32_t>(lParam));
       return true;
     case kMsgChildActivated: {
-      HWND child = reinterpret_cast<HWND>(SendMessageW(mdiClient_, WM_MDIGETACTIVE, 0, 0));
-      activeChild_ = findByChild(child) ? child : nullptr;
+      documents_.childActivated();
       UpdateUserInterface(true);
       return true;
     }
@@ -420,7 +436,7 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
         defer([this, child] { PostMessageW(hwnd, kMsgChildClose, reinterpret_cast<WPARAM>(child), 0); });
         return true;
       }
-      CloseDocument(child ? child : activeChild_);
+      CloseDocument(child ? child : documents_.activeChild());
       return true;
     }
     case kMsgReplayDeferred:
@@ -434,7 +450,7 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
 void MainFrame::End(INT_PTR) {
   if (!hwnd || ending_) return;
   ending_ = true;
-  for (auto& e : docs_) AddRecentFileFor(*e.doc, hwnd);
+  for (const DocEntry& e : documents_.entries()) AddRecentFileFor(*e.doc, hwnd);
   DestroyWindow(hwnd);
 }
 
@@ -492,7 +508,11 @@ int MainFrame::MessageBoxUtf8(const std::string& text, const std::string& captio
   return MessageBoxW(hwnd, wide(text).c_str(), wide(caption).c_str(), type);
 }
 
-// A drag in a view changes the selection often: the time displays follow 5 ms after the last change.
-void MainFrame::startDragRefresh() { SetTimer(hwnd, IDT_DRAG, 5, nullptr); }
+TaskResult MainFrame::RunTask(const std::string& title, const std::function<TaskResult(IProgress&)>& job) {
+  FrameJob task(job);  // RunWithProgress counts it as busy
+  task.title = title;
+  RunWithProgress(task, hwnd);
+  return task.status;
+}
 
 }  // namespace tv

@@ -16,10 +16,13 @@
 #include "app/CommandDispatch.h"
 #include "app/CommandLine.h"
 #include "app/KeyRouter.h"
+#include "app/win32/FrameDocuments.h"
 #include "app/win32/FrameEditsHost.h"
+#include "app/win32/FrameEffects.h"
 #include "app/win32/FrameLists.h"
+#include "app/win32/FrameTransport.h"
+#include "app/win32/FrameView.h"
 #include "app/win32/WindowObject.h"
-#include "audio/Transport.h"
 #include "core/CommandIds.h"
 #include "core/Progress.h"
 #include "core/Prompts.h"
@@ -54,12 +57,8 @@ class MainFrame;
 using FrameMessageHook = bool (*)(MainFrame& frame, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
 void setFrameMessageHook(FrameMessageHook hook);
 
-struct DocEntry {
-  DocumentRef doc;
-  HWND child = nullptr;
-};
-
-class MainFrame : public WindowObject, public CommandLineTarget, public TransportHost, public FrameEditsHost {
+class MainFrame : public WindowObject, public CommandLineTarget, public FrameTransportHost, public FrameDocumentsHost,
+                  public FrameViewHost, public FrameEffectsHost, public FrameEditsHost {
  public:
   MainFrame();
   ~MainFrame() override;
@@ -81,15 +80,15 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
 
   // Registers "LMMWC" and creates the frame window; false when it cannot be created.
   bool CreateFrameWindow();
-  HWND mdiClient() const { return mdiClient_; }
+  HWND mdiClient() const override { return mdiClient_; }
 
-  void OpenDocument(const std::string& path, bool activate = true);
-  void NewDocument();
-  bool CloseActiveDocument();
-  bool CloseDocument(HWND child);
-  bool AskSaveDocument(DocEntry& entry);
-  bool QueryCloseAll();
-  void UpdateUserInterface(bool reloadInfo);
+  // The documents (FrameDocuments), as the frame's other parts and the command line reach them.
+  void OpenDocument(const std::string& path, bool activate = true) { documents_.open(path, activate); }
+  void NewDocument() { documents_.create(); }
+  bool CloseActiveDocument() { return documents_.closeActive(); }
+  bool CloseDocument(HWND child) { return documents_.close(child); }
+  bool QueryCloseAll() { return documents_.queryCloseAll(); }
+  void UpdateUserInterface(bool reloadInfo) override;
   void ShowStatusHelp(const std::string& text);
   void queueOpen(const std::string& path);
   void ShowSplash(bool aboutMode);
@@ -114,7 +113,7 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   void LoadShortcuts();
 
   // Message boxes and modal dialogs of the frame count as busy: what arrives meanwhile waits.
-  int MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type);
+  int MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type) override;
   class BusyScope {
    public:
     explicit BusyScope(MainFrame&) { EnterBusy(); }
@@ -127,7 +126,7 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
 
   // What the frame shows, for its own views and a test build's queries.
   DocEntry* activeEntry() { return active(); }
-  size_t documentCount() const { return docs_.size(); }
+  size_t documentCount() const { return documents_.entries().size(); }
   size_t shortcutCount() const { return keys_.shortcuts.size(); }
   HWND toolbar(int id) const { return id == IDC_EFFECTS_TOOLBAR ? effectsToolbar_ : mainToolbar_; }
   // Message boxes of the portable code, owned by the frame (busy while shown).
@@ -137,38 +136,36 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
 
   // Runs `job` inside the progress dialog as the frame's current task.
   TaskResult RunTask(const std::string& title, const std::function<TaskResult(IProgress&)>& job) override;
-  // An effect command of the menu (false when `id` is not one).
-  bool RunEffectCommand(int id);
+  // Runs `action` once the task, dialog or menu that runs now is over.
+  void defer(std::function<void()> action) override;
 
   // The player and its commands (null before the frame window exists and after it is gone).
-  Transport* transport() override { return transport_.get(); }
-  // After an effect changed the active document: plays it when "AutoPlaybackAfterEffects" is set.
-  void AutoPlaybackAfterEffect();
+  Transport* transport() override { return transport_.transport(); }
   // The step every edit and effect ends with: the free-space check, the cursor, the redraw and the
   // automatic playback (the edit commands' finishEdit).
-  void FinishEdit(AudioDocument& doc, int32_t position, int32_t preroll);
+  void FinishEdit(AudioDocument& doc, int32_t position, int32_t preroll) override;
   // "Enregistrer" (IDM_RECORD, F5, button IDC_TRANSPORT_RECORD): the recording dialog into the active document; from F5
   // (`playAfter`) the take then plays.
-  void RecordCommand(bool playAfter = false);
-  bool IsDocumentOpen(const AudioDocument* doc) override;
+  void RecordCommand(bool playAfter = false) override;
+  bool IsDocumentOpen(const AudioDocument* doc) override { return documents_.isOpen(doc); }
   // A command changed `doc`: its window, the undo menu and the rest of the interface.
   void DocumentChanged(const DocumentRef& doc);
 
   // FrameEditsHost
   HWND frameWindow() const override { return hwnd; }
-  void redrawDocument(const AudioDocument& doc) override;
-  std::vector<std::string> documentNames() override;
-  bool addDocumentWindow(const DocumentRef& doc) override;
-  void tileWindowsHorizontally() override;
-  bool saveOpenDocument(const AudioDocument& doc) override;
+  void redrawDocument(const AudioDocument& doc) override { view_.redraw(doc); }
+  std::vector<std::string> documentNames() override { return documents_.names(); }
+  bool addDocumentWindow(const DocumentRef& doc) override { return documents_.addWindow(doc); }
+  void tileWindowsHorizontally() override { view_.tileHorizontally(); }
+  bool saveOpenDocument(const AudioDocument& doc) override { return documents_.saveOpen(doc); }
 
-  // TransportHost
-  DocumentRef activeDocument() override;
-  void positionChanged(const DocumentRef& doc, int32_t sample) override;
+  // FrameDocumentsHost
+  bool checkWorkingSpace(const std::string& message) override;
+
+  // FrameTransportHost
+  DocumentRef activeDocument() override { return documents_.activeDocument(); }
+  void showPosition(const DocumentRef& doc, int32_t sample) override { view_.showPosition(doc, sample); }
   void moveTo(int32_t sample) override;
-  void playFailed() override;
-  void playerStateChanged(bool active) override;
-  void showLevels(const uint8_t* levels) override;
 
  private:
   void onBusyEnded();
@@ -178,7 +175,6 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   // The frame's own handling; what it leaves goes to DefFrameProc (so HandleMessage always handles).
   bool dispatch(UINT message, WPARAM wParam, LPARAM lParam);
   void showViewContextMenu(HWND child, LPARAM screenPoint);
-  void defer(std::function<void()> action);
   void cancelRunningTask();
   void endNowOrAfterTask();
   void replayDeferred();
@@ -186,77 +182,51 @@ class MainFrame : public WindowObject, public CommandLineTarget, public Transpor
   void createFonts();
   void createControls();
   void createToolbars();
-  void createTransport();
   void createCommandBar();
-  void layout();
-  void applyToolbarSettings();
+  void layout() override;
+  void applyToolbarSettings() override;
   void refreshCommandBar();
-  void setTransportBitmaps(bool enabled);
-  bool transportCommand(int id, int code);
-  void createPlayer();
-  void applyPlayerState();
 
-  DocEntry* active();
-  DocEntry* findByChild(HWND child);
-  void activateEntry(DocEntry& e);
-  HWND createChild(const std::string& title, DocumentRef doc);
-  void destroyEntry(HWND child);
-  bool SaveDocument(DocEntry& entry, bool forceAsk);
-  // Saves through the save dispatcher; `showOptions` shows the format's options first (Save As).
-  bool writeDocument(DocEntry& entry, const std::string& path, bool showOptions = false);
-  // The wave window's side (FrameView.cpp).
- public:
-  void SetPosition(int32_t sample);  // the active document's cursor
- private:
-  void SetPosition(HWND child, int32_t sample);
-  void showChild(HWND child, bool contentChanged);
-  void onViewReleased(HWND child, bool mainView);
-  void onViewDragging(HWND child, bool mainView);
-  void onScrollTarget(HWND child, int32_t target);
-  bool runViewCommand(int id);
-  void startDragRefresh();
+  DocEntry* active() { return documents_.active(); }
+  DocEntry* findByChild(HWND child) { return documents_.findByChild(child); }
+  void activateEntry(DocEntry& e) { documents_.activateEntry(e); }
+  // The wave window's side (FrameView).
+  void showChild(HWND child, bool contentChanged) { view_.showChild(child, contentChanged); }
   void runKeyActions(const std::vector<KeyAction>& actions);
   KeyContext keyContext();
   void onCopyData(const COPYDATASTRUCT* cds);
   void onDropFiles(HDROP drop);
   void onMenuSelect(WPARAM wParam, LPARAM lParam);
-  void refreshTimes();
+  void refreshTimes() override;
   // Each part of the frame registers the commands it carries out (OnCommand looks them up).
-  void registerDocumentCommands();   // FrameDocuments.cpp
   void registerSelectionCommands();  // FrameCommands.cpp
   void registerEditCommands();       // FrameCommands.cpp
-  void registerViewCommands();       // FrameView.cpp
-  void registerEffectCommands();     // FrameCommands.cpp, beside the effect catalog's range
   void registerAnalysisCommands();   // FrameAnalysis.cpp
   // The analysis windows (FrameAnalysis.cpp).
   AnalysisFrame analysisFrame();
   void ShowSpectrum(bool create);
   void showSpectrumOf(const AudioDocument& d, bool create);
   void ShowSpectrogram();
-  void followPositionInAnalysis(const AudioDocument& d);
+  void followPositionInAnalysis(const AudioDocument& d) override;
   void selectionChanged();
   void runOptions();
-  void showOpenDialog();
 
   HWND mdiClient_ = nullptr;
   HWND status_ = nullptr;
   HWND mainToolbar_ = nullptr, effectsToolbar_ = nullptr;
-  HWND transportPanel_ = nullptr;  // static IDC_TRANSPORT_PANEL
   HWND commandBar_ = nullptr;
   HWND splash_ = nullptr;
   UniqueFont font_, boldFont_;
   UniqueBrush panelBrush_, faceBrush_;
   UniqueIcon bigIcon_, smallIcon_;
   HIMAGELIST mainImages_ = nullptr, effectsImages_ = nullptr;
-  UniqueBitmap transportBitmaps_[16];
-  UniqueBitmap activeBitmaps_[2];  // Play while playing, Stop while stopped
-  std::unique_ptr<Transport> transport_;
+  FrameTransport transport_{*this};
 
-  std::vector<DocEntry> docs_;
-  HWND activeChild_ = nullptr;
+  FrameDocuments documents_{*this};
+  FrameView view_{*this, documents_};
+  FrameEffects effects_{*this, documents_, view_};
   KeyRouter keys_;
   int32_t pivot_ = 0;
-  int32_t playSpeed_ = 1;
   std::string defaultFolder_, workingFolder_;
   std::string statusText_;
   DWORD statusHelpUntil_ = 0;
