@@ -21,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::string out = path + ".wav";
   tv::HeadlessProgress progress;
   std::string error;
-  const int result = tv::ExtractDct(path, out, progress, &error);
-  if (result == 2 && error.empty()) __builtin_trap();
-  if (result == 0) {
+  const tv::TaskResult result = tv::ExtractDct(path, out, progress, &error);
+  if (result == tv::TaskResult::Failed && error.empty()) __builtin_trap();
+  if (result == tv::TaskResult::Done) {
     tv::File wav;
     if (!wav.open(out, tv::File::Mode::Read) || wav.size() > static_cast<int64_t>(size)) __builtin_trap();
   }
