@@ -44,19 +44,6 @@ std::string readRegistryText(HKEY root, const wchar_t* key, const wchar_t* value
 
 void createFolder(const std::string& path) { CreateDirectoryW(wide(path).c_str(), nullptr); }
 
-class FrameJob : public ProgressTask {
- public:
-  explicit FrameJob(const std::function<TaskResult(IProgress&)>& job) : job_(job) {}
-  bool Run() override {
-    TaskProgress progress(*this);
-    status = job_(progress);
-    return status == TaskResult::Done;
-  }
-
- private:
-  const std::function<TaskResult(IProgress&)>& job_;
-};
-
 }  // namespace
 
 // The document window's views report with the frame's message numbers.
@@ -509,10 +496,7 @@ int MainFrame::MessageBoxUtf8(const std::string& text, const std::string& captio
 }
 
 TaskResult MainFrame::RunTask(const std::string& title, const std::function<TaskResult(IProgress&)>& job) {
-  FrameJob task(job);  // RunWithProgress counts it as busy
-  task.title = title;
-  RunWithProgress(task, hwnd);
-  return task.status;
+  return RunProgressJob(title, hwnd, job);  // RunWithProgress counts it as busy
 }
 
 }  // namespace tv
