@@ -1,6 +1,7 @@
 #include "formats/win32/EncoderDialogs.h"
 
 #include "core/win32/DialogValues.h"
+#include "core/win32/FormDialog.h"
 #include "core/win32/WideText.h"
 #include "formats/EncoderDialogs.h"
 #include "formats/RawFormat.h"
@@ -13,14 +14,14 @@ namespace tv {
 
 namespace {
 
-// One dialog: fills its controls, restores the defaults, and on OK reads them back (false keeps
-// the dialog open after the model refused a value).
+// One dialog: fills its controls, restores the defaults, and on OK reads them back and stores
+// them, or says which field the model refused (the dialog then stays open).
 class EncoderDialog {
  public:
   virtual ~EncoderDialog() = default;
   virtual void fill(HWND dialog) = 0;
   virtual void defaults(HWND dialog) {}
-  virtual bool accept(HWND dialog) = 0;
+  virtual std::optional<FieldRefusal> accept(HWND dialog) = 0;
 };
 
 void setList(HWND dialog, int item, const std::vector<std::string>& items, int selected) {
@@ -34,38 +35,16 @@ void setCheck(HWND dialog, int item, bool on) { CheckDlgButton(dialog, item, on 
 bool checked(HWND dialog, int item) { return IsDlgButtonChecked(dialog, item) == BST_CHECKED; }
 std::string text(HWND dialog, int item) { return windowText(GetDlgItem(dialog, item)); }
 
-INT_PTR CALLBACK encoderDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* d = reinterpret_cast<EncoderDialog*>(GetWindowLongPtrW(dialog, DWLP_USER));
-  switch (message) {
-    case WM_INITDIALOG:
-      SetWindowLongPtrW(dialog, DWLP_USER, lParam);
-      reinterpret_cast<EncoderDialog*>(lParam)->fill(dialog);
-      return TRUE;
-    case WM_COMMAND:
-      if (!d) break;
-      switch (LOWORD(wParam)) {
-        case IDOK:
-          if (d->accept(dialog)) EndDialog(dialog, IDOK);
-          return TRUE;
-        case IDCANCEL:
-          EndDialog(dialog, IDCANCEL);
-          return TRUE;
-        case IDC_ENC_DEFAULTS:
-          d->defaults(dialog);
-          return TRUE;
-        default:
-          break;
-      }
-      break;
-    default:
-      break;
-  }
-  return FALSE;
-}
-
 bool run(const wchar_t* resource, EncoderDialog& d, HWND owner) {
-  return DialogBoxParamW(GetModuleHandleW(nullptr), resource, owner, encoderDialogProc, reinterpret_cast<LPARAM>(&d)) ==
-         IDOK;
+  FormDialog form;
+  form.init = [&d](HWND dialog) { d.fill(dialog); };
+  form.command = [&d](HWND dialog, int id, int) {
+    if (id != IDC_ENC_DEFAULTS) return false;
+    d.defaults(dialog);
+    return true;
+  };
+  form.accept = [&d](HWND dialog) { return d.accept(dialog); };
+  return runFormDialog(owner, resource, form) == IDOK;
 }
 
 class Mp3Dialog final : public EncoderDialog {
@@ -73,7 +52,7 @@ class Mp3Dialog final : public EncoderDialog {
   explicit Mp3Dialog(ISettings& s) : settings_(s) {}
   void fill(HWND dialog) override { show(dialog, mp3DialogStateFor(LoadMp3Settings(settings_))); }
   void defaults(HWND dialog) override { show(dialog, mp3DialogStateFor(Mp3Settings{})); }
-  bool accept(HWND dialog) override {
+  std::optional<FieldRefusal> accept(HWND dialog) override {
     Mp3DialogState st;
     st.constantBitRate = checked(dialog, IDC_MP3_CBR);
     st.cbrIndex = selection(dialog, IDC_MP3_CBR_RATE);
@@ -84,7 +63,7 @@ class Mp3Dialog final : public EncoderDialog {
     st.errorProtection = checked(dialog, IDC_MP3_ERROR_PROTECTION);
     st.channelModeIndex = selection(dialog, IDC_MP3_CHANNEL_MODE);
     StoreMp3Settings(settings_, mp3SettingsFrom(st));
-    return true;
+    return std::nullopt;
   }
 
  private:
@@ -106,7 +85,7 @@ class OggDialog final : public EncoderDialog {
   OggDialog(ISettings& s, const OggSettings& shown) : settings_(s), shown_(shown) {}
   void fill(HWND dialog) override { show(dialog, oggDialogStateFor(shown_)); }
   void defaults(HWND dialog) override { show(dialog, oggDefaultState()); }
-  bool accept(HWND dialog) override {
+  std::optional<FieldRefusal> accept(HWND dialog) override {
     OggDialogState st;
     st.qualityMode = checked(dialog, IDC_OGG_QUALITY_MODE);
     st.qualityIndex = selection(dialog, IDC_OGG_QUALITY);
@@ -115,7 +94,7 @@ class OggDialog final : public EncoderDialog {
     st.channelIndex = selection(dialog, IDC_OGG_CHANNELS);
     st.stripComments = checked(dialog, IDC_OGG_STRIP);
     StoreOggSettings(settings_, oggSettingsFrom(st));
-    return true;
+    return std::nullopt;
   }
 
  private:
@@ -137,18 +116,15 @@ class FlacDialog final : public EncoderDialog {
   FlacDialog(ISettings& s, const FlacSettings& shown) : settings_(s), shown_(shown) {}
   void fill(HWND dialog) override { show(dialog, flacDialogStateFor(shown_)); }
   void defaults(HWND dialog) override { show(dialog, flacDialogStateFor(FlacSettings{})); }
-  bool accept(HWND dialog) override {
+  std::optional<FieldRefusal> accept(HWND dialog) override {
     FlacDialogState st;
     st.compressionIndex = selection(dialog, IDC_FLAC_COMPRESSION);
     st.rateText = text(dialog, IDC_FLAC_RATE);
     st.channelIndex = selection(dialog, IDC_FLAC_CHANNELS);
     const std::optional<FlacSettings> s = flacSettingsFrom(st);
-    if (!s) {
-      refuseDialogValue(dialog, IDC_FLAC_RATE, kRawRateMessage);
-      return false;
-    }
+    if (!s) return FieldRefusal{IDC_FLAC_RATE, kRawRateMessage};
     StoreFlacSettings(settings_, *s);
-    return true;
+    return std::nullopt;
   }
 
  private:
@@ -167,7 +143,7 @@ class AacDialog final : public EncoderDialog {
   explicit AacDialog(ISettings& s) : settings_(s) {}
   void fill(HWND dialog) override { show(dialog, aacDialogStateFor(LoadAacSettings(settings_))); }
   void defaults(HWND dialog) override { show(dialog, aacDialogStateFor(AacSettings{})); }
-  bool accept(HWND dialog) override {
+  std::optional<FieldRefusal> accept(HWND dialog) override {
     AacDialogState st;
     st.averageBitRate = checked(dialog, IDC_AAC_ABR);
     st.bitRateText = text(dialog, IDC_AAC_BITRATE);
@@ -177,12 +153,9 @@ class AacDialog final : public EncoderDialog {
     std::string reason;
     int field = 0;
     const std::optional<AacSettings> s = aacSettingsFrom(st, &reason, &field);
-    if (!s) {
-      refuseDialogValue(dialog, field == 0 ? IDC_AAC_BITRATE : IDC_AAC_QUALITY, reason);
-      return false;
-    }
+    if (!s) return FieldRefusal{field == 0 ? IDC_AAC_BITRATE : IDC_AAC_QUALITY, reason};
     StoreAacSettings(settings_, *s);
-    return true;
+    return std::nullopt;
   }
 
  private:
@@ -200,9 +173,9 @@ class AmrDialog final : public EncoderDialog {
  public:
   explicit AmrDialog(ISettings& s) : settings_(s) {}
   void fill(HWND dialog) override { setList(dialog, IDC_AMR_MODE, amrModeList(), kAmrDialogInitialIndex); }
-  bool accept(HWND dialog) override {
+  std::optional<FieldRefusal> accept(HWND dialog) override {
     StoreAmrSettings(settings_, amrSettingsFrom(selection(dialog, IDC_AMR_MODE)));
-    return true;
+    return std::nullopt;
   }
 
  private:
