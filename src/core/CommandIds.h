@@ -103,7 +103,7 @@
 #define IDM_PHASER                4024
 #define IDM_NOISE_SAMPLE          4025
 #define IDM_DISTORTION            4026
-#define IDM_EFFECT_FIRST          4001  // the effect commands, 4001 … 4036
+#define IDM_EFFECT_FIRST          IDM_AMPLIFY  // the effect commands, IDM_AMPLIFY … 4036
 #define IDM_EFFECT_LAST           4036
 
 // ---- Affichage and Fenêtre ----
