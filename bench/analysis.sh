@@ -40,7 +40,7 @@ for i in range(count):
     at = span * i // count
     for c in range(data.shape[1]):
         x = np.fft.rfft(data[at:at + n, c] * window)[:2048]
-        db = 20 * np.log10(np.maximum(np.sqrt(x.real ** 2 + x.imag ** 2), 1e-300) / 92682)
+        db = 20 * np.log10(np.maximum(np.sqrt(x.real ** 2 + x.imag ** 2) / n, 1e-300) / 92682)
         b = np.clip(np.trunc(np.where(db > 0, db + 0.5, db - 0.5)), -127, 127).astype(np.int8)
 print("%.1f" % ((time.perf_counter() - begin) / count * 1e6))
 PY

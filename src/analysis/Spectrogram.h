@@ -1,4 +1,4 @@
-// The spectrogram's data: F frames × B bins of 16-bit magnitudes (|X[k]| truncated, limited to
+// The spectrogram's data: F frames × B bins of 16-bit magnitudes (|X[k]| / N truncated, limited to
 // 65535; for stereo the mean of the two channels'), computed once from a source as a cancellable
 // task. Everything drawn afterwards reads these magnitudes and never transforms again.
 #pragma once

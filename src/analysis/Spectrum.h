@@ -1,5 +1,5 @@
 // The spectrum at a position: 4096 frames from the position, each channel windowed (Hamming,
-// divisor N) and transformed on its own, the magnitudes of bins 0 … 2047 as signed dB bytes.
+// divisor N) and transformed on its own, the magnitudes |X| / N of bins 0 … 2047 as signed dB bytes.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -11,13 +11,14 @@ namespace tv {
 constexpr int kSpectrumOrder = 12;
 constexpr int kSpectrumPoints = 1 << kSpectrumOrder;  // transform size
 constexpr int kSpectrumBins = kSpectrumPoints / 2;
-// The magnitude that reads 0 dB: a full-scale 16-bit sine's peak bin under the window (65536 × √2).
+// The magnitude |X| / N that reads 0 dB (65536 × √2). A full-scale sine (amplitude 524288) peaks at
+// about 0.27 × 524288 under the window, +3.7 dB; silence reads −127.
 constexpr double kMagnitudeReference = 92682.0;
 constexpr int kSpectrumFloorDb = -127;
 
 // 20 × log10(magnitude / 92682) rounded half away from zero, limited to −127 … 127; 0 gives −127.
 int magnitudeToDb(double magnitude);
-// The same from the squared magnitude (re² + im²).
+// The same from the squared magnitude.
 int squaredMagnitudeToDb(double squared);
 
 struct Spectrum {

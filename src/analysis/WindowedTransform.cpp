@@ -22,6 +22,12 @@ const Fft& fftOfSize(int size) {
   return *fft;
 }
 
+// Dividing by N² is exact (N is a power of two), so (|X| / N)² rounds exactly as |X|² does.
+void scaleBySizeSquared(double* squared, int size) {
+  const double scale = 1.0 / (static_cast<double>(size) * size);
+  for (int k = 0; k < size / 2; ++k) squared[k] *= scale;
+}
+
 // Z = FFT(a + i b): A[k] = (Z[k] + conj Z[N − k]) / 2 and B[k] = (Z[k] − conj Z[N − k]) / 2i.
 void separate(const double* re, const double* im, int size, double* first, double* second) {
   for (int k = 0; k < size / 2; ++k) {
@@ -48,9 +54,11 @@ void transformPair(const int32_t* a, int strideA, const int32_t* b, int strideB,
   countAnalysisTransforms(b ? 2 : 1);
   if (!b) {
     for (int k = 0; k < size / 2; ++k) first[k] = re[k] * re[k] + im[k] * im[k];
-    return;
+  } else {
+    separate(re.data(), im.data(), size, first, second);
+    scaleBySizeSquared(second, size);
   }
-  separate(re.data(), im.data(), size, first, second);
+  scaleBySizeSquared(first, size);
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // The transform both analysis windows make: N frames of one or two channels, each channel times the
-// Hamming window (divisor N) and transformed on its own, giving re² + im² of bins 0 … N/2 − 1.
+// Hamming window (divisor N) and transformed on its own, giving (re² + im²) / N² of bins 0 … N/2 − 1:
+// the squared magnitudes of the transform divided by its size, so that a level reads the same at
+// every size and a full-scale sine's peak sits near the 0 dB reference rather than 72 dB above it.
 // Two real signals share one complex transform (the first as the real part, the second as the
 // imaginary part, separated by the transform's symmetry), so stereo costs one transform.
 #pragma once

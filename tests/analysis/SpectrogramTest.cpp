@@ -92,15 +92,26 @@ TEST(SpectrogramPlanning, LongSelectionQuestion) {
   for (const Case& c : cases) EXPECT_EQ(isLongSelection(c.length, c.rate), c.ask) << c.length << " @ " << c.rate;
 }
 
-// One frame's magnitudes against a direct windowed DFT: truncated, limited to 65535, and the
-// integer mean of the two channels for stereo.
+// One frame's magnitudes against a direct windowed DFT: |X| / N truncated, limited to 65535, and
+// the integer mean of the two channels for stereo. Noise of three sizes, and full-scale sines whose
+// peak bins pass the limit.
 TEST(SpectrogramMagnitudes, MatchDirectTransform) {
   const int size = 64;
   std::mt19937 random(11);
-  for (int32_t amplitude : {2000, 40000, 524287}) {
-    std::uniform_int_distribution<int32_t> value(-amplitude, amplitude);
+  struct Signal {
+    int32_t amplitude;
+    bool noise;
+  } signals[] = {{2000, true}, {40000, true}, {524287, true}, {524287, false}};
+  for (const Signal& signal : signals) {
     std::vector<int32_t> frames(size * 2);
-    for (int32_t& v : frames) v = value(random);
+    if (signal.noise) {
+      std::uniform_int_distribution<int32_t> value(-signal.amplitude, signal.amplitude);
+      for (int32_t& v : frames) v = value(random);
+    } else {  // bin 5 in the left channel, bin 12 in the right
+      frames = sine(size, 2, size, 5, signal.amplitude, 0);
+      const std::vector<int32_t> right = sine(size, 2, size, 12, signal.amplitude, 1);
+      for (int i = 0; i < size; ++i) frames[i * 2 + 1] = right[i * 2 + 1];
+    }
     for (int channels : {1, 2}) {
       std::vector<uint16_t> got(size / 2);
       frameMagnitudes(frames.data(), channels, size, got.data());
@@ -114,20 +125,21 @@ TEST(SpectrogramMagnitudes, MatchDirectTransform) {
             re += x * std::cos(2 * pi * i * k / size);
             im -= x * std::sin(2 * pi * i * k / size);
           }
-          sum += static_cast<uint32_t>(std::min<long double>(std::sqrt(re * re + im * im), 65535));
+          sum += static_cast<uint32_t>(std::min<long double>(std::sqrt(re * re + im * im) / size, 65535));
         }
-        ASSERT_EQ(got[k], sum / channels) << "amplitude " << amplitude << " channels " << channels << " bin " << k;
+        ASSERT_EQ(got[k], sum / channels) << "amplitude " << signal.amplitude << (signal.noise ? " noise" : " sine")
+                                          << " channels " << channels << " bin " << k;
       }
     }
   }
 }
 
-// A 1 kHz tone for a second, then 3 kHz: each frame's strongest bin is the tone of its time. (Quiet
-// tones: the 16-bit magnitudes of a loud one saturate over several bins.)
+// A 1 kHz tone for a second, then 3 kHz: each frame's strongest bin is the tone of its time. (At
+// −20 dBFS: a full-scale tone's 16-bit magnitudes saturate over several bins.)
 TEST(SpectrogramCompute, TonesAppearInTheirFrames) {
   for (int channels : {1, 2}) {
-    std::vector<int32_t> samples = sine(44100, channels, 88200, 1000, 100);
-    const std::vector<int32_t> second = sine(44100, channels, 44100, 3000, 100);
+    std::vector<int32_t> samples = sine(44100, channels, 88200, 1000, 52427);
+    const std::vector<int32_t> second = sine(44100, channels, 44100, 3000, 52427);
     std::copy(second.begin(), second.end(), samples.begin() + 44100 * channels);
     VectorSource source(44100, channels, samples);
     const SpectrogramPlan plan = planSpectrogram(44100, 0, 88200);
@@ -148,6 +160,29 @@ TEST(SpectrogramCompute, TonesAppearInTheirFrames) {
       } else if (starts.current() >= 44100) {
         ASSERT_EQ(best, 139) << "frame " << j;  // 139.3
       }
+    }
+  }
+}
+
+// The stored magnitudes are |X| / N: the status line reads a bin-centred sine about 3.7 dB above its
+// level in dBFS, up to the 16-bit limit (−3 dB); quiet tones stay dark at the default gain.
+TEST(SpectrogramCompute, LevelsAgainstFullScale) {
+  struct Case {
+    double dbfs;
+    int volume, colourAtDefaultGain;
+  } cases[] = {{0, -3, 255}, {-20, -16, 255}, {-40, -36, 255}, {-60, -56, 39}};
+  const int bin = 46;
+  const double hz = bin * 44100.0 / 2048;
+  for (const Case& c : cases) {
+    VectorSource source(44100, 1, sine(44100, 1, 8192, hz, 524272 * std::pow(10.0, c.dbfs / 20.0)));
+    const SpectrogramPlan plan = planSpectrogram(44100, 0, 4096);
+    HeadlessProgress progress;
+    Spectrogram data;
+    ASSERT_EQ(computeSpectrogram(source, plan, progress, data), TaskResult::Done);
+    for (int64_t j = 0; j < plan.frames; ++j) {
+      for (int k = 0; k < plan.bins; ++k) ASSERT_LE(data.at(j, k), data.at(j, bin)) << c.dbfs << " dBFS bin " << k;
+      EXPECT_EQ(spectrogramLevelDb(data.at(j, bin)), c.volume) << c.dbfs << " dBFS frame " << j;
+      EXPECT_EQ(colourIndex(data.at(j, bin), gainOfSlider(kDefaultGainSlider)), c.colourAtDefaultGain) << c.dbfs;
     }
   }
 }

@@ -68,7 +68,30 @@ TEST(SpectrumLevels, MatchDirectWindowedTransform) {
       re += frames[i] * w * std::cos(a);
       im += frames[i] * w * std::sin(a);
     }
-    EXPECT_EQ(spectrum.levels[0][k], magnitudeToDb(static_cast<double>(std::sqrt(re * re + im * im)))) << "bin " << k;
+    const long double magnitude = std::sqrt(re * re + im * im) / kSpectrumPoints;
+    EXPECT_EQ(spectrum.levels[0][k], magnitudeToDb(static_cast<double>(magnitude))) << "bin " << k;
+  }
+}
+
+// The levels are of |X| / N: a full-scale sine's peak reads near 0 dB (0.27 × 524288 under the
+// window, +3.7 dB), every 20 dB less in the signal reads 20 dB less, at any rate and in either channel.
+TEST(SpectrumLevels, SineLevelsAgainstFullScale) {
+  struct Case {
+    int32_t rate;
+    int channels;
+    double hz, dbfs;
+    int peak;
+  } cases[] = {{44100, 1, 1000, 0, 4},     {44100, 1, 1000, -60, -56}, {44100, 2, 1000, -20, -16},
+               {8000, 1, 1000, -6, -2},    {96000, 2, 5000, -60, -56}, {44100, 1, 15000, -100, -96}};
+  for (const Case& c : cases) {
+    const double amplitude = 524272 * std::pow(10.0, c.dbfs / 20.0);
+    for (int channel = 0; channel < c.channels; ++channel) {
+      VectorSource source(c.rate, c.channels, sine(c.rate, c.channels, kSpectrumPoints, c.hz, amplitude, channel));
+      const Spectrum spectrum = spectrumAt(source, 0);
+      const int bin = peakBin(spectrum.levels[channel]);
+      EXPECT_EQ(bin, static_cast<int>(std::lround(c.hz * kSpectrumPoints / c.rate))) << c.hz << " Hz @ " << c.rate;
+      EXPECT_NEAR(spectrum.levels[channel][bin], c.peak, 1) << c.dbfs << " dBFS @ " << c.rate << " channel " << channel;
+    }
   }
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "EditorFixture.h"
+#include "ScreenPicture.h"
 #include "WavFiles.h"
 #include "WaveViewInput.h"
 
@@ -37,58 +38,6 @@ std::wstring writeStereo(const std::wstring& name) {
   for (int i = kRate; i < 2 * kRate; ++i)
     s[static_cast<size_t>(2 * i + 1)] = static_cast<int16_t>(2000 * std::sin(2 * 3.14159265 * 440 * i / kRate));
   return writePcm16Wav(name, kRate, 2, s);
-}
-
-// The client area of a window as it is on the screen, as COLORREFs.
-struct Picture {
-  int w = 0, h = 0;
-  std::vector<uint32_t> px;
-  uint32_t at(int x, int y) const {
-    const uint32_t p = px[static_cast<size_t>(y) * w + x];
-    return ((p & 0xFF) << 16) | (p & 0xFF00) | ((p >> 16) & 0xFF);
-  }
-};
-
-Picture capture(HWND h) {
-  Picture pic;
-  RECT rc;
-  GetClientRect(h, &rc);
-  POINT o = {0, 0};
-  ClientToScreen(h, &o);
-  pic.w = rc.right;
-  pic.h = rc.bottom;
-  HDC screen = GetDC(nullptr);
-  HDC mem = CreateCompatibleDC(screen);
-  BITMAPINFO bi = {};
-  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-  bi.bmiHeader.biWidth = pic.w;
-  bi.bmiHeader.biHeight = -pic.h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP dib = CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = SelectObject(mem, dib);
-  BitBlt(mem, 0, 0, pic.w, pic.h, screen, o.x, o.y, SRCCOPY);
-  GdiFlush();
-  pic.px.assign(static_cast<const uint32_t*>(bits), static_cast<const uint32_t*>(bits) + static_cast<size_t>(pic.w) * pic.h);
-  SelectObject(mem, old);
-  DeleteObject(dib);
-  DeleteDC(mem);
-  ReleaseDC(nullptr, screen);
-  return pic;
-}
-
-// Captures `h` until `ready` holds for the picture (the view's worker draws in the background, and
-// a loaded machine may take a while), at most `ms`; the last capture either way.
-template <class Ready>
-Picture waitFor(HWND h, Ready ready, DWORD ms = 8000) {
-  const DWORD start = GetTickCount();
-  Picture p = capture(h);
-  while (!ready(p) && GetTickCount() - start < ms) {
-    Sleep(100);
-    p = capture(h);
-  }
-  return p;
 }
 
 // Where the body colour reaches row y, as [first, last] view columns (client x − 1), or {-1, -1}.

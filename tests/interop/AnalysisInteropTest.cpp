@@ -117,11 +117,23 @@ TEST_F(AnalysisInteropTest, SpectrumAgreesWithNumpy) {
   }
 }
 
-// What the numbers mean: a 1000 Hz tone peaks in bin 93 at 44100 Hz, silence is −127 everywhere.
+// What the numbers mean: a 1000 Hz tone peaks in bin 93 at 44100 Hz, a full-scale one about 4 dB
+// above the 0 dB line and each quieter one as many dB lower as its level in dBFS; silence is −127
+// everywhere.
 TEST_F(AnalysisInteropTest, ToneAndSilenceLevels) {
-  const std::vector<int> tone = firstChannel(make("tone.wav", "-n -r 44100 -c 1 -b 16", "synth 1 sine 1000"), 4000);
-  ASSERT_EQ(tone.size(), 2048u);
-  EXPECT_EQ(std::max_element(tone.begin(), tone.end()) - tone.begin(), 93);
+  struct Tone {
+    const char* name;
+    const char* effects;
+    int peak;
+  } tones[] = {{"tone-0.wav", "synth 1 sine 1000 vol 0.999", 4},
+               {"tone-20.wav", "synth 1 sine 1000 vol -20dB", -16},
+               {"tone-60.wav", "synth 1 sine 1000 vol -60dB", -56}};
+  for (const Tone& t : tones) {
+    const std::vector<int> tone = firstChannel(make(t.name, "-n -r 44100 -c 1 -b 16", t.effects), 4000);
+    ASSERT_EQ(tone.size(), 2048u);
+    EXPECT_EQ(std::max_element(tone.begin(), tone.end()) - tone.begin(), 93) << t.name;
+    EXPECT_NEAR(tone[93], t.peak, 1) << t.name;
+  }
   const auto silent = lines(tvtest::captureOutput(cliPath() + " spectrum " +
                                                   make("silence.wav", "-n -r 8000 -c 2 -b 16", "synth 1 sine 1000 vol 0") + " --at 10"));
   ASSERT_EQ(silent.size(), 2048u);
@@ -136,9 +148,10 @@ TEST_F(AnalysisInteropTest, ToneAndSilenceLevels) {
 }
 
 TEST_F(AnalysisInteropTest, SpectrogramPicturesAgreeWithNumpy) {
-  // A 1 kHz tone for a second, then 3 kHz for a second, quiet enough not to saturate everywhere.
-  const std::string a = make("a.wav", "-n -r 44100 -c 1 -b 16", "synth 1 sine 1000 vol 0.002");
-  const std::string b = make("b.wav", "-n -r 44100 -c 1 -b 16", "synth 1 sine 3000 vol 0.002");
+  // A 1 kHz tone for a second, then 3 kHz for a second, at −10 dBFS: the peaks stay below the 16-bit
+  // limit and the window's side lobes fall through the whole palette.
+  const std::string a = make("a.wav", "-n -r 44100 -c 1 -b 16", "synth 1 sine 1000 vol -10dB");
+  const std::string b = make("b.wav", "-n -r 44100 -c 1 -b 16", "synth 1 sine 3000 vol -10dB");
   const std::string tones = make("tones.wav", a + " " + b);
   const std::string stereo8k = make("tones-8000.wav", tones + " -r 8000 -c 2");
   const std::string speech96k = speech("speech-96000.wav", "-r 96000 -b 16");

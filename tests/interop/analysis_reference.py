@@ -44,10 +44,10 @@ def hamming(n):
 
 
 def magnitudes(block):
-    """|X[k]| of each column of `block` (N × channels), bins 0 … N/2 − 1, unscaled transform."""
+    """|X[k]| / N of each column of `block` (N × channels), bins 0 … N/2 − 1."""
     n = block.shape[0]
     x = np.fft.fft(block * hamming(n)[:, None], axis=0)[: n // 2]
-    return np.sqrt(x.real ** 2 + x.imag ** 2)
+    return np.sqrt(x.real ** 2 + x.imag ** 2) / n
 
 
 def db_byte(mag):

@@ -9,6 +9,7 @@
 
 #include "analysis/Spectrogram.h"
 #include "analysis/SpectrogramPicture.h"
+#include "analysis/win32/AnalysisChild.h"
 #include "analysis/win32/AnalysisWindows.h"
 #include "analysis/win32/DisplayListPainter.h"
 #include "core/win32/Handles.h"
@@ -173,24 +174,21 @@ void onCommand(int id) {
   }
 }
 
+void resized(HWND w) {
+  layout(w);
+  rebuildBitmap();
+}
+
+void destroyed() {
+  state.bitmap.reset();
+  state.data = Spectrogram();
+}
+
+const AnalysisChild kChild{state.window, state.frame, kFrameSpectrogramClosed, createControls, resized, paint, onCommand,
+                           destroyed};
+
 LRESULT CALLBACK spectrogramProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE:
-      state.window = w;
-      createControls(w);
-      return 0;
-    case WM_SIZE:
-      layout(w);
-      rebuildBitmap();
-      break;
-    case WM_PAINT:
-      paint(w);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_COMMAND:
-      onCommand(LOWORD(wParam));
-      return 0;
     case WM_VSCROLL:
       if (reinterpret_cast<HWND>(lParam) == GetDlgItem(w, kGainSlider)) {
         state.slider = clampGainSlider(static_cast<int>(SendMessageW(GetDlgItem(w, kGainSlider), TBM_GETPOS, 0, 0)));
@@ -203,34 +201,14 @@ LRESULT CALLBACK spectrogramProc(HWND w, UINT message, WPARAM wParam, LPARAM lPa
       SetDlgItemTextW(w, kStatusLine, wide(spectrogramStatus(state.data, pictureOptions(), p)).c_str());
       return 0;
     }
-    case WM_MDIACTIVATE:
-      if (reinterpret_cast<HWND>(lParam) == w && state.frame) PostMessageW(state.frame, kFrameAnalysisActivated, 0, 0);
-      break;
-    case WM_DESTROY:
-      if (state.frame) PostMessageW(state.frame, kFrameSpectrogramClosed, 0, 0);
-      state.window = nullptr;
-      state.bitmap.reset();
-      state.data = Spectrogram();
-      break;
   }
-  return DefMDIChildProcW(w, message, wParam, lParam);
+  return analysisChildProc(kChild, w, message, wParam, lParam);
 }
 
 bool registerClass() {
-  static bool registered = false;
-  if (registered) return true;
-  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};
+  INITCOMMONCONTROLSEX controls = {sizeof controls, ICC_BAR_CLASSES};  // the gain slider
   InitCommonControlsEx(&controls);
-  WNDCLASSEXW wc = {};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = spectrogramProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_CROSS);
-  wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
-  wc.lpszClassName = kClass;
-  registered = RegisterClassExW(&wc) != 0;
-  return registered;
+  return registerAnalysisChildClass(kClass, spectrogramProc);
 }
 
 void readSettings(ISettings* settings) {

@@ -7,6 +7,7 @@
 
 #include "analysis/Spectrum.h"
 #include "analysis/SpectrumPlot.h"
+#include "analysis/win32/AnalysisChild.h"
 #include "analysis/win32/AnalysisWindows.h"
 #include "analysis/win32/DisplayListPainter.h"
 #include "core/win32/Handles.h"
@@ -138,24 +139,16 @@ void onCommand(int id) {
   updateControls();
 }
 
+void resized(HWND w) {
+  layoutButtons(w);
+  updateControls();
+}
+
+const AnalysisChild kChild{state.window, state.frame, kFrameSpectrumClosed, createButtons, resized, paint, onCommand,
+                           nullptr};
+
 LRESULT CALLBACK spectrumProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_CREATE:
-      state.window = w;
-      createButtons(w);
-      return 0;
-    case WM_SIZE:
-      layoutButtons(w);
-      updateControls();
-      break;
-    case WM_PAINT:
-      paint(w);
-      return 0;
-    case WM_ERASEBKGND:
-      return 1;
-    case WM_COMMAND:
-      onCommand(LOWORD(wParam));
-      return 0;
     case WM_HSCROLL:
       scroll(SB_HORZ, LOWORD(wParam));
       return 0;
@@ -175,30 +168,8 @@ LRESULT CALLBACK spectrumProc(HWND w, UINT message, WPARAM wParam, LPARAM lParam
       state.pointer.reset();
       InvalidateRect(w, nullptr, FALSE);
       return 0;
-    case WM_MDIACTIVATE:
-      if (reinterpret_cast<HWND>(lParam) == w && state.frame) PostMessageW(state.frame, kFrameAnalysisActivated, 0, 0);
-      break;
-    case WM_DESTROY:
-      if (state.frame) PostMessageW(state.frame, kFrameSpectrumClosed, 0, 0);
-      state.window = nullptr;
-      break;
   }
-  return DefMDIChildProcW(w, message, wParam, lParam);
-}
-
-bool registerClass() {
-  static bool registered = false;
-  if (registered) return true;
-  WNDCLASSEXW wc = {};
-  wc.cbSize = sizeof wc;
-  wc.style = CS_HREDRAW | CS_VREDRAW;
-  wc.lpfnWndProc = spectrumProc;
-  wc.hInstance = GetModuleHandleW(nullptr);
-  wc.hCursor = LoadCursorW(nullptr, IDC_CROSS);
-  wc.hIcon = LoadIconW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(1));
-  wc.lpszClassName = kClass;
-  registered = RegisterClassExW(&wc) != 0;
-  return registered;
+  return analysisChildProc(kChild, w, message, wParam, lParam);
 }
 
 }  // namespace
@@ -213,7 +184,7 @@ bool openSpectrumWindow(const AnalysisFrame& frame, SampleSource& source, int32_
     if (activate) SendMessageW(frame.mdiClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(state.window), 0);
     return false;
   }
-  if (!registerClass()) return false;
+  if (!registerAnalysisChildClass(kClass, spectrumProc)) return false;
   state.frame = frame.frame;
   state.view = SpectrumView();
   MDICREATESTRUCTW mdi = {kClass, kTitle, GetModuleHandleW(nullptr), CW_USEDEFAULT, CW_USEDEFAULT, 480, 320,
