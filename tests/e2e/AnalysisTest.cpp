@@ -128,12 +128,24 @@ HWND waitChild(HWND frame, const wchar_t* cls, DWORD ms = 30000) {
 
 }  // namespace
 
-TEST_F(EditorTest, SpectrumAndSpectrogramWindowsOpenFromTheMenuAndLeaveTheDocumentAlone) {
+// Each scenario opens its file in a fresh editor with playback stopped (the file plays on opening).
+class AnalysisTest : public EditorTest {
+ protected:
+  HWND openStopped(const std::wstring& file, int32_t frames = kFrames, DWORD ms = 15000) {
+    HWND frame = startEditor(L"\"" + file + L"\"");
+    if (!frame) return nullptr;
+    const LRESULT length = waitQuery(frame, kQueryLength, frames, ms);
+    EXPECT_EQ(length, frames) << "the file opens whole";
+    if (length != frames) return nullptr;  // the scenario stops at its check of the frame
+    sendCommand(frame, IDM_STOP);
+    return frame;
+  }
+};
+
+TEST_F(AnalysisTest, SpectrumAndSpectrogramWindowsOpenFromTheMenuAndLeaveTheDocumentAlone) {
   const std::wstring file = writeTwoTones(L"tones.wav");
-  HWND frame = startEditor(L"\"" + file + L"\"");
+  HWND frame = openStopped(file);
   ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(waitQuery(frame, kQueryLength, kFrames), kFrames);
-  sendCommand(frame, IDM_STOP);
 
   command(frame, IDM_SPECTRUM);
   HWND spectrum = waitChild(frame, L"LFrequencyWindow");
@@ -166,12 +178,10 @@ TEST_F(EditorTest, SpectrumAndSpectrogramWindowsOpenFromTheMenuAndLeaveTheDocume
 
 // The spectrum at the cursor: the curve of a steady 1000 Hz tone peaks at bin 93's column, of the
 // 3000 Hz part at bin 279's, and while playing the curve moves from the one to the other.
-TEST_F(EditorTest, TheSpectrumCurvePeaksAtTheToneAndFollowsPlayback) {
+TEST_F(AnalysisTest, TheSpectrumCurvePeaksAtTheToneAndFollowsPlayback) {
   const std::wstring file = writeTwoTones(L"tones-mono.wav", 1);
-  HWND frame = startEditor(L"\"" + file + L"\"");
+  HWND frame = openStopped(file);
   ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(waitQuery(frame, kQueryLength, kFrames), kFrames);
-  sendCommand(frame, IDM_STOP);
   command(frame, IDM_SPECTRUM);
   HWND spectrum = waitChild(frame, L"LFrequencyWindow");
   ASSERT_NE(spectrum, nullptr);
@@ -225,12 +235,10 @@ TEST_F(EditorTest, TheSpectrumCurvePeaksAtTheToneAndFollowsPlayback) {
 
 // The spectrogram of 2 s (1 kHz, then 3 kHz): each tone bright in its row with the other's row dark,
 // and the position line moving across the picture while the selection plays.
-TEST_F(EditorTest, TheSpectrogramShowsTheTonesRowsAndItsLineFollowsPlayback) {
+TEST_F(AnalysisTest, TheSpectrogramShowsTheTonesRowsAndItsLineFollowsPlayback) {
   const std::wstring file = writeTwoTones(L"tones-gram.wav", 1);
-  HWND frame = startEditor(L"\"" + file + L"\"");
+  HWND frame = openStopped(file);
   ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(waitQuery(frame, kQueryLength, kFrames), kFrames);
-  sendCommand(frame, IDM_STOP);
   selectTimes(frame, L"0", L"2");
   command(frame, IDM_SPECTROGRAM);
   HWND spectrogram = waitChild(frame, L"LTFFTWindow");
@@ -279,17 +287,15 @@ TEST_F(EditorTest, TheSpectrogramShowsTheTonesRowsAndItsLineFollowsPlayback) {
 
 // A selection beyond ten seconds asks first; "Oui" starts the computation, and Annuler in its
 // progress dialog closes the window and leaves the document as it was.
-TEST_F(EditorTest, CancellingTheSpectrogramComputationClosesItsWindow) {
+TEST_F(AnalysisTest, CancellingTheSpectrogramComputationClosesItsWindow) {
   const int32_t frames = kRate * 600;
   std::vector<int16_t> samples(static_cast<size_t>(frames));
   for (int32_t i = 0; i < frames; ++i)
     samples[static_cast<size_t>(i)] = static_cast<int16_t>(std::lround(8000 * std::sin(2 * std::numbers::pi * 440.0 * i / kRate)));
   const std::wstring file = writePcm16Wav(L"ten-minutes.wav", kRate, 1, samples);
   samples = {};
-  HWND frame = startEditor(L"\"" + file + L"\"");
+  HWND frame = openStopped(file, frames, 60000);
   ASSERT_NE(frame, nullptr);
-  ASSERT_EQ(waitQuery(frame, kQueryLength, frames, 60000), frames);
-  sendCommand(frame, IDM_STOP);
   sendCommand(frame, IDM_SELECT_ALL);
   command(frame, IDM_SPECTROGRAM);
   HWND question = waitDialog(L"Trelvox");
