@@ -13,6 +13,7 @@
 #include "formats/AudioFile.h"
 #include "formats/WavReader.h"
 #include "store/BlockStreams.h"
+#include "store/SegmentGain.h"
 #include "pipeline/Pump.h"
 
 namespace tv {
@@ -166,13 +167,11 @@ FrameRange autoTrimRange(const Sound& sound, int32_t thresholdDb) {
     std::vector<uint8_t> bytes(static_cast<size_t>((lastGroup - firstGroup) * rowBytes), 0);
     if (!file.seek(int64_t{s->offset} / kPeakGroup * rowBytes)) continue;
     const size_t got = file.read(bytes.data(), bytes.size());
-    const int64_t scale = s->gain > 0 ? (s->gain >> 16) : 0;
     for (size_t i = 0; i < got; ++i) {
-      // Scaled by the segment's gain and capped as a peak byte; segments sharing a group keep the
-      // larger value.
-      const int64_t v = std::min<int64_t>((int64_t{bytes[i]} * scale) >> 8, 255);
+      // Scaled by the segment's gain and capped as a peak byte, as the waveform draws it; segments
+      // sharing a group keep the larger value.
       uint8_t& cell = table[static_cast<size_t>(firstGroup * rowBytes) + i];
-      cell = std::max<uint8_t>(cell, static_cast<uint8_t>(v));
+      cell = std::max(cell, scalePeakByte(bytes[i], s->gain));
     }
   }
   const int64_t top = table.empty() ? 0 : *std::max_element(table.begin(), table.end());

@@ -5,18 +5,19 @@
 
 #include "core/Int.h"
 #include "store/BlockStreams.h"
+#include "store/SegmentGain.h"
 
 namespace tv {
 
-SegmentGainFilter::SegmentGainFilter(SourceRef in, int32_t gain) : FilterSource(std::move(in)), multiplier_(gain >> 15) {
-  peakBound = saturate32(abs64(peakBound) * abs64(multiplier_) / 512 + 1);
+SegmentGainFilter::SegmentGainFilter(SourceRef in, int32_t gain) : FilterSource(std::move(in)), gain_(gain) {
+  peakBound = saturate32(gainedReach(peakBound, gain_));
 }
 
 void SegmentGainFilter::read(int32_t* buffer, int32_t count) {
   input->read(buffer, count);
-  if (count <= 0 || multiplier_ == 512) return;
+  if (count <= 0 || gain_ == UNITY_GAIN) return;
   const size_t n = static_cast<size_t>(count) * channels;
-  for (size_t i = 0; i < n; ++i) buffer[i] = saturate32((int64_t{buffer[i]} * multiplier_) >> 9);
+  for (size_t i = 0; i < n; ++i) buffer[i] = applyGain(buffer[i], gain_);
 }
 
 // ---- Amplify ----

@@ -8,14 +8,14 @@
 
 namespace tv {
 
-// Applies an 8.24 segment gain as the block reader does: sample × (gain >> 15) >> 9, saturated.
+// Applies an 8.24 segment gain as the block reader does (applyGain: 64-bit, rounded, saturated).
 class SegmentGainFilter final : public FilterSource {
  public:
   SegmentGainFilter(SourceRef input, int32_t gain);
   void read(int32_t* buffer, int32_t count) override;
 
  private:
-  int64_t multiplier_;
+  int32_t gain_;
 };
 
 class AmplifyEffect final : public RangeEffect {

@@ -5,24 +5,16 @@
 #include "core/File.h"
 #include "core/Int.h"
 #include "store/BlockStreams.h"
+#include "store/SegmentGain.h"
 
 namespace tv {
 
 namespace {
 
-// The largest sampleReach() a segment can deliver: its block's recorded peak through its gain (the
-// reader multiplies by gain >> 15 and shifts by 9, which rounds negative values away from zero).
+// The largest sampleReach() a segment can deliver: its block's recorded peak through its gain.
 int64_t segmentReach(const Segment& s) {
   if (s.block == NO_BLOCK || s.length <= 0) return 0;
-  const int64_t peak = blockPeak(s.block);
-  const int64_t m = s.gain >> 15;
-  if (m == 512) return peak;
-  if (m == 0) return 0;
-  // A negative gain turns the rails over: bound both signs by the larger magnitude.
-  if (m < 0) return ((peak + 16) * -m + 511) / 512;
-  const int64_t positive = (peak * m) >> 9;
-  const int64_t negative = ((peak + 16) * m + 511) / 512 - 16;
-  return std::max(positive, negative);
+  return gainedReach(blockPeak(s.block), s.gain);
 }
 
 int32_t chainReach(const Sound& sound) {
@@ -52,13 +44,13 @@ class BlockReader final : public SampleSource {
   int32_t length_;
   File file_;
   int32_t left_ = 0;        // frames left in the current segment
-  int32_t multiplier_ = 512;  // segment gain >> 15; 512 is unity
+  int32_t gain_ = UNITY_GAIN;  // the current segment's
 };
 
 void BlockReader::openSegment(const Segment& s, int64_t startFrame) {
   file_.close();
   left_ = static_cast<int32_t>(s.length - startFrame);
-  multiplier_ = s.gain >> 15;
+  gain_ = s.gain;
   if (s.block == NO_BLOCK) return;
   // A block file that cannot be opened or positioned is audio lost: the stream reports it.
   if (!file_.open(sampleFilePath(s.block), File::Mode::Read)) {
@@ -70,8 +62,8 @@ void BlockReader::openSegment(const Segment& s, int64_t startFrame) {
 }
 
 void BlockReader::applyGain(int32_t* samples, size_t n) const {
-  if (multiplier_ == 512) return;
-  for (size_t i = 0; i < n; ++i) samples[i] = saturate32((int64_t{samples[i]} * multiplier_) >> 9);
+  if (gain_ == UNITY_GAIN) return;
+  for (size_t i = 0; i < n; ++i) samples[i] = tv::applyGain(samples[i], gain_);
 }
 
 void BlockReader::read(int32_t* buffer, int32_t count) {

@@ -6,19 +6,11 @@
 
 #include "core/File.h"
 #include "store/BlockStore.h"
+#include "store/SegmentGain.h"  // scalePeakByte
 
 namespace tv {
 
 constexpr int32_t kPeakGroupFrames = 256;
-
-// A peak byte drawn for a segment with `gain` (8.24): byte × (gain >> 16) >> 8, capped at 255, so a
-// unity gain keeps the byte. `zoomShift` 13 instead of 16 shows it 8 times larger (vertical zoom).
-// Negative gains count as 0; the product is 64-bit.
-inline uint8_t scalePeakByte(uint8_t byte, int32_t gain, int zoomShift = 16) {
-  const int64_t g = gain > 0 ? (int64_t{gain} >> zoomShift) : 0;
-  const int64_t v = (int64_t{byte} * g) >> 8;
-  return static_cast<uint8_t>(v > 255 ? 255 : v);
-}
 
 // Sequential reader of one block's peak groups with a read-ahead buffer. A block without a peak
 // file (silence, or a file that cannot be opened) reads as zero peaks; so do groups beyond the end

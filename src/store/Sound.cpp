@@ -340,9 +340,10 @@ int32_t scaledGain(int32_t gain, int32_t percent) {
   if (percent == 100) return gain;
   const int64_t limit = percent <= 100 ? kMaxLength : (kMaxLength / percent) * 100;
   if (percent > 0 && gain >= limit) return static_cast<int32_t>(kMaxLength);
-  // Divide first, as gains always were; the product of any int32 pair fits 64 bits, and a
-  // negative percentage (polarity inversion) saturates symmetrically.
-  return static_cast<int32_t>(clamp64((int64_t{gain} / 100) * percent, -kMaxLength, kMaxLength));
+  // Multiply first: the product of any int32 pair fits 64 bits, and dividing first would throw
+  // away the last two decimal digits of the gain (200 % of unity would be 33554400, not
+  // 33554432). A negative percentage (polarity inversion) saturates symmetrically.
+  return static_cast<int32_t>(clamp64(int64_t{gain} * percent / 100, -kMaxLength, kMaxLength));
 }
 
 void scaleGains(Sound& sound, int32_t percent) {

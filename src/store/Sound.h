@@ -55,9 +55,9 @@ bool insertSilence(Sound& sound, int32_t position, int32_t count);
 bool repeatRange(Sound& sound, int32_t start, int32_t end, int32_t times);
 void scaleRangeVolume(Sound& sound, int32_t percent, int32_t start, int32_t end);
 void scaleGains(Sound& sound, int32_t percent);
-// One segment gain scaled by percent / 100 as scaleGains does it: gains at or above
-// 2147483647 / percent × 100 saturate for percentages above 100; anything else is clamped to
-// ±2147483647 (negative percentages invert the polarity).
+// One segment gain scaled by percent / 100 as scaleGains does it: gain × percent / 100 in 64 bits
+// (truncated towards zero); gains at or above 2147483647 / percent × 100 saturate for percentages
+// above 100; anything else is clamped to ±2147483647 (negative percentages invert the polarity).
 int32_t scaledGain(int32_t gain, int32_t percent);
 
 }  // namespace tv

@@ -10,6 +10,7 @@
 #include <numbers>
 #include <vector>
 
+#include "../support/Ci.h"
 #include "EditorFixture.h"
 #include "ScreenPicture.h"
 #include "SoundCapture.h"
@@ -213,7 +214,7 @@ TEST_F(AnalysisTest, TheSpectrumCurvePeaksAtTheToneAndFollowsPlayback) {
   }
 
   if (!soundServer()) {
-    if (std::getenv("CI")) FAIL() << "no sound server: TV_SOUND_CAPTURE is not set";
+    if (tvtest::underCi()) FAIL() << "no sound server: TV_SOUND_CAPTURE is not set";
     GTEST_SKIP() << "no sound server (scripts/sound-server.sh)";
   }
   // Playing from 0: the 1000 Hz peak gives way to the 3000 Hz one while the cursor runs (at the end
@@ -269,7 +270,7 @@ TEST_F(AnalysisTest, TheSpectrogramShowsTheTonesRowsAndItsLineFollowsPlayback) {
   }
 
   if (!soundServer()) {
-    if (std::getenv("CI")) FAIL() << "no sound server: TV_SOUND_CAPTURE is not set";
+    if (tvtest::underCi()) FAIL() << "no sound server: TV_SOUND_CAPTURE is not set";
     GTEST_SKIP() << "no sound server (scripts/sound-server.sh)";
   }
   // Play the document, then bring the spectrogram back to the front to watch it.

@@ -97,14 +97,29 @@ TEST_F(EditorTest, SaveWritesThroughATemporaryFileAndAFailedSaveKeepsTheDocument
   ASSERT_NE(frame, nullptr);
   ASSERT_EQ(waitQuery(frame, kQueryDocumentCount, 1), 1);
   const std::string before = readFile(a);
-  // Save over the file itself (its name): rewritten in place, unmodified afterwards, no leftovers.
+  // Cut 0.25 … 0.5 s, then save over the file itself (its name): rewritten in place with the cut
+  // made, unmodified afterwards, no leftovers. (A Save that wrote nothing would leave `before`.)
+  selectTimes(frame, L"0.25", L"0.5");
+  ASSERT_EQ(query(frame, kQuerySelStart), 2000);
+  ASSERT_EQ(query(frame, kQuerySelEnd), 4000);
+  sendCommand(frame, IDM_CUT);
+  ASSERT_EQ(waitQuery(frame, kQueryLength, 6000), 6000);
+  ASSERT_EQ(query(frame, kQueryModified), 1);
   sendCommand(frame, IDM_SAVE);
   settle(500);
   EXPECT_EQ(query(frame, kQueryModified), 0);
   const std::string after = readFile(a);
-  ASSERT_GE(after.size(), 16044u);
+  ASSERT_GE(after.size(), 12044u);
   EXPECT_EQ(after.substr(0, 4), "RIFF");
-  EXPECT_EQ(after.substr(after.size() - 16000), before.substr(44)) << "the samples come back as they were";
+  std::string edited;
+  for (int32_t i = 0; i < 8000; ++i) {
+    if (i >= 2000 && i < 4000) continue;
+    const auto v = static_cast<uint16_t>(fixtureSample(i));
+    edited.push_back(static_cast<char>(v & 0xFF));
+    edited.push_back(static_cast<char>(v >> 8));
+  }
+  ASSERT_EQ(before.size(), 16044u);
+  EXPECT_TRUE(after.substr(after.size() - 12000) == edited) << "the file holds the edited samples";
   EXPECT_TRUE(readFile(scratchFolder() + L"\\~tvsave~delta.wav").empty());
 
   // A save into a folder that does not exist fails with a message and leaves the document as it was.

@@ -285,9 +285,21 @@ LRESULT sendCopyData(HWND frame, const void* data, DWORD size, ULONG_PTR dwData)
   return static_cast<LRESULT>(r);
 }
 
+int16_t fixtureSample(int32_t i) {
+  // The finaliser of a 32-bit mixing hash: a bijection, so no two frames share their whole hash.
+  uint32_t h = static_cast<uint32_t>(i);
+  h ^= h >> 16;
+  h *= 0x7FEB352Du;
+  h ^= h >> 15;
+  h *= 0x846CA68Bu;
+  h ^= h >> 16;
+  return static_cast<int16_t>(static_cast<int32_t>(h % 20001) - 10000);
+}
+
 std::wstring writeWav(const std::wstring& name, int32_t rate, int32_t frames) {
   std::vector<int16_t> samples;
-  for (int32_t i = 0; i < frames; ++i) samples.push_back(static_cast<int16_t>((i % 100) * 200 - 10000));
+  samples.reserve(static_cast<size_t>(frames));
+  for (int32_t i = 0; i < frames; ++i) samples.push_back(fixtureSample(i));
   return writePcm16Wav(name, rate, 1, samples);
 }
 

@@ -82,7 +82,11 @@ void tap(WORD vk);
 // The hand-off record a second start would send, or any malformed one.
 LRESULT sendCopyData(HWND frame, const void* data, DWORD size, ULONG_PTR dwData = 0);
 
-// A mono 16-bit WAV of `frames` frames at `rate` (a saw; WavFiles.h writes any samples).
+// Frame i of the files writeWav makes: noise within ±10000 from a bijective hash of i, so no stretch
+// of the file repeats and a splice or a paste off by any number of frames changes the samples.
+int16_t fixtureSample(int32_t i);
+// A mono 16-bit WAV of `frames` frames at `rate` holding fixtureSample(0 … frames − 1) (WavFiles.h
+// writes any samples).
 std::wstring writeWav(const std::wstring& name, int32_t rate, int32_t frames);
 std::string readFile(const std::wstring& path);
 bool writeFile(const std::wstring& path, const std::string& bytes);

@@ -15,11 +15,11 @@ using namespace e2e;
 namespace {
 
 
-// The samples writeWav puts in a file: frame i is (i % 100) × 200 − 10000.
+// The bytes of frames [from, to) of a file writeWav made (fixtureSample, never repeating).
 std::string fixtureSamples(int32_t from, int32_t to) {
   std::string b;
   for (int32_t i = from; i < to; ++i) {
-    const auto v = static_cast<uint16_t>(static_cast<int16_t>((i % 100) * 200 - 10000));
+    const auto v = static_cast<uint16_t>(fixtureSample(i));
     b.push_back(static_cast<char>(v & 0xFF));
     b.push_back(static_cast<char>(v >> 8));
   }

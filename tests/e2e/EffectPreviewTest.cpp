@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "../support/Ci.h"
 #include "EditorFixture.h"
 #include "WavFiles.h"
 #include "SoundCapture.h"
@@ -69,7 +70,7 @@ bool waitLabel(HWND dialog, const std::string& label, DWORD ms) {
 TEST_F(EditorTest, AmplifyPreviewPlaysTheSelectionAmplifiedAndLeavesTheDocument) {
   const std::wstring capture = capturePath();
   if (capture.empty()) {
-    if (std::getenv("CI")) FAIL() << "no sound server: TV_SOUND_CAPTURE is not set";
+    if (tvtest::underCi()) FAIL() << "no sound server: TV_SOUND_CAPTURE is not set";
     GTEST_SKIP() << "no sound server (scripts/sound-server.sh)";
   }
   std::vector<int16_t> pcm;

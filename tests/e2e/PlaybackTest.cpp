@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <random>
 
+#include "../support/Ci.h"
 #include "EditorFixture.h"
 #include "WavFiles.h"
 #include "SoundCapture.h"
@@ -28,7 +29,7 @@ class PlaybackEditorTest : public EditorTest {
     EditorTest::SetUp();
     capture = capturePath();
     if (capture.empty()) {
-      if (std::getenv("CI")) FAIL() << "no sound server: TV_SOUND_CAPTURE is not set";
+      if (tvtest::underCi()) FAIL() << "no sound server: TV_SOUND_CAPTURE is not set";
       GTEST_SKIP() << "no sound server (scripts/sound-server.sh)";
     }
     path = writeNoiseWav(L"noise.wav", pcm);

@@ -1,6 +1,7 @@
 // Recording in the editor, through the test script's sound server: the driver plays a tone into
 // the server's input while the recording dialog records, and reads the document back by saving
 // it through a second start's "-saveas".
+#include "../support/Ci.h"
 #include "../win32/SoundInput.h"
 #include "EditorFixture.h"
 #include "WavFiles.h"
@@ -15,7 +16,7 @@ constexpr int32_t kSelStart = kRate / 2, kSelEnd = kRate;
 const wchar_t* const kRecordTitle = L"Contrôle d’Enregistrement";
 
 // The samples of the document file the driver writes (writeWav).
-int16_t documentSample(int32_t i) { return static_cast<int16_t>((i % 100) * 200 - 10000); }
+int16_t documentSample(int32_t i) { return fixtureSample(i); }
 
 class RecordEditorTest : public EditorTest {
  protected:
@@ -23,7 +24,7 @@ class RecordEditorTest : public EditorTest {
     EditorTest::SetUp();
     feed = feedDevice();
     if (feed < 0) {
-      if (std::getenv("CI")) FAIL() << "no sound server input: TV_SOUND_INPUT names no output device";
+      if (tvtest::underCi()) FAIL() << "no sound server input: TV_SOUND_INPUT names no output device";
       GTEST_SKIP() << "no sound server input (scripts/sound-server.sh)";
     }
     writeSetting(L"Settings", L"PlayWhenOpen", L"0");

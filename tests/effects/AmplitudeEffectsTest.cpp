@@ -50,14 +50,17 @@ TEST(SegmentGains, ScaledGainSaturatesBothWaysInsteadOfWrapping) {
   const struct {
     int32_t gain, percent, out;
   } cases[] = {
-      {0x1000000, 200, 33554400}, {0x1000000, 50, 8388600}, {0x1000000, 100, 0x1000000},
-      {0x1000000, -100, -16777200},                 // polarity inverted
+      {0x1000000, 200, 33554432}, {0x1000000, 50, 8388608}, {0x1000000, 100, 0x1000000},
+      {0x1000000, 400, 67108864},                   // exactly ×4
+      {0x1000000, 33, 5536481},                     // multiplied first: 553648128 / 100, truncated
+      {8388607, 150, 12582910},                     // 12582910.5 truncated, every digit kept
+      {0x1000000, -100, -16777216},                 // polarity inverted
       {0x1000000, 0, 0},
       {INT32_MAX, 50, INT32_MAX},                   // at or above the limit: saturated
-      {INT32_MAX, -50, -1073741800},                // a negative percentage is never "above the limit"
+      {INT32_MAX, -50, -1073741823},                // a negative percentage is never "above the limit"
       {0x4000000, 20000, INT32_MAX},                // would wrap in 32 bits
       {0x4000000, -20000, -INT32_MAX},              // saturates symmetrically
-      {-0x4000000, 400, -268435200},
+      {-0x4000000, 400, -268435456},
       {-0x40000000, 400, -INT32_MAX},
   };
   for (const auto& c : cases) EXPECT_EQ(scaledGain(c.gain, c.percent), c.out) << c.gain << " × " << c.percent;
@@ -82,20 +85,19 @@ TEST_F(EffectsTest, AmplifyStreamEqualsTheEditedSegments) {
 }
 
 TEST_F(EffectsTest, NormaliseReachesTheCeilingButNeverMoreThan400Percent) {
-  // Peak at −12 dBFS of the 16-bit ceiling: ×4 reaches it, within the block reader's 9-bit
-  // multiplier (400 % of unity is 67108800, that is 2047/512).
+  // Peak at −12 dBFS of the 16-bit ceiling: ×4 reaches it exactly (400 % of unity is 67108864).
   auto quiet = noise(30000, 2, 2, 131068);
   quiet[777] = 131068;
   NormalizeEffect fx(100);
   const auto out = apply(fx, 44100, 2, quiet, 0, 30000);
   EXPECT_EQ(fx.gainPercent(), 400);
-  EXPECT_LE(peakOf(out), 524272);
-  EXPECT_GE(peakOf(out), 524272 - 524272 / 1024);
+  EXPECT_EQ(peakOf(out), 524272);
+  for (size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], quiet[i] * 4) << i;
   // −18 dBFS: still only ×4.
   auto quieter = noise(30000, 1, 3, 65534);
   quieter[5] = -65534;
   NormalizeEffect fx2(100);
-  EXPECT_EQ(peakOf(apply(fx2, 44100, 1, quieter, 0, 30000)), 262009);  // −65534 × 2047 >> 9
+  EXPECT_EQ(peakOf(apply(fx2, 44100, 1, quieter, 0, 30000)), 262136);  // −65534 × 4
   // A loud file at 75 %: level × 524272 div peak.
   auto loud = noise(30000, 2, 4, 400000);
   loud[100] = INT32_MIN;  // the most negative sample must not overflow the peak

@@ -39,13 +39,13 @@ TEST_F(PreviewTest, TogglesPlaysTheCurrentValuesAndRestartsOnChange) {
   EXPECT_EQ(preview.label(), "Stop");
   ASSERT_EQ(player.played.size(), 1u);
   EXPECT_EQ(player.devices[0], 3);
-  EXPECT_EQ(player.played[0][0], (1000 * (33554400 >> 15)) >> 9);  // 200 % through the segment-gain stage
+  EXPECT_EQ(player.played[0][0], 2000);  // 200 % through the segment-gain stage
   preview.valuesChanged({{50}, {}});  // restarts with the new value
   EXPECT_EQ(player.stops, 1);
   ASSERT_EQ(player.played.size(), 2u);
-  EXPECT_EQ(player.played[1][2], (3000 * (8388600 >> 15)) >> 9);
+  EXPECT_EQ(player.played[1][2], 1500);
   preview.valuesChanged({{9999}, {}});  // typed nonsense is brought into range, never played raw
-  EXPECT_EQ(player.played[2][3], (4000 * (67108800 >> 15)) >> 9);
+  EXPECT_EQ(player.played[2][3], 16000);  // brought to 400 %
   preview.press({{50}, {}});
   EXPECT_FALSE(preview.playing());
   EXPECT_EQ(player.stops, 3);

@@ -177,6 +177,43 @@ TEST(WavReader, PositionsBeforeAndAfterTheData) {
   EXPECT_EQ(readFrames(*big, 30000, 30000), internal(many));
 }
 
+// Values between two steps of the stored width: 16 bits keep (v + 8) >> 4 and 8 bits
+// (v + 2048) >> 12, that is round to nearest with halves upwards, both signs, up to the rails.
+TEST(WavWriter, NarrowFormatsRoundValuesBetweenStepsToNearest) {
+  ScratchDir dir;
+  struct Case {
+    int32_t in;
+    int16_t pcm16;  // the stored 16-bit value
+    int pcm8;       // the stored byte minus 128
+  } cases[] = {
+      {7, 0, 0},        {8, 1, 0},        {9, 1, 0},          {23, 1, 0},     {24, 2, 0},
+      {-7, 0, 0},       {-8, 0, 0},       {-9, -1, 0},        {-24, -1, 0},   {-25, -2, 0},
+      {2047, 128, 0},   {2048, 128, 1},   {-2048, -128, 0},   {-2049, -128, -1}, {6143, 384, 1},
+      {6144, 384, 2},   {524271, 32767, 127}, {524279, 32767, 127}, {524280, 32767, 127},
+      {-524296, -32768, -128}, {-524297, -32768, -128}, {-524288, -32768, -128}, {520191, 32512, 127},
+  };
+  std::vector<int32_t> in;
+  for (const Case& c : cases) in.push_back(c.in);
+  const int32_t n = static_cast<int32_t>(in.size());
+  for (const char* format : {"pcm16", "pcm8"}) {
+    const std::string path = dir.file(std::string("between-") + format + ".wav");
+    {
+      SinkRef sink = CreateWavSinkNamed(path, 8000, 1, format);
+      sink->write(in.data(), n);
+      ASSERT_TRUE(sink->finish());
+    }
+    const auto bytes = tvtest::readFileBytes(path);
+    const bool wide = std::string(format) == "pcm16";
+    ASSERT_EQ(bytes.size(), 46u + in.size() * (wide ? 2 : 1)) << format;
+    for (size_t i = 0; i < in.size(); ++i) {
+      if (wide)
+        EXPECT_EQ(int16_t(bytes[46 + 2 * i] | bytes[47 + 2 * i] << 8), cases[i].pcm16) << "pcm16 of " << cases[i].in;
+      else
+        EXPECT_EQ(int{bytes[46 + i]} - 128, cases[i].pcm8) << "pcm8 of " << cases[i].in;
+    }
+  }
+}
+
 TEST(WavWriter, HeaderRoundTripsAndTruncation) {
   ScratchDir dir;
   // Levels every format holds exactly (multiples of 4096 on the internal scale), both rails

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <sstream>
 
+#include "support/Ci.h"
 #include "InteropTools.h"
 #include "support/TestSupport.h"
 
@@ -41,11 +42,11 @@ class AnalysisInteropTest : public ::testing::Test {
   void SetUp() override {
     for (const char* tool : {"sox", "espeak-ng"})
       if (!tvtest::haveTool(tool)) {
-        if (std::getenv("CI")) FAIL() << tool << " missing";
+        if (tvtest::underCi()) FAIL() << tool << " missing";
         GTEST_SKIP() << tool << " missing";
       }
     if (tvtest::runCommand(python() + " -c 'import numpy' 2>/dev/null") != 0) {
-      if (std::getenv("CI")) FAIL() << "numpy missing";
+      if (tvtest::underCi()) FAIL() << "numpy missing";
       GTEST_SKIP() << "numpy missing (python3-numpy)";
     }
   }

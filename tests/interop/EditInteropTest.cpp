@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 
+#include "support/Ci.h"
 #include "document/DocumentCreate.h"
 #include "document/EditAlgorithms.h"
 #include "document/EditCommands.h"
@@ -24,7 +25,7 @@ class EditInterop : public tvtest::StoreTest {
   void SetUp() override {
     StoreTest::SetUp();
     if (!tvtest::haveTool("sox")) {
-      if (std::getenv("CI")) FAIL() << "sox is not installed";
+      if (tvtest::underCi()) FAIL() << "sox is not installed";
       GTEST_SKIP() << "sox is not installed";
     }
     settings.writeUserBool("Settings", "AutoPlaybackAfterEffects", false);

@@ -7,12 +7,14 @@
 
 #include <cstdlib>
 
+#include "support/Ci.h"
 #include "core/File.h"
 #include "effects/EffectCatalog.h"
 #include "effects/EffectRender.h"
 #include "formats/AudioFile.h"
 #include "store/BlockStreams.h"
 #include "pipeline/Pump.h"
+#include "interop/InteropTools.h"
 #include "support/TestSupport.h"
 
 using namespace tv;
@@ -30,7 +32,7 @@ class EffectCliTest : public tvtest::StoreTest {
     StoreTest::SetUp();
     for (const char* tool : {"sox", "espeak-ng"})
       if (!tvtest::haveTool(tool)) {
-        if (std::getenv("CI")) FAIL() << tool << " missing";
+        if (tvtest::underCi()) FAIL() << tool << " missing";
         GTEST_SKIP() << tool << " missing";
       }
   }
@@ -134,6 +136,68 @@ TEST_F(EffectCliTest, EachFamilyEqualsTheEditorsRender) {
     EXPECT_FALSE(ours == samples(in)) << c.cliArgs << " changed nothing";
   }
   EXPECT_FALSE(fileExists(dir.file("cli-work"))) << "no block store for a single effect";
+}
+
+namespace {
+
+// A WAV file's 16-bit samples as sox decodes them.
+std::vector<int16_t> soxSamples(const std::string& path) {
+  return tvtest::s16FromBytes(tvtest::captureOutput("sox " + path + " -t raw -e signed -b 16 -L - 2>/dev/null"));
+}
+
+// The largest difference between two files' samples, in 16-bit steps; INT32_MAX when the lengths
+// differ or nothing was decoded.
+int32_t largestDifference(const std::vector<int16_t>& a, const std::vector<int16_t>& b) {
+  if (a.size() != b.size() || a.empty()) return INT32_MAX;
+  int32_t most = 0;
+  for (size_t i = 0; i < a.size(); ++i) most = std::max(most, std::abs(int32_t{a[i]} - int32_t{b[i]}));
+  return most;
+}
+
+int32_t peakOf(const std::vector<int16_t>& v) {
+  int32_t p = 0;
+  for (int16_t s : v) p = std::max(p, std::abs(int32_t{s}));
+  return p;
+}
+
+}  // namespace
+
+// Amplify and Normalise change gains only, but the gain is applied exactly: a whole file of pink
+// noise halved by the command line and by the editor equals sox's halving to one 16-bit step, and
+// a file at −6 dBFS normalised to 100 % peaks at full scale, with the percentage sox is given.
+TEST_F(EffectCliTest, AmplifyAndNormaliseAreExactGainsLikeSox) {
+  const std::string pink = dir.file("pink.wav"), half = dir.file("pink-half.wav");
+  ASSERT_EQ(tvtest::runCommand("sox -D -R -n -r 44100 -c 2 -b 16 " + pink + " synth 6 pinknoise gain -n -0.5 2>/dev/null"), 0);
+  ASSERT_EQ(tvtest::runCommand("sox -D " + pink + " " + half + " vol 0.5"), 0);
+  const auto soxHalf = soxSamples(half);
+  ASSERT_GT(peakOf(soxHalf), 14000);  // loud enough for a 9-bit gain to show
+
+  ASSERT_EQ(cli(pink + " " + dir.file("cli-half.wav") + " amplify AmplifyGain=50").code, 0);
+  EXPECT_LE(largestDifference(soxSamples(dir.file("cli-half.wav")), soxHalf), 1) << "trelvox-cli";
+  editor(pink, "amplify", {{50}, {}}, 0, -1);
+  EXPECT_LE(largestDifference(soxSamples(dir.file("editor.wav")), soxHalf), 1) << "editor";
+
+  // −6 dBFS: Normalise computes 524272 × 100 div peak percent; sox applies the same percentage.
+  const std::string quiet = dir.file("quiet.wav");
+  ASSERT_EQ(tvtest::runCommand("sox -D -R -n -r 44100 -c 2 -b 16 " + quiet + " synth 6 pinknoise gain -n -6 2>/dev/null"), 0);
+  const auto in = soxSamples(quiet);
+  int32_t hi = 0, lo = 0;
+  for (int16_t s : in) hi = std::max<int32_t>(hi, s), lo = std::min<int32_t>(lo, s);
+  const int64_t peak = std::max(int64_t{hi}, -int64_t{lo}) * 16;
+  const int64_t percent = 100 * 524272 / peak;
+  ASSERT_GT(percent, 190);
+  const std::string soxLoud = dir.file("quiet-sox.wav");
+  ASSERT_EQ(tvtest::runCommand("sox -D " + quiet + " " + soxLoud + " vol " + std::to_string(percent / 100.0)), 0);
+  const auto want = soxSamples(soxLoud);
+  ASSERT_EQ(cli(quiet + " " + dir.file("cli-norm.wav") + " normalize NormalizePeakLevel=100").code, 0);
+  editor(quiet, "normalize", {{100}, {}}, 0, -1);
+  for (const char* made : {"cli-norm.wav", "editor.wav"}) {
+    const auto got = soxSamples(dir.file(made));
+    EXPECT_LE(largestDifference(got, want), 1) << made;
+    const double db = 20 * std::log10(peakOf(got) / 32768.0);
+    EXPECT_GE(db, -0.1) << made;
+    EXPECT_LE(db, 0.0) << made;
+  }
 }
 
 TEST_F(EffectCliTest, ReverseIsSoxReverseAndDcOffsetLeavesNoMean) {

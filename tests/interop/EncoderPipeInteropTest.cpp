@@ -37,7 +37,7 @@ std::string quoted(const std::string& path) { return "\"" + path + "\""; }
 }  // namespace
 
 TEST(EncoderPipeInterop, FlacEncodesThePipeAndDecodesBitExact) {
-  if (!tvtest::haveTool("flac")) return;
+  if (!tvtest::haveTool("flac")) GTEST_SKIP() << "flac is not installed";
   ScratchDir dir;
   const std::vector<int16_t> values = material(3 * 44100 + 123);
   const std::string flacFile = dir.file("out.flac");
@@ -82,7 +82,7 @@ TEST(EncoderPipeInterop, FlacEncodesThePipeAndDecodesBitExact) {
 }
 
 TEST(EncoderPipeInterop, OggencAndOggdecTakeTheirLines) {
-  if (!tvtest::haveTool("oggenc") || !tvtest::haveTool("oggdec")) return;
+  if (!tvtest::haveTool("oggenc") || !tvtest::haveTool("oggdec")) GTEST_SKIP() << "oggenc or oggdec is not installed";
   ScratchDir dir;
   const std::vector<int16_t> values = material(2 * 22050);
   const std::string ogg = dir.file("out.ogg");

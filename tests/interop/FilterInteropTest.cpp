@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "support/Ci.h"
 #include "core/File.h"
 #include "effects/EffectCatalog.h"
 #include "effects/EffectRender.h"
@@ -23,7 +24,7 @@ class FilterInteropTest : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!tvtest::haveTool("sox")) {
-      if (std::getenv("CI")) FAIL() << "sox missing";
+      if (tvtest::underCi()) FAIL() << "sox missing";
       GTEST_SKIP() << "sox missing";
     }
   }

@@ -18,8 +18,8 @@ namespace {
 class LoadInterop : public ::testing::Test {
  protected:
   // Two seconds of clipped broadband noise, stereo 44.1 kHz: every sample value, full scale included.
+  // The callers check for sox first (haveTool: a failure under CI); a sox that fails here fails.
   bool makeInput() {
-    if (!tvtest::haveTool("sox")) return false;
     return tvtest::runCommand("sox -D -n -r 44100 -c 2 -b 16 " + in + " synth 2 whitenoise vol 1.5 2>/dev/null") == 0;
   }
   std::vector<int32_t> samplesOf(const std::string& wav) {
@@ -45,7 +45,8 @@ class LoadInterop : public ::testing::Test {
 }  // namespace
 
 TEST_F(LoadInterop, FlacComesBackBitExact) {
-  if (!tvtest::haveTool("flac") || !makeInput()) GTEST_SKIP();
+  if (!tvtest::haveTool("flac") || !tvtest::haveTool("sox")) GTEST_SKIP();
+  ASSERT_TRUE(makeInput());
   const std::string flac = dir.file("take.FLAC");
   ASSERT_EQ(tvtest::runCommand("flac -s -f -o " + flac + " " + in), 0);
   const std::vector<int32_t> original = samplesOf(in);
@@ -63,7 +64,8 @@ TEST_F(LoadInterop, FlacComesBackBitExact) {
 }
 
 TEST_F(LoadInterop, OggDecodesAsOggdecDecodes) {
-  if (!tvtest::haveTool("oggenc") || !tvtest::haveTool("oggdec") || !makeInput()) GTEST_SKIP();
+  if (!tvtest::haveTool("oggenc") || !tvtest::haveTool("oggdec") || !tvtest::haveTool("sox")) GTEST_SKIP();
+  ASSERT_TRUE(makeInput());
   const std::string ogg = dir.file("SONG.OGG");
   ASSERT_EQ(tvtest::runCommand("oggenc -Q -q 6 -o " + ogg + " " + in), 0);
   const std::string reference = dir.file("reference.wav");

@@ -18,6 +18,7 @@
 #include <memory>
 #include <set>
 
+#include "support/Ci.h"
 #include "formats/Mp3TestFrames.h"
 #include "formats/mp3/Mp3Reader.h"
 #include "interop/InteropTools.h"
@@ -288,7 +289,7 @@ class Mp3Interop : public ::testing::Test {
     std::string missing;
     if (toolsPresent(missing)) return;
     // In continuous integration a missing reference tool is a failure.
-    if (std::getenv("CI")) FAIL() << missing << " is not installed";
+    if (tvtest::underCi()) FAIL() << missing << " is not installed";
     GTEST_SKIP() << missing << " is not installed";
   }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "support/Ci.h"
 #include "InteropTools.h"
 #include "core/File.h"
 #include "formats/EncoderCommands.h"
@@ -171,7 +172,7 @@ TEST(SaveInterop, CliFeedsTheAacAndAmrEncodersWhatTheirLinesSay) {
   const std::string standins = dirEnv ? dirEnv : cli.substr(0, cli.rfind('/') + 1) + "standins";
   for (const char* program : {"aacenc", "amrenc"})
     if (!tv::fileExists(standins + "/" + program)) {
-      if (std::getenv("CI")) ADD_FAILURE() << "missing stand-in " << standins << "/" << program;
+      if (tvtest::underCi()) ADD_FAILURE() << "missing stand-in " << standins << "/" << program;
       GTEST_SKIP() << "missing stand-in " << program;
     }
   if (!tvtest::haveTool("sox")) GTEST_SKIP();

@@ -2,6 +2,7 @@
 // files written here read exactly in sox, ffmpeg and libsndfile.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include <cstdio>
@@ -141,12 +142,17 @@ TEST_F(WavInterop, FilesWrittenHereReadExactlyInSoxFfmpegAndLibsndfile) {
     const char* ffRaw;
     const char* encoding;
     const char* sndfileFormat;  // libsndfile's code: WAV container | sample format
+    // What the format keeps of an internal value, back on the internal scale: 8 and 16 bits round
+    // to nearest (halves upwards) and saturate; 24, 32 bits and float keep every value written.
+    int32_t (*kept)(int32_t);
   } cases[] = {
-      {"pcm8", "-e unsigned -b 8", "u8", "u8", "Format      : 0x00010005"},
-      {"pcm16", "-e signed -b 16", "s16le", "s16", "Format      : 0x00010002"},
-      {"pcm24", "-e signed -b 24", "s24le", "s24", "Format      : 0x00010003"},
-      {"pcm32", "-e signed -b 32", "s32le", "s32", "Format      : 0x00010004"},
-      {"float32", "-e floating-point -b 32", "f32le", "f32", "Format      : 0x00010006"},
+      {"pcm8", "-e unsigned -b 8", "u8", "u8", "Format      : 0x00010005",
+       [](int32_t v) { return std::clamp((v + 2048) >> 12, -128, 127) * 4096; }},
+      {"pcm16", "-e signed -b 16", "s16le", "s16", "Format      : 0x00010002",
+       [](int32_t v) { return std::clamp((v + 8) >> 4, -32768, 32767) * 16; }},
+      {"pcm24", "-e signed -b 24", "s24le", "s24", "Format      : 0x00010003", [](int32_t v) { return v; }},
+      {"pcm32", "-e signed -b 32", "s32le", "s32", "Format      : 0x00010004", [](int32_t v) { return v; }},
+      {"float32", "-e floating-point -b 32", "f32le", "f32", "Format      : 0x00010006", [](int32_t v) { return v; }},
   };
   for (const auto& c : cases) {
     for (int channels : {1, 2}) {
@@ -156,8 +162,9 @@ TEST_F(WavInterop, FilesWrittenHereReadExactlyInSoxFfmpegAndLibsndfile) {
         sink->write(data.data(), static_cast<int32_t>(data.size() / channels));
         ASSERT_TRUE(sink->finish());
       }
-      // What we wrote, as our own reader's scale sees it.
-      std::vector<int32_t> expected = tvtest::readAll(*OpenWavSource(path));
+      // What the format keeps of the values written, worked out here, not read back by our reader.
+      std::vector<int32_t> expected;
+      for (size_t i = 0; i < data.size() / channels * channels; ++i) expected.push_back(c.kept(data[i]));
       EXPECT_EQ(toInternal(captureOutput("sox -D " + path + " -t raw " + c.soxRaw + " - 2>/dev/null"), c.encoding), expected)
           << c.format << " in sox";
       EXPECT_EQ(toInternal(captureOutput("ffmpeg -v error -i " + path + " -f " + c.ffRaw + " -"), c.encoding), expected)

@@ -191,11 +191,12 @@ TEST_F(SoundTest, LengthsBeyondInt32AreRefusedWithoutChange) {
   EXPECT_EQ(soundLength(s), 3);
 }
 
-TEST_F(SoundTest, ScaleGainsDividesFirstAndSaturates) {
+TEST_F(SoundTest, ScaleGainsMultipliesFirstAndSaturates) {
   struct Case {
     int32_t gain, percent, expected;
   } cases[] = {
-      {UNITY_GAIN, 200, 33554400}, {UNITY_GAIN, 50, 8388600}, {UNITY_GAIN, 100, UNITY_GAIN},
+      {UNITY_GAIN, 200, 33554432}, {UNITY_GAIN, 50, 8388608}, {UNITY_GAIN, 100, UNITY_GAIN},
+      {UNITY_GAIN, 33, 5536481}, {999, 50, 499}, {-999, 50, -499},
       {2000000000, 150, 2147483647}, {2147483647, 50, 2147483647}, {UNITY_GAIN, 0, 0},
   };
   for (const auto& c : cases) {
@@ -205,10 +206,8 @@ TEST_F(SoundTest, ScaleGainsDividesFirstAndSaturates) {
     scaleGains(s, c.percent);
     EXPECT_EQ(s.first->gain, c.expected) << c.gain << " × " << c.percent << " %";
   }
-  Sound s = soundFrom(8000, 1, ramp(10, 1, 0, 1000));
-  scaleRangeVolume(s, 50, 2, 4);
-  auto got = samplesOf(s);
-  EXPECT_EQ(got[1], 1000);
-  EXPECT_EQ(got[2], 996);  // 2000 × (8388600 >> 15 = 255) >> 9, floor
-  EXPECT_EQ(got[4], 4000);
+  Sound s = soundFrom(8000, 1, {1000, 2000, 3001, -3001, -524288, 524271, 7000});
+  scaleRangeVolume(s, 50, 1, 6);
+  // Halved exactly, halves rounded upwards; outside the range untouched.
+  EXPECT_EQ(samplesOf(s), (std::vector<int32_t>{1000, 1000, 1501, -1500, -262144, 262136, 7000}));
 }

@@ -88,13 +88,20 @@ TEST_F(StreamsTest, BlockReaderSilenceBeforeAndAfterAndSeek) {
 TEST_F(StreamsTest, BlockReaderAppliesSegmentGainsSaturating) {
   Sound s = soundFrom(8000, 1, {1000, -1000, 3, -3, 0x3FFFFF, -0x400000, 0x10000000, -0x10000000});
   s.first->gain = UNITY_GAIN / 2;
-  EXPECT_EQ(samplesOf(s), (std::vector<int32_t>{500, -500, 1, -2, 0x1FFFFF, -0x200000, 0x8000000, -0x8000000}));
-  s.first->gain = 0x7FFFFFFF;  // multiplier 65535: loud samples saturate instead of wrapping
+  // Rounded to nearest, halves upwards: 1.5 → 2, −1.5 → −1.
+  EXPECT_EQ(samplesOf(s), (std::vector<int32_t>{500, -500, 2, -1, 0x200000, -0x200000, 0x8000000, -0x8000000}));
+  s.first->gain = 0x7FFFFFFF;  // ×127.99999994: loud samples saturate instead of wrapping
   auto loud = samplesOf(s);
-  EXPECT_EQ(loud[4], int64_t{0x3FFFFF} * 65535 >> 9);
+  EXPECT_EQ(loud[4], 536870784);  // 4194303 × 2147483647 / 2^24 = 536870783.97
   EXPECT_EQ(loud[6], 0x7FFFFFFF);
   EXPECT_EQ(loud[7], INT32_MIN);
-  EXPECT_EQ(loud[0], 1000 * 65535 / 512);
+  EXPECT_EQ(loud[0], 128000);     // 127999.99994, not 1000 × 65535 / 512 = 127998
+  EXPECT_EQ(loud[2], 384);
+  // Every bit of the gain counts: 0x1000001 moves a large sample, 0x1000000 − 1 too.
+  s.first->gain = UNITY_GAIN + 1;
+  EXPECT_EQ(samplesOf(s)[6], 0x10000010);
+  s.first->gain = UNITY_GAIN - 1;
+  EXPECT_EQ(samplesOf(s)[6], 0x10000000 - 16);
 }
 
 TEST_F(StreamsTest, BlockReaderIsACopyAndLostBlockDataIsReported) {
@@ -149,12 +156,13 @@ TEST_F(StreamsTest, BlockReaderBoundsFollowTheWrittenPeaksAndGains) {
 
   struct Case {
     int32_t gain;
-    int32_t bound;  // hand-computed from the rails and the reader's gain >> 15 multiplier
+    int32_t bound;  // hand-computed from the rails through the rounded gain
   };
   const Case cases[] = {
       {UNITY_GAIN / 2, 262136},   // +524272 / 2; -524288 / 2 = -262144 reaches only 262128
       {UNITY_GAIN * 2, 1048560},  // -524288 * 2 = -1048576 reaches 1048560; +524272 * 2 = 1048544
-      {UNITY_GAIN / 1024, 0},     // the reader's multiplier (gain >> 15) is 0: silence
+      {UNITY_GAIN / 1024, 512},   // +524272 / 1024 = 511.98 rounds to 512
+      {UNITY_GAIN / 3, 174757},   // 524272 / 3 = 174757.33; −524288 / 3 reaches 174746
       {-UNITY_GAIN * 2, 1048576}, // turned over: -524288 * -2 = +1048576
   };
   for (const Case& c : cases) {

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include "support/Ci.h"
 #include "support/TestSupport.h"
 
 #include <algorithm>
@@ -140,7 +141,7 @@ bool processRunning(int pid) {
 bool haveTool(const std::string& name) {
   if (runCommand("command -v " + name + " >/dev/null 2>&1") == 0) return true;
   // The test script installs every reference tool: in CI a missing one is a failure, not a skip.
-  if (std::getenv("CI")) ADD_FAILURE() << name << " is not installed";
+  if (tvtest::underCi()) ADD_FAILURE() << name << " is not installed";
   return false;
 }
 

@@ -63,7 +63,8 @@ TEST(PeakScaling, ByteTimesGainShiftedDown) {
   } cases[] = {
       {255, UNITY_GAIN, 16, 255}, {100, UNITY_GAIN, 16, 100}, {255, 0x800000, 16, 127},
       {100, 0x2000000, 16, 200},  {200, 0x3000000, 16, 255},  // capped
-      {255, 65535, 16, 0},        // gain >> 16 is 0: silence, no division anywhere
+      {255, 65535, 16, 0},        // 255 × 65535 / 2^24 = 0.996: nothing, no division anywhere
+      {255, 0x80FFFF, 16, 128},   // 128.5: the gain's low 16 bits count too
       {255, 0, 16, 0},            {255, -5, 16, 0},
       {9, UNITY_GAIN, 13, 72},    // vertical zoom: 8 times
       {255, 0x7FFFFFFF, 16, 255},

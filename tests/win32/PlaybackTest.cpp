@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "support/Ci.h"
 #include "audio/Player.h"
 #include "support/TestSupport.h"
 
@@ -72,7 +73,7 @@ class PlaybackTest : public ::testing::Test {
   void SetUp() override {
     capture = capturePath();
     if (capture.empty()) {
-      if (std::getenv("CI")) FAIL() << "no sound server: TV_SOUND_CAPTURE is not set";
+      if (tvtest::underCi()) FAIL() << "no sound server: TV_SOUND_CAPTURE is not set";
       GTEST_SKIP() << "no sound server (scripts/sound-server.sh)";
     }
     player = std::make_unique<Player>(createSystemWaveOut(), &listener, nullptr);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/Ci.h"
 #include "SoundInput.h"
 #include "audio/RecordTakes.h"
 #include "audio/Recorder.h"
@@ -37,7 +38,7 @@ class WinMmRecordTest : public StoreTest {
     StoreTest::SetUp();
     device = feedDevice();
     if (device < 0) {
-      if (std::getenv("CI")) FAIL() << "no sound server input: TV_SOUND_INPUT names no output device";
+      if (tvtest::underCi()) FAIL() << "no sound server input: TV_SOUND_INPUT names no output device";
       GTEST_SKIP() << "no sound server input (scripts/sound-server.sh)";
     }
   }
