@@ -26,8 +26,8 @@ std::wstring writeNoiseWav(const std::wstring& name, std::vector<int16_t>& pcm) 
   return writePcm16Wav(name, kRate, 2, pcm);
 }
 
-// Halving within the amplifier's fixed-point gain step.
-bool halvedMatch(int16_t heard, double want) { return std::abs(heard - want) <= std::abs(want) / 128.0 + 1.0; }
+// Halved exactly: 50 % is an exact gain, and the 16-bit output rounds halves upwards.
+bool halvedMatch(int16_t heard, double want) { return std::abs(heard - want) <= 0.5; }
 
 // The frame where `want` (samples) starts in `stream` to within halvedMatch(), -1 if nowhere.
 int64_t findNear(const std::vector<int16_t>& stream, const std::vector<double>& want, size_t probe) {
@@ -39,16 +39,13 @@ int64_t findNear(const std::vector<int16_t>& stream, const std::vector<double>& 
   return -1;
 }
 
-// How many samples of `want` are missing or off from frame `at` on; whole frames of silence the
-// server inserted when Wine ran late are stepped over.
+// How many samples of `want` are missing or off from frame `at` on. Silence is allowed only before
+// the first sample (findNear steps over it) and after the last: a gap inside is a dropout of the
+// player, and every sample after it counts as a miss.
 size_t misses(const std::vector<int16_t>& stream, int64_t at, const std::vector<double>& want) {
   size_t bad = 0;
-  size_t i = static_cast<size_t>(at) * 2;
-  for (size_t k = 0; k < want.size(); ++k, ++i) {
-    if (i < stream.size() && !halvedMatch(stream[i], want[k]) && k % 2 == 0)
-      while (i + 1 < stream.size() && stream[i] == 0 && stream[i + 1] == 0) i += 2;
-    bad += i >= stream.size() || !halvedMatch(stream[i], want[k]);
-  }
+  const size_t first = static_cast<size_t>(at) * 2;
+  for (size_t k = 0; k < want.size(); ++k) bad += first + k >= stream.size() || !halvedMatch(stream[first + k], want[k]);
   return bad;
 }
 

@@ -66,7 +66,7 @@ TEST_F(PlaybackEditorTest, TheDocumentPlaysSampleForSampleWhileTheFrameAnswers) 
   const auto heard = readCapture(capture, offset);
   const int64_t at = findStart(heard, pcm, 64);
   ASSERT_GE(at, 0) << "the document's first frames are not in the capture";
-  EXPECT_EQ(mismatches(heard, at, pcm), 0u);
+  EXPECT_EQ(mismatches(heard, at, pcm), 0u) << "dropout at frame " << firstDropout(heard, at, pcm);
 }
 
 TEST_F(PlaybackEditorTest, ASelectionPlaysAloneAndStopStopsAtOnce) {
@@ -81,7 +81,7 @@ TEST_F(PlaybackEditorTest, ASelectionPlaysAloneAndStopStopsAtOnce) {
   const std::vector<int16_t> selection(pcm.begin(), pcm.begin() + kRate * 3);  // 1.5 s of stereo
   int64_t at = findStart(heard, selection, 64);
   ASSERT_GE(at, 0);
-  EXPECT_EQ(mismatches(heard, at, selection), 0u);
+  EXPECT_EQ(mismatches(heard, at, selection), 0u) << "dropout at frame " << firstDropout(heard, at, selection);
   // Nothing of what follows the selection was played.
   const std::vector<int16_t> beyond(pcm.begin() + kRate * 3, pcm.begin() + kRate * 3 + 64);
   EXPECT_LT(findStart(heard, beyond, beyond.size()), 0) << "sound after the selection's end";
@@ -142,5 +142,5 @@ TEST_F(PlaybackEditorTest, SpacePausesIntoTheSnippetLoopAndResumesFromThere) {
   const std::vector<int16_t> rest(pcm.begin() + from * 2, pcm.end());
   const int64_t at = findStart(after, rest, 2 * 1103 * 2 + 64);
   ASSERT_GE(at, 0) << "playback did not go on from the paused place";
-  EXPECT_EQ(mismatches(after, at, rest), 0u);
+  EXPECT_EQ(mismatches(after, at, rest), 0u) << "dropout at frame " << firstDropout(after, at, rest);
 }

@@ -52,18 +52,24 @@ inline int64_t findStart(const std::vector<int16_t>& stream, const std::vector<i
 }
 
 // How many samples of `want` are missing from or differ in the stream from frame `at` on (all of
-// them when it runs out). Silence the server inserted when Wine's stream ran late on a loaded
-// machine (whole frames of zeros between two samples) is stepped over: every sample of `want` must
-// still come, exactly and in order.
+// them when it runs out). Silence is allowed only before the first sample (findStart steps over it)
+// and after the last: a gap inside the sound is a dropout of the player, which shifts every later
+// sample and so counts as a failure.
 inline size_t mismatches(const std::vector<int16_t>& stream, int64_t at, const std::vector<int16_t>& want) {
   size_t bad = 0;
-  size_t i = static_cast<size_t>(at) * 2;
-  for (size_t k = 0; k < want.size(); ++k, ++i) {
-    if (i < stream.size() && stream[i] != want[k] && k % 2 == 0)
-      while (i + 1 < stream.size() && stream[i] == 0 && stream[i + 1] == 0 && stream[i] != want[k]) i += 2;
-    bad += i >= stream.size() || stream[i] != want[k];
-  }
+  const size_t first = static_cast<size_t>(at) * 2;
+  for (size_t k = 0; k < want.size(); ++k) bad += first + k >= stream.size() || stream[first + k] != want[k];
   return bad;
+}
+
+// The first frame from `at` on where the stream holds a whole frame of silence while `want` does
+// not (a dropout), -1 when there is none. Only for the message of a failed comparison.
+inline int64_t firstDropout(const std::vector<int16_t>& stream, int64_t at, const std::vector<int16_t>& want) {
+  const size_t first = static_cast<size_t>(at) * 2;
+  for (size_t k = 0; k + 1 < want.size() && first + k + 1 < stream.size(); k += 2)
+    if (stream[first + k] == 0 && stream[first + k + 1] == 0 && (want[k] != 0 || want[k + 1] != 0))
+      return static_cast<int64_t>(k / 2);
+  return -1;
 }
 
 }  // namespace e2e
