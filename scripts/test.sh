@@ -9,6 +9,10 @@ cd "$root"
 # A step that stops the run early (a build that fails) counts as one failure.
 passed=0
 failed=0
+# The full run: scripts/setup-deps.sh installs every reference tool and this script starts the
+# sound server, so a test that finds one missing fails instead of skipping (tests/support/Ci.h).
+# CI=false (or 0, no) in the caller's environment makes a local run that may skip.
+export CI="${CI:-true}"
 summary_printed=0
 xvfb_pid=""
 print_summary() {
@@ -136,6 +140,20 @@ fuzz_one() {
 }
 fuzz_failed=0
 running=()
+# Every fuzz/*_fuzz.cpp must have given a target: one that is missing (or a glob that matched
+# nothing) is a failure, never an empty pass.
+fuzz_missing=0
+for src in fuzz/*_fuzz.cpp; do
+  if [ ! -x "build/fuzz/fuzz/tv_$(basename "$src" .cpp)" ]; then
+    echo "fuzz target for $src was not built"
+    fuzz_missing=$((fuzz_missing + 1))
+  fi
+done
+fuzz_sources="$(ls fuzz/*_fuzz.cpp 2>/dev/null | wc -l)"
+if [ "$fuzz_sources" -eq 0 ]; then
+  echo "no fuzz targets found under fuzz/"
+  fuzz_missing=$((fuzz_missing + 1))
+fi
 for fuzzer in build/fuzz/fuzz/tv_*_fuzz; do
   [ -x "$fuzzer" ] || continue
   fuzz_one "$fuzzer" &
@@ -148,7 +166,7 @@ done
 for pid in "${running[@]}"; do wait "$pid" || fuzz_failed=$((fuzz_failed + 1)); done
 fuzz_total="$(ls build/fuzz/fuzz/tv_*_fuzz 2>/dev/null | wc -l)"
 passed=$((passed + fuzz_total - fuzz_failed))
-failed=$((failed + fuzz_failed))
+failed=$((failed + fuzz_failed + fuzz_missing))
 status=0
 [ "$failed" -eq 0 ] || status=1
 print_summary

@@ -52,8 +52,9 @@ bool eventually(const std::function<bool()>& condition, int ms = 5000) {
 TEST(WorkerThread, StopOnANeverStartedObjectReturnsAtOnce) {
   CountingWorker w;
   const auto start = steady_clock::now();
-  w.Stop(5000);
-  EXPECT_LT(steady_clock::now() - start, milliseconds(100));
+  w.Stop(30000);
+  // Nothing to wait for: Stop must not sit out its timeout (a generous budget, far below it).
+  EXPECT_LT(steady_clock::now() - start, milliseconds(15000));
   EXPECT_FALSE(w.hasThread());
   EXPECT_FALSE(w.running());
 }

@@ -177,13 +177,15 @@ TEST_F(EditorTest, AnHourLongDocumentShowsItsWholeWaveformAtOnce) {
   ASSERT_NE(e.main, nullptr);
   const int W = columns(e.main);
   bool shown = false;
-  while (!shown && GetTickCount() - loaded < 5000) {
+  // A generous wait: how fast the waveform comes is measured in bench/ (WaveViewBench); here it must
+  // come, from the peak files, with the loud quarter exactly where it is.
+  while (!shown && GetTickCount() - loaded < 60000) {
     Picture p = capture(e.main);
     shown = bodyExactlyIn(p, p.h / 4, W / 4, W / 2) && bodySpan(p, p.h / 4).first >= 0;
     if (!shown) Sleep(100);
   }
   screenshot(L"wave-hour");
-  EXPECT_TRUE(shown) << "the hour's waveform was not drawn within 5 s of the load";
+  EXPECT_TRUE(shown) << "the hour's waveform was not drawn";
   EXPECT_EQ(displayedSeconds(frame, IDC_TIME_SOUND_LENGTH), 3600.0);
 }
 

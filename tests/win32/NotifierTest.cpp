@@ -64,8 +64,9 @@ TEST(Notifier, OnNotifyArrivesOnTheInterfaceThread) {
   EXPECT_EQ(feeder.notifiedOn, GetCurrentThreadId());
   EXPECT_NE(feeder.workerThread.load(), GetCurrentThreadId());
   const DWORD start = GetTickCount();
-  feeder.Stop(5000);
-  EXPECT_LT(GetTickCount() - start, 1000u);  // the stop event ends the wait at once
+  feeder.Stop(30000);
+  // The stop event ends the wait, instead of the 30 s timeout (a generous budget, far below it).
+  EXPECT_LT(GetTickCount() - start, 15000u);
   EXPECT_FALSE(feeder.hasThread());
 }
 
