@@ -2,6 +2,9 @@
 // standard input and gives the audio back bit for bit; oggenc and oggdec take theirs.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
+
 #include <random>
 #include <string>
 #include <vector>
@@ -12,6 +15,7 @@
 #include "formats/WavReader.h"
 #include "interop/InteropTools.h"
 #include "pipeline/Pump.h"
+#include "support/SaveSignal.h"
 #include "support/TestSupport.h"
 
 using namespace tv;
@@ -29,6 +33,24 @@ std::vector<int16_t> material(int frames) {
   for (size_t i = 5000; i < 6000; ++i) v[i] = 0;
   v.front() = -32768;
   v.back() = 32767;
+  return v;
+}
+
+// Tones under a little noise, different in each channel, with one full-scale peak and the most
+// negative sample: what a lossy codec keeps well, and what a feed in the wrong byte order or
+// channel order would turn into something unrelated.
+std::vector<int16_t> tones(int frames, int rate) {
+  std::vector<int16_t> v(static_cast<size_t>(frames) * 2);
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> noise(-600, 600);
+  for (int i = 0; i < frames; ++i)
+    for (int c = 0; c < 2; ++c) {
+      const double t = static_cast<double>(i) / rate;
+      const double x = 12000 * std::sin(2 * M_PI * (c ? 440 : 997) * t) + 6000 * std::sin(2 * M_PI * (c ? 2500 : 3100) * t);
+      v[static_cast<size_t>(i) * 2 + c] = static_cast<int16_t>(std::lround(x) + noise(random));
+    }
+  v[1001] = 32767;
+  v[2003] = -32768;
   return v;
 }
 
@@ -84,7 +106,7 @@ TEST(EncoderPipeInterop, FlacEncodesThePipeAndDecodesBitExact) {
 TEST(EncoderPipeInterop, OggencAndOggdecTakeTheirLines) {
   if (!tvtest::haveTool("oggenc") || !tvtest::haveTool("oggdec")) GTEST_SKIP() << "oggenc or oggdec is not installed";
   ScratchDir dir;
-  const std::vector<int16_t> values = material(2 * 22050);
+  const std::vector<int16_t> values = tones(2 * 22050, 22050);
   const std::string ogg = dir.file("out.ogg");
   const std::optional<std::string> oggenc = FindComponent("oggenc");
   ASSERT_TRUE(oggenc);
@@ -107,4 +129,11 @@ TEST(EncoderPipeInterop, OggencAndOggdecTakeTheirLines) {
   EXPECT_EQ(decoded->sampleRate, 22050);
   EXPECT_EQ(decoded->channels, 2);
   EXPECT_EQ(decoded->length(), 2 * 22050);  // Vorbis keeps the exact length
+  // And the sound is the one fed, in the byte order the line names: a swapped or shifted feed of
+  // this noise decodes to something unrelated (an SNR near 0 dB or below).
+  const std::vector<int32_t> back = tvtest::readAll(*decoded);
+  std::vector<int32_t> want = tvtest::internalOf(values);
+  const double snr = tvtest::snrDb(want, back);
+  std::printf("oggenc through the pipe: %.1f dB\n", snr);
+  EXPECT_GE(snr, 15.0);
 }
