@@ -315,12 +315,31 @@ TEST_F(PlayerTest, LevelsReachTheListenerPerChannel) {
   EXPECT_EQ(rec.levels[0], (std::vector<uint8_t>{2, 15, static_cast<uint8_t>(-127)}));
 }
 
-TEST_F(PlayerTest, VolumeStepsGoToTheDevice) {
-  player->SetVolumeStep(-30);
-  EXPECT_EQ(fake->volume(), 0x21602160u);
-  EXPECT_EQ(player->VolumeStep(), -30);
+TEST_F(PlayerTest, VolumeStepsGoToTheDeviceAndComeBackFromIt) {
+  // Step → what the device is given, both channels alike: step × 1424 + 51264, muted at −36 and
+  // below, full above 10.
+  const struct {
+    int32_t step;
+    uint32_t device;
+  } steps[] = {{-30, 0x21602160u}, {0, 0xC840C840u}, {10, 0xFFE0FFE0u}, {11, 0xFFFFFFFFu}, {-35, 0x05900590u},
+               {-36, 0u},          {-100, 0u}};
+  for (const auto& c : steps) {
+    player->SetVolumeStep(c.step);
+    EXPECT_EQ(fake->volume(), c.device) << c.step;
+  }
+  // Read back from the device as it stands (set there, not through the player): the left word
+  // / 1424 − 36.
+  const struct {
+    uint32_t device;
+    int32_t step;
+  } back[] = {{0x21602160u, -30}, {0x12345678u, -21}, {0xFFFF0000u, -36}, {0x0000FFFFu, 10}, {0u, -36}};
+  for (const auto& c : back) {
+    ASSERT_TRUE(fake->setVolume(c.device));
+    EXPECT_EQ(player->DeviceVolume(), c.device);
+    EXPECT_EQ(player->VolumeStep(), c.step) << std::hex << c.device;
+  }
   player->SetDeviceVolume(0x12345678);
-  EXPECT_EQ(player->DeviceVolume(), 0x12345678u);
+  EXPECT_EQ(fake->volume(), 0x12345678u) << "the raw volume reaches the device";
 }
 
 TEST_F(PlayerTest, ClockedDevicePlaysInOrder) {
@@ -380,5 +399,30 @@ TEST_F(PlayerTest, AFeederLeftBehindKeepsItsBuffersAndSource) {
     blocking->released = true;
   }
   blocking->cv.notify_all();
+  // The feeder left behind finishes its read into its own buffers (the source counts the frames
+  // it delivered), and nothing of it reaches the stopped device.
+  const size_t heardAtStop = fake->heard().size(), queuedAtStop = fake->queued();
+  for (int i = 0; i < 5000; ++i) {
+    {
+      std::lock_guard<std::mutex> g(blocking->m);
+      if (blocking->pos > 0) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  {
+    std::lock_guard<std::mutex> g(blocking->m);
+    EXPECT_GT(blocking->pos, 0) << "the feeder never went on with its source";
+  }
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  EXPECT_EQ(fake->queued(), queuedAtStop);
+  fake->completeAll();
+  EXPECT_EQ(fake->heard().size(), heardAtStop) << "audio of the abandoned feeder was played";
+  EXPECT_FALSE(player->IsActive());
+  // The player can start again at once with another sound, and plays it whole.
+  const Noise n = noise(1600, 1, 4);
+  ASSERT_TRUE(player->Start(source(8000, 1, n.internal)));
+  ASSERT_TRUE(playToEnd());
+  const std::vector<int16_t> all = fake->heard();
+  ASSERT_GE(all.size(), heardAtStop + n.pcm.size());
+  EXPECT_EQ(std::vector<int16_t>(all.end() - static_cast<std::ptrdiff_t>(n.pcm.size()), all.end()), n.pcm);
 }

@@ -224,6 +224,10 @@ TEST_F(DocumentTest, LoadingAWavFileAndFailures) {
   cancelling.cancelWhen = [](int pumps) { return pumps == 2; };
   EXPECT_FALSE(loadDocumentFile(path, cancelling, &result));
   EXPECT_EQ(result, TaskResult::Cancelled);
+  // The load stopped where it was cancelled (it did not read on to the end of the 20000 frames) and
+  // took back the blocks it had begun.
+  EXPECT_EQ(cancelling.pumps, 2);
+  EXPECT_EQ(blockFiles().size(), 2u) << "the cancelled load left blocks behind";
 
   error.clear();
   EXPECT_FALSE(loadDocumentFile(dir.file("missing.wav"), progress, &result, &error));
