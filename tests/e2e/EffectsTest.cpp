@@ -1,5 +1,6 @@
 // Effects from the menu: the Amplify dialog with its presets, a refused value, OK, undo, and the
 // value remembered in the registry for the next time.
+#include <cmath>
 #include <cstdlib>
 
 #include "EditorFixture.h"
@@ -131,10 +132,21 @@ TEST_F(EditorTest, EnvelopeDialogEditsPointsAndKeepsThemInEnvelopeDat) {
   saveInPlace(frame);
   const auto shaped = wavSamples(file);
   ASSERT_EQ(shaped.size(), original.size());
-  // Halfway the gain is the new point's, 63/128; at the start unity.
-  const size_t mid = 2 * ((25600 / 255) * 128 + (25600 % 255) * 128 / 255);
-  for (size_t i = mid; i < mid + 20; ++i) EXPECT_NEAR(shaped[i], original[i] * 63.0 / 128.0, 2.0 + std::abs(original[i]) / 200.0) << i;
-  for (size_t i = 0; i < 20; ++i) EXPECT_NEAR(shaped[i], original[i], 2.0 + std::abs(original[i]) / 200.0) << i;
+  // Every frame: the gain runs linearly from unity at frame 0 to 63/128 at the new point (frame
+  // t = (total div 255) × 128 + (total mod 255) × 128 div 255) and back to unity at the end.
+  const int64_t total = 25600, t = (total / 255) * 128 + (total % 255) * 128 / 255;
+  size_t off = 0;
+  for (int64_t f = 0; f < total; ++f) {
+    const double g = f < t ? 1.0 + (63.0 / 128.0 - 1.0) * static_cast<double>(f) / static_cast<double>(t)
+                           : 63.0 / 128.0 + (1.0 - 63.0 / 128.0) * static_cast<double>(f - t) / static_cast<double>(total - t);
+    for (size_t c = 0; c < 2; ++c) {
+      const size_t i = static_cast<size_t>(f) * 2 + c;
+      off += std::abs(shaped[i] - original[i] * g) > 2.0 + std::abs(original[i]) / 200.0;
+    }
+  }
+  EXPECT_EQ(off, 0u) << "samples off the envelope's line";
+  EXPECT_NEAR(shaped[static_cast<size_t>(t) * 2], original[static_cast<size_t>(t) * 2] * 63.0 / 128.0,
+              2.0 + std::abs(original[static_cast<size_t>(t) * 2]) / 200.0);
 }
 
 TEST_F(EditorTest, CrossFadeDialogShowsItsThreeTimesAndRemembersThem) {
@@ -154,4 +166,22 @@ TEST_F(EditorTest, CrossFadeDialogShowsItsThreeTimesAndRemembersThem) {
   EXPECT_EQ(waitQuery(frame, kQueryLength, 13230), 13230);
   EXPECT_EQ(readSetting(L"CrossFade", L"FadeOutTimeMS"), "100");
   EXPECT_EQ(readSetting(L"CrossFade", L"GapTimeMS"), "300");
+  // Every output frame L mixes the start (fading out over fo = 4410 frames) with the sound from
+  // frame 30000 − 13230 on (fading in over fi = 13230 frames): A × (4410 − L) / 4410 while L < 4410,
+  // plus B × L / 13230.
+  ASSERT_EQ(waitQuery(frame, kQueryBusy, 0, 60000), 0);
+  saveInPlace(frame);
+  const auto joined = wavSamples(file);
+  ASSERT_EQ(joined.size(), 2u * 13230);
+  size_t off = 0;
+  for (int64_t L = 0; L < 13230; ++L) {
+    const double ga = L < 4410 ? static_cast<double>(4410 - L) / 4410.0 : 0.0;
+    const double gb = static_cast<double>(L) / 13230.0;
+    for (size_t c = 0; c < 2; ++c) {
+      const double a = original[static_cast<size_t>(L) * 2 + c], b = original[static_cast<size_t>(16770 + L) * 2 + c];
+      const double want = a * ga + b * gb;
+      off += std::abs(joined[static_cast<size_t>(L) * 2 + c] - want) > 2.0 + (std::abs(a) + std::abs(b)) / 200.0;
+    }
+  }
+  EXPECT_EQ(off, 0u) << "samples off the two fades";
 }

@@ -65,10 +65,13 @@ TEST_F(EditorTest, PathRestartsOnceThenHandOffsOpenOrActivate) {
   EXPECT_EQ(findFrame(), frame);
   screenshot(L"two-documents");
 
-  // A relative path means the caller's folder, not the program's.
+  // A relative path means the caller's folder, not the program's: it names the open alpha.wav,
+  // which becomes the active document again (beta.wav, 5000 frames, was active).
+  ASSERT_EQ(query(frame, kQueryLength), 5000);
   Started relative = start(L"alpha.wav", scratchFolder());
   EXPECT_TRUE(waitExit(relative.process, 20000));
   EXPECT_EQ(query(frame, kQueryDocumentCount), 2);
+  EXPECT_EQ(waitQuery(frame, kQueryLength, 16000), 16000) << "the relative path did not reach alpha.wav";
 
   // "-saveas" through the hand-off writes the active document.
   const std::wstring out = scratchFolder() + L"\\saved-by-handoff.wav";
@@ -80,10 +83,18 @@ TEST_F(EditorTest, PathRestartsOnceThenHandOffsOpenOrActivate) {
   for (DWORD until = GetTickCount() + 20000; GetTickCount() < until; Sleep(100)) {
     if (query(frame, kQueryBusy) != 0) continue;
     written = readFile(out);
-    if (written.size() > 44) break;
+    if (written.size() >= 44 + 32000) break;
   }
-  ASSERT_GT(written.size(), 44u);
+  ASSERT_GE(written.size(), 44u + 32000u);
   EXPECT_EQ(written.substr(0, 4), "RIFF");
+  // The active document, alpha.wav, sample for sample (its data ends the file).
+  std::string alpha;
+  for (int32_t i = 0; i < 16000; ++i) {
+    const auto v = static_cast<uint16_t>(fixtureSample(i));
+    alpha.push_back(static_cast<char>(v & 0xFF));
+    alpha.push_back(static_cast<char>(v >> 8));
+  }
+  EXPECT_TRUE(written.substr(written.size() - alpha.size()) == alpha) << "not the active document's samples";
   for (HANDLE h : {first.process, again.process, other.process, relative.process, save.process}) CloseHandle(h);
 }
 
