@@ -80,31 +80,6 @@ std::vector<int16_t> makeInput(const std::string& wav) {
 
 }  // namespace
 
-TEST(SaveInterop, WavFilesTheSystemCodecsWroteDecodeInFfmpeg) {
-  if (!tvtest::haveTool("ffmpeg")) GTEST_SKIP();
-  const std::vector<int16_t> signal = tvtest::acmTestSignal();
-  struct Case {
-    const char* file;
-    const char* codec;
-    double minSnr;
-  } cases[] = {{"acm_written_ima.wav", "adpcm_ima_wav", 17},
-               {"acm_written_mulaw.wav", "pcm_mulaw", 35},
-               {"acm_written_gsm.wav", "gsm_ms", 8}};
-  for (const Case& c : cases) {
-    const std::string path = std::string(TV_TEST_DATA_DIR) + "/acm/" + c.file;
-    EXPECT_EQ(probe(path, "codec_name"), c.codec);
-    const std::vector<int16_t> got = ffmpegDecode(path);
-    ASSERT_GE(got.size(), signal.size()) << c.file;  // every frame, the last block completed
-    EXPECT_GE(tvtest::snrDb(signal, got), c.minSnr) << c.file;
-  }
-  // µ-law: ffmpeg's decoding is the G.711 table applied to the stored bytes.
-  const auto bytes = tvtest::readFileBytes(std::string(TV_TEST_DATA_DIR) + "/acm/acm_written_mulaw.wav");
-  const std::vector<int16_t> got = ffmpegDecode(std::string(TV_TEST_DATA_DIR) + "/acm/acm_written_mulaw.wav");
-  ASSERT_GE(bytes.size(), got.size());
-  const size_t data = bytes.size() - got.size();  // the samples end the file
-  for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i] * 16, tv::ulawToInternal(bytes[data + i])) << i;
-}
-
 TEST(SaveInterop, CliEncodesFlacOggAndMp3WithDebiansEncoders) {
   for (const char* tool : {"ffmpeg", "sox", "flac", "oggenc", "lame"})
     if (!tvtest::haveTool(tool)) GTEST_SKIP() << tool;

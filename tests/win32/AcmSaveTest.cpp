@@ -1,7 +1,7 @@
 // Saving WAV files in formats of the system's codecs (Wine's ACM drivers): the format comes from
 // the ACM itself, is stored as the chosen save format, and the save goes through the dispatcher.
-// The files read back through the codecs; with TV_ACM_FIXTURE_DIR set they are also left there
-// (the interoperability tests decode the committed copies with ffmpeg).
+// The files read back through the codecs; with TV_ACM_FIXTURE_DIR set (ctest sets it) they are also
+// copied there, and the ctest entry acm_written_decoded_by_ffmpeg decodes what this run wrote.
 #include <windows.h>
 #include <mmsystem.h>
 #include <mmreg.h>
@@ -86,6 +86,7 @@ TEST(AcmSave, ImaAdpcmMuLawAndGsmThroughTheDispatcher) {
   } cases[] = {{WAVE_FORMAT_IMA_ADPCM, "acm_written_ima.wav", 17}, {WAVE_FORMAT_MULAW, "acm_written_mulaw.wav", 30},
                {WAVE_FORMAT_GSM610, "acm_written_gsm.wav", 8}};
   const char* fixtures = std::getenv("TV_ACM_FIXTURE_DIR");
+  if (fixtures) CreateDirectoryW(wide(fixtures).c_str(), nullptr);
   for (const Case& c : cases) {
     WavFormat format;
     ASSERT_TRUE(suggestedFormat(c.tag, &format)) << c.name;
@@ -109,7 +110,8 @@ TEST(AcmSave, ImaAdpcmMuLawAndGsmThroughTheDispatcher) {
     const double snr = tvtest::snrDb(internal, got);
     EXPECT_GE(snr, c.minSnr) << c.name;
     std::printf("%s: %.1f dB\n", c.name, snr);
-    if (fixtures) CopyFileW(wide(path).c_str(), wide(std::string(fixtures) + "\\" + c.name).c_str(), FALSE);
+    if (fixtures)
+      EXPECT_TRUE(CopyFileW(wide(path).c_str(), wide(std::string(fixtures) + "\\" + c.name).c_str(), FALSE)) << c.name;
   }
   setUserDataFolder("");
 }
