@@ -49,6 +49,21 @@ size_t misses(const std::vector<int16_t>& stream, int64_t at, const std::vector<
   return bad;
 }
 
+// Where the first miss is, and how many whole frames of silence start there (a dropout), as text
+// for a failed comparison.
+std::string firstMiss(const std::vector<int16_t>& stream, int64_t at, const std::vector<double>& want) {
+  const size_t first = static_cast<size_t>(at) * 2;
+  for (size_t k = 0; k < want.size(); ++k) {
+    if (first + k < stream.size() && halvedMatch(stream[first + k], want[k])) continue;
+    size_t zeros = 0;
+    for (size_t i = first + (k & ~size_t{1}); i + 1 < stream.size() && stream[i] == 0 && stream[i + 1] == 0; i += 2) ++zeros;
+    return "first miss at frame " + std::to_string(k / 2) + " of " + std::to_string(want.size() / 2) + ", heard " +
+           (first + k < stream.size() ? std::to_string(stream[first + k]) : std::string("nothing")) + " for " +
+           std::to_string(want[k]) + ", " + std::to_string(zeros) + " silent frames there";
+  }
+  return "no miss";
+}
+
 void clickPreview(HWND dialog) {
   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kPreview, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, kPreview)));
 }
@@ -104,7 +119,7 @@ TEST_F(EditorTest, AmplifyPreviewPlaysTheSelectionAmplifiedAndLeavesTheDocument)
   auto heard = readCapture(capture, offset);
   const int64_t at = findNear(heard, halved, 64);
   ASSERT_GE(at, 0) << "the amplified selection is not in the capture";
-  EXPECT_EQ(misses(heard, at, halved), 0u);
+  EXPECT_EQ(misses(heard, at, halved), 0u) << firstMiss(heard, at, halved);
   // Nothing but the selection played: what follows it is silence.
   const size_t after = static_cast<size_t>(at) * 2 + halved.size();
   size_t loud = 0;
