@@ -48,9 +48,10 @@ void Transport::setDocumentPosition(int32_t sample) {
   host_.positionChanged(playing_, sample);
 }
 
-void Transport::Play() {
+void Transport::Play(PlayCause cause) {
   DocumentRef doc = host_.activeDocument();
   if (!doc) return;
+  if (cause == PlayCause::User) automaticFailureTold_ = false;
   if (player_->IsScrubPaused() && playing_.get() == doc.get() && wind_ == WindDirection::None) {
     player_->Resume();
     return;
@@ -64,8 +65,20 @@ void Transport::Play() {
   skip_ = nullptr;
   if (!player_->Start(std::move(source), ReadInt(kSettingsSection, kSoundOutDevice.key, kSoundOutDevice.fallback))) {
     playing_.reset();
+    // Without a working output every open and every edit would otherwise bring the same box up.
+    if (cause == PlayCause::Automatic) {
+      if (automaticFailureTold_) return;
+      automaticFailureTold_ = true;
+    }
     host_.playFailed();
   }
+}
+
+bool Transport::SeekTo(const AudioDocument* doc, int32_t documentFrame) {
+  if (!player_->IsActive() || wind_ != WindDirection::None || !doc || playing_.get() != doc) return false;
+  const int32_t length = soundLength(doc->sound);
+  player_->Seek(mapping_.playerPosition(clampTo(documentFrame, 0, length)));
+  return true;
 }
 
 void Transport::PlayAtSpeed(int32_t playSpeed) {
@@ -189,11 +202,11 @@ void Transport::ForgetDocument(const AudioDocument* doc) {
 }
 
 void Transport::PlayAfterEffect() {
-  if (ReadUserBool(kSettingsSection, kAutoPlaybackAfterEffects.key, kAutoPlaybackAfterEffects.fallback)) Play();
+  if (ReadUserBool(kSettingsSection, kAutoPlaybackAfterEffects.key, kAutoPlaybackAfterEffects.fallback)) Play(PlayCause::Automatic);
 }
 
 void Transport::PlayAfterOpen() {
-  if (ReadUserBool(kSettingsSection, kPlayWhenOpen.key, kPlayWhenOpen.fallback)) Play();
+  if (ReadUserBool(kSettingsSection, kPlayWhenOpen.key, kPlayWhenOpen.fallback)) Play(PlayCause::Automatic);
 }
 
 void Transport::OnStarted(void*) { host_.playerStateChanged(true); }

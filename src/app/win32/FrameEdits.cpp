@@ -25,7 +25,7 @@ void FrameEdits::stopPlayback() {
 
 // The cursor is already where playback starts (the edit's position less its preroll).
 void FrameEdits::play(AudioDocument&, int32_t) {
-  if (Transport* t = frame_.transport()) t->Play();
+  if (Transport* t = frame_.transport()) t->Play(PlayCause::Automatic);
 }
 
 void FrameEdits::redraw(AudioDocument& doc) {

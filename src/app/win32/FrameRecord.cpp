@@ -51,7 +51,7 @@ void MainFrame::RecordCommand(bool playAfter) {
   }
   UpdateUserInterface(true);
   // F5 plays what it recorded (the take is the selection now).
-  if (Transport* t = transport(); recorded && playAfter && t && active()) t->Play();
+  if (Transport* t = transport(); recorded && playAfter && t && active()) t->Play(PlayCause::Automatic);
 }
 
 void MainFrame::DocumentChanged(const DocumentRef& doc) {
