@@ -44,7 +44,15 @@ void Transport::setDocumentPosition(int32_t sample) {
   const int32_t length = soundLength(d.sound);
   sample = clampTo(sample, 0, length);
   d.cursor = sample;
-  if (!(d.selectionStart < d.selectionEnd)) d.selectionStart = d.selectionEnd = sample;
+  const std::optional<int32_t> pivot = wind_ != WindDirection::None ? host_.selectionPivot() : std::nullopt;
+  if (pivot) {
+    // Shift with a winding key: the selection runs from the pivot to where the wind has got to.
+    const int32_t p = clampTo(*pivot, 0, length);
+    d.selectionStart = p < sample ? p : sample;
+    d.selectionEnd = p < sample ? sample : p;
+  } else if (!(d.selectionStart < d.selectionEnd)) {
+    d.selectionStart = d.selectionEnd = sample;
+  }
   host_.positionChanged(playing_, sample);
 }
 
@@ -143,6 +151,7 @@ void Transport::WindPress(WindDirection direction) {
   const int32_t length = soundLength(doc->sound);
   const int32_t start = clampTo(int64_t{from} + (direction == WindDirection::Rewind ? -int64_t{step} : step), 0, length);
   playing_ = doc;
+  wind_ = direction;  // from here on a position change is the wind's (a held Shift selects)
   setDocumentPosition(start);
 
   SourceRef reader = openBlockReader(doc->sound);
@@ -156,7 +165,6 @@ void Transport::WindPress(WindDirection direction) {
     volumeLowered_ = true;
     player_->SetVolumeStep(player_->VolumeStep() - kWindVolumeSteps);
   }
-  wind_ = direction;
   windPosition_ = start;
   mapping_ = PlayMapping{};
   skip_ = skip;
@@ -175,9 +183,9 @@ void Transport::WindRelease(WindDirection direction) {
     volumeLowered_ = false;
   }
   player_->Stop();
+  setDocumentPosition(at);  // still winding: a held Shift selects up to here
   wind_ = WindDirection::None;
   skip_ = nullptr;
-  setDocumentPosition(at);
   const int back = windReturn_;
   windReturn_ = 0;
   if (back == 2) {

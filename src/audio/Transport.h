@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "audio/PlayStages.h"
 #include "audio/Player.h"
@@ -27,6 +28,9 @@ class TransportHost {
   virtual void playerStateChanged(bool active) = 0;
   // `levels`: the channel count, then one level byte per channel.
   virtual void showLevels(const uint8_t* levels) = 0;
+  // While Shift extends the selection by key: the selection's pivot, from which the winding keys
+  // select up to the position they reach. Nothing otherwise.
+  virtual std::optional<int32_t> selectionPivot() { return std::nullopt; }
 };
 
 // Who asked for playback: the user (Play, its keys and buttons), or the editor on its own (after

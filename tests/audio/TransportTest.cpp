@@ -395,3 +395,53 @@ TEST_F(TransportTest, PlayAfterOpenAndAfterEffectsFollowTheirSettings) {
   transport->PlayAfterEffect();
   EXPECT_TRUE(transport->player().IsActive());
 }
+
+TEST_F(TransportTest, WindingWithShiftSelectsFromThePivotToWhereTheWindGot) {
+  makeDocument(8000, 80000);
+  struct PivotHost : Host {
+    std::optional<int32_t> pivot;
+    std::optional<int32_t> selectionPivot() override { return pivot; }
+  };
+  // The fixture's transport talks to `host`; this one to a host with a pivot.
+  PivotHost pivotHost;
+  pivotHost.doc = host.doc;
+  auto dev = std::make_unique<FakeWaveOut>();
+  FakeWaveOut* own = dev.get();
+  Transport t(pivotHost, std::move(dev));
+  struct Case {
+    WindDirection direction;
+    int32_t cursor, pivot;
+  };
+  const Case cases[] = {
+      {WindDirection::Forward, 30000, 30000},  // Shift+Right from the pivot: [pivot, reached)
+      {WindDirection::Rewind, 30000, 30000},   // Shift+Left: [reached, pivot)
+      {WindDirection::Forward, 30000, 50000},  // forward but still short of a pivot further on
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << c.cursor << " pivot " << c.pivot);
+    host.doc->selectionStart = host.doc->selectionEnd = host.doc->cursor = c.cursor;
+    pivotHost.pivot = c.pivot;
+    t.WindPress(c.direction);
+    const int32_t first = host.doc->cursor;
+    EXPECT_EQ(first, c.cursor + static_cast<int>(c.direction) * 1600);
+    EXPECT_EQ(host.doc->selectionStart, std::min(first, c.pivot));
+    EXPECT_EQ(host.doc->selectionEnd, std::max(first, c.pivot));
+    for (int k = 0; k < 5; ++k) {
+      for (int i = 0; i < 5000 && !own->completeNext(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    deliverPendingNotifications();
+    t.WindRelease(c.direction);
+    const int32_t reached = host.doc->cursor;
+    EXPECT_NE(reached, first);  // the wind moved on while held
+    EXPECT_EQ(host.doc->selectionStart, std::min(reached, c.pivot));
+    EXPECT_EQ(host.doc->selectionEnd, std::max(reached, c.pivot));
+  }
+  // Without a pivot (Shift not held) the wind only moves the cursor.
+  host.doc->selectionStart = host.doc->selectionEnd = host.doc->cursor = 30000;
+  pivotHost.pivot.reset();
+  t.WindPress(WindDirection::Forward);
+  t.WindRelease(WindDirection::Forward);
+  EXPECT_EQ(host.doc->selectionStart, host.doc->cursor);
+  EXPECT_EQ(host.doc->selectionEnd, host.doc->cursor);
+}

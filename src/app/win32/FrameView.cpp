@@ -24,6 +24,8 @@ void FrameView::showChild(HWND child, bool contentChanged) {
 void FrameView::showPosition(const DocumentRef& doc, int32_t sample) {
   for (const DocEntry& e : documents_.entries()) {
     if (e.doc.get() != doc.get()) continue;
+    // A selection that follows the player or a Shift-held wind shows with the cursor.
+    if (DocumentWindow* w = DocumentWindow::from(e.child)) w->ShowMarks();
     setPosition(e.child, sample);  // the wave window's cursor, scroll and scrub highlight
     return;
   }
