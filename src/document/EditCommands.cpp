@@ -404,6 +404,8 @@ void EditCommands::saveSelection(const DocumentRef& ref) {
   }
   if (!host_.isOpen(doc)) return;
   if (!host_.prepareSave(*path, doc.sound.sampleRate, doc.sound.channels) || !host_.isOpen(doc)) return;
+  // Low space in the working folder may have cost the last edit: warn, then save what there is.
+  host_.checkWorkingSpace(lowSpaceMessage(doc));
   const FrameRange r = selectedRange(doc);
   Sound piece(doc.sound);
   deleteTail(piece, r.end);

@@ -406,6 +406,17 @@ TEST_F(EditCommandsTest, SaveSelectionWritesTheFormatItsNameChooses) {
     const std::vector<int16_t> saved = savedPcm16(tvtest::readFileBytes(path), ext);
     EXPECT_EQ(saved, selection) << "not the selection in the layout of " << ext;
   }
+  // Low space in the working folder: the warning first, then the save all the same.
+  host.spaceOk = false;
+  const std::string low = dir.file("peu de place.au");
+  host.files = {low};
+  const size_t shown = host.recorder.shown.size();
+  run(IDM_SAVE_SELECTION);
+  ASSERT_EQ(host.recorder.shown.size(), shown + 1);
+  EXPECT_EQ(host.recorder.shown.back().caption, "Espace Disque Insuffisant");
+  EXPECT_EQ(host.recorder.shown.back().text, lowSpaceMessage(*doc));
+  EXPECT_EQ(savedPcm16(tvtest::readFileBytes(low), ".au"), selection);
+  host.spaceOk = true;
   // Options cancelled (or a format that cannot be written): nothing is written.
   const std::string refused = dir.file("refus.au");
   host.files = {refused};

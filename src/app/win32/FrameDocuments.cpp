@@ -263,6 +263,10 @@ bool FrameDocuments::write(DocEntry& entry, const std::string& path, bool showOp
     BusyScope loop;
     if (!ShowSaveOptions(ext, doc->sound.sampleRate, doc->sound.channels, frame_.frameWindow())) return false;
   }
+  // A disk that filled up in the working folder may have lost the last edit: warn before it is
+  // saved (the save itself goes on: it writes elsewhere and keeps what the document holds).
+  frame_.checkWorkingSpace(lowSpaceMessage(*doc));
+  if (!findByChild(child)) return false;
   // The save goes to a temporary file beside the target, which replaces the target only once
   // complete: a failure or a Cancel leaves it as it was.
   bool lostAudio = false;

@@ -34,6 +34,7 @@ class FrameRecordHost final : public RecordCommandHost {
   }
   void documentChanged(const DocumentRef& doc) override { frame_.DocumentChanged(doc); }
   bool isOpen(const DocumentRef& doc) override { return frame_.IsDocumentOpen(doc.get()); }
+  bool checkWorkingSpace(const std::string& message) override { return frame_.checkWorkingSpace(message); }
 
  private:
   MainFrame& frame_;
