@@ -50,7 +50,9 @@ void Transport::setDocumentPosition(int32_t sample) {
     const int32_t p = clampTo(*pivot, 0, length);
     d.selectionStart = p < sample ? p : sample;
     d.selectionEnd = p < sample ? sample : p;
-  } else if (!(d.selectionStart < d.selectionEnd)) {
+  } else if (wind_ != WindDirection::None || !(d.selectionStart < d.selectionEnd)) {
+    // A wind without Shift moves the position, which collapses the selection; playback leaves a
+    // selection alone (the cursor runs through it).
     d.selectionStart = d.selectionEnd = sample;
   }
   host_.positionChanged(playing_, sample);

@@ -26,7 +26,7 @@ std::vector<std::string> extensionsOf(const FileDialogType& type) {
 
 }  // namespace
 
-std::string nameForSaveType(const std::string& name, int typeIndex) {
+std::string nameForSaveType(const std::string& name, int typeIndex, bool typeChosen) {
   const auto& types = saveFileTypes();
   if (name.empty() || typeIndex < 1 || typeIndex > static_cast<int>(types.size())) return name;
   const std::vector<std::string> extensions = extensionsOf(types[static_cast<size_t>(typeIndex) - 1]);
@@ -39,7 +39,7 @@ std::string nameForSaveType(const std::string& name, int typeIndex) {
   for (const std::string& e : extensions)
     if (e == lower) return name;
   if (!extension.empty() && formatForExtension(lower))
-    return name.substr(0, name.size() - extension.size()) + extensions.front();
+    return typeChosen ? name.substr(0, name.size() - extension.size()) + extensions.front() : name;
   if (last == '.') return name + extensions.front().substr(1);
   return name + extensions.front();
 }

@@ -437,11 +437,14 @@ TEST_F(TransportTest, WindingWithShiftSelectsFromThePivotToWhereTheWindGot) {
     EXPECT_EQ(host.doc->selectionStart, std::min(reached, c.pivot));
     EXPECT_EQ(host.doc->selectionEnd, std::max(reached, c.pivot));
   }
-  // Without a pivot (Shift not held) the wind only moves the cursor.
-  host.doc->selectionStart = host.doc->selectionEnd = host.doc->cursor = 30000;
+  // Without a pivot (Shift not held) the wind moves the cursor and the selection collapses there.
+  host.doc->selectionStart = 1000;
+  host.doc->selectionEnd = 2000;
+  host.doc->cursor = 30000;
   pivotHost.pivot.reset();
   t.WindPress(WindDirection::Forward);
   t.WindRelease(WindDirection::Forward);
+  EXPECT_GE(host.doc->cursor, 31600);
   EXPECT_EQ(host.doc->selectionStart, host.doc->cursor);
   EXPECT_EQ(host.doc->selectionEnd, host.doc->cursor);
 }

@@ -196,46 +196,59 @@ void chooseType(HWND dialog, int row) {
   settle();
 }
 
-constexpr int kMp3Row = 1;  // the types: WAV, MP3, …
+constexpr int kWavRow = 0, kMp3Row = 1;  // the types: WAV, MP3, …
 const wchar_t* const kMp3Options = L"Pamètres de l'Encodeur MP3";
+const wchar_t* const kWavOptions = L"Sélectionner Fichier au Format Wave";
 
 }  // namespace
 
 TEST_F(FirstUseTest, SaveAsFollowsTheChosenType) {
+  // In order: each save renames the document, so the next dialog opens with the last type.
   struct Case {
     const wchar_t* typed;
-    bool typeFirst;  // the type chosen before the name is typed (the name keeps ".wav" in the box)
+    int typeRow;
+    bool typeFirst;  // the type chosen before the name is typed (the box keeps the typed extension)
     const wchar_t* shown;
     const wchar_t* saved;
+    const wchar_t* options;
+    bool mp3;
   };
   const Case cases[] = {
-      {L"typed.wav", false, L"typed.mp3", L"typed.mp3"},  // the type change renames
-      {L"direct.wav", true, L"direct.wav", L"direct.mp3"},  // a .wav name with the MP3 type saves MP3
+      // Opened as WAV: the type change renames the typed name.
+      {L"typed.wav", kMp3Row, false, L"typed.mp3", L"typed.mp3", kMp3Options, true},
+      // Opened as MP3: WAV chosen, then a ".mp3" name typed: saved as WAV.
+      {L"direct.mp3", kWavRow, true, L"direct.mp3", L"direct.wav", kWavOptions, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(utf8Of(c.typed));
-    const std::wstring wav = scratchFolder() + L"\\" + c.typed;
+    const std::wstring typed = scratchFolder() + L"\\" + c.typed;
     const std::wstring out = scratchFolder() + L"\\" + c.saved;
-    DeleteFileW(wav.c_str());
+    DeleteFileW(typed.c_str());
     DeleteFileW(out.c_str());
     command(frame, IDM_SAVE_AS);
     HWND dialog = waitDialog(L"Enregistrer le Fichier Sous");
     ASSERT_NE(dialog, nullptr);
     settle(500);
-    if (c.typeFirst) chooseType(dialog, kMp3Row);
-    setName(dialog, wav);
-    if (!c.typeFirst) chooseType(dialog, kMp3Row);
+    if (c.typeFirst) chooseType(dialog, c.typeRow);
+    setName(dialog, typed);
+    if (!c.typeFirst) chooseType(dialog, c.typeRow);
     EXPECT_EQ(fileNameOf(nameShown(dialog)), utf8Of(c.shown));
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(waitGone(dialog, 20000));
-    HWND options = waitDialog(kMp3Options);
-    ASSERT_NE(options, nullptr) << "no MP3 options: the save did not follow the type";
+    HWND options = waitDialog(c.options);
+    ASSERT_NE(options, nullptr) << "not the chosen type's options: the save did not follow the type";
     settle(300);
     PostMessageW(options, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(waitGone(options, 20000));
     ASSERT_TRUE(waitIdle(frame));
-    EXPECT_TRUE(isMp3(readFile(out))) << utf8Of(out) << " is not an MP3 file";
-    if (std::wstring(c.saved) != c.typed) EXPECT_TRUE(readFile(wav).empty()) << "a WAV file was written too";
+    const std::string bytes = readFile(out);
+    if (c.mp3) {
+      EXPECT_TRUE(isMp3(bytes)) << utf8Of(out) << " is not an MP3 file";
+    } else {
+      EXPECT_TRUE(bytes.size() > 44 && bytes.compare(0, 4, "RIFF") == 0 && bytes.compare(8, 4, "WAVE") == 0)
+          << utf8Of(out) << " is not a WAV file";
+    }
+    EXPECT_TRUE(readFile(typed).empty()) << "a file under the typed name was written too";
   }
 }
 

@@ -59,4 +59,21 @@ TEST(SaveTypeName, TheNameFollowsTheChosenType) {
     EXPECT_EQ(nameForSaveType(c.name, c.type), c.expected) << c.name << " as type " << c.type;
 }
 
+TEST(SaveTypeName, ATypeLeftAsTheDialogOpenedLetsTheTypedExtensionDecide) {
+  struct Case {
+    const char* name;
+    int type;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"chanson.mp3", kWav, "chanson.mp3"},  // typed over the WAV type the dialog opened with
+      {"chanson.FLAC", kMp3, "chanson.FLAC"},
+      {"chanson.wav", kWav, "chanson.wav"},
+      {"chanson", kMp3, "chanson.mp3"},      // nothing typed after the name: the type's extension
+      {"prise.2", kWav, "prise.2.wav"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(nameForSaveType(c.name, c.type, false), c.expected) << c.name << " as type " << c.type;
+}
+
 }  // namespace

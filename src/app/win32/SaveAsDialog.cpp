@@ -68,7 +68,9 @@ std::optional<std::string> askSaveAsPath(HWND owner, const std::string& initialN
     }
     if (!ok) return std::nullopt;
     const std::string chosen = narrow(file.data(), wcslen(file.data()));
-    const std::string path = nameForSaveType(chosen, static_cast<int>(ofn.nFilterIndex));
+    // A type the user chose wins over the typed extension; the type the dialog opened with does not.
+    const int index = static_cast<int>(ofn.nFilterIndex);
+    const std::string path = nameForSaveType(chosen, index, index != saveFileTypeIndex(extensionOf(name)));
     WriteUserString(kSettingsSection, "SaveAsDir", path.substr(0, path.size() - fileNameOf(path).size()));
     if (!askOverwrite || path == chosen || !fileExists(path)) return path;
     // The dialog asked about the name as typed; the name saved under is another one.

@@ -458,7 +458,7 @@ INT_PTR RecordDialog::handle(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         case IDC_REC_START: if (rec) startTake(0); else goTo(0); return TRUE;
         case IDC_REC_REWIND: wind(-1); return TRUE;
         case IDC_REC_FORWARD: if (rec) startTake(takes_.takeStart()); else wind(1); return TRUE;
-        case IDC_REC_END: if (rec) finish(2); else key(WM_KEYDOWN, VK_END); return TRUE;
+        case IDC_REC_END: if (rec) finish(2); else key(WM_KEYDOWN, VK_END, 0); return TRUE;
         case IDC_REC_MIXER: WinExec("sndvol32.exe /rec", SW_SHOWNORMAL); return TRUE;
         case IDC_REC_ADVANCED: runAdvanced(); return TRUE;
         case IDC_PLAY_DEVICE:
