@@ -281,3 +281,70 @@ TEST_F(EditorTest, WithoutADocumentTheTransportButtonsShowGreyPictures) {
   // Looked at by eye: the seven disabled buttons each show a grey picture, not an empty face.
   screenshot(L"transport-disabled");
 }
+
+TEST_F(FirstUseTest, NewUndoRedoAndTheMarkedSelectionStopOrRestartPlayback) {
+  if (!needSound()) GTEST_SKIP() << "no sound server (scripts/sound-server.sh)";
+  // Playing or not: the cursor moves on by itself only while the player plays.
+  auto stillAfter = [this](DWORD ms) {
+    const LRESULT before = query(frame, kQueryCursor);
+    Sleep(ms);
+    return query(frame, kQueryCursor) == before;
+  };
+  // An edit to undo and redo: the first half second goes.
+  selectTimes(frame, L"0", L"0.5");
+  sendCommand(frame, IDM_DELETE);
+  ASSERT_EQ(query(frame, kQueryLength), kRate * kSeconds - kRate / 2);
+  for (int id : {IDM_UNDO, IDM_REDO}) {
+    SCOPED_TRACE(id == IDM_UNDO ? "Annuler" : "Rétablir");
+    sendCommand(frame, IDM_GO_START);
+    sendCommand(frame, IDM_PLAY);
+    Sleep(400);
+    ASSERT_FALSE(stillAfter(500)) << "not playing";
+    sendCommand(frame, id);
+    EXPECT_TRUE(stillAfter(800)) << "playback went on over the restored sound";
+  }
+  sendCommand(frame, IDM_UNDO);  // the whole noise again
+  ASSERT_EQ(query(frame, kQueryLength), kRate * kSeconds);
+
+  // Marks at 0.5 s and 1.5 s; playing from 3 s, the recalled selection plays from its start.
+  DocumentView e = openDocumentView(frame);
+  RECT rc;
+  GetClientRect(e.main, &rc);
+  const int W = columns(e.main);
+  auto xOf = [W](double seconds) { return 1 + static_cast<int>(seconds / kSeconds * W); };
+  click(e.main, xOf(0.5), rc.bottom / 2);
+  sendCommand(frame, IDM_MARK_FIRST);
+  const int32_t mark1 = static_cast<int32_t>(query(frame, kQueryCursor));
+  click(e.main, xOf(1.5), rc.bottom / 2);
+  const int32_t mark2 = static_cast<int32_t>(query(frame, kQueryCursor));
+  sendCommand(frame, IDM_MARK_SECOND);  // the marked selection applies, the cursor at its start
+  ASSERT_EQ(query(frame, kQuerySelEnd), mark2);
+  ASSERT_LT(mark1, mark2);
+  click(e.main, xOf(3.0), rc.bottom / 2);
+  ASSERT_EQ(query(frame, kQuerySelStart), query(frame, kQuerySelEnd));
+  sendCommand(frame, IDM_PLAY);
+  Sleep(300);
+  const int64_t offset = captureSize(capture);
+  sendCommand(frame, IDM_MARK_RECALL);
+  EXPECT_EQ(query(frame, kQuerySelStart), mark1);
+  EXPECT_EQ(query(frame, kQuerySelEnd), mark2);
+  EXPECT_EQ(waitQuery(frame, kQueryCursor, mark2, 8000), mark2) << "the recalled selection did not play";
+  const auto heard = heardSince(offset);
+  const std::vector<int16_t> selection = frames(mark1, mark2);
+  const int64_t at = findStart(heard, selection, 64);
+  ASSERT_GE(at, 0) << "the recalled selection was not heard";
+  EXPECT_EQ(mismatches(heard, at, selection), 0u);
+
+  // New while playing: stopped before the new file's dialog shows.
+  sendCommand(frame, IDM_GO_START);
+  sendCommand(frame, IDM_SELECT_ALL);
+  sendCommand(frame, IDM_PLAY);
+  Sleep(400);
+  ASSERT_FALSE(stillAfter(500)) << "not playing";
+  command(frame, IDM_NEW);
+  HWND dialog = waitDialog(L"Nouveau Fichier");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_TRUE(stillAfter(800)) << "playback went on behind the new file's dialog";
+  PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(waitGone(dialog));
+}
