@@ -49,6 +49,12 @@ for entry in "${components[@]}"; do
   printf '\n[HKEY_CURRENT_USER\\Software\\Holvane\\Components\\%s]\n"Path"="%s"\n' "$name" "$windows" >>"$reg"
 done
 wine regedit /S "$(winepath -w "$reg")" </dev/null >/dev/null 2>&1
-# The import is on disk once the server has gone (and a caller may then start its own persistent one).
-wineserver -w
+if [ "$programs_only" -eq 0 ]; then
+  # For the test run: the import is on disk once the server has gone, and the caller then starts
+  # its own persistent one.
+  wineserver -w
+fi
+# For the editor a user starts (--programs-only) there is no waiting: an editor already running
+# keeps the server up for as long as it runs, and the next start shares that server (or a new one
+# reads what the old one wrote when it ended).
 echo "register-codecs: ${#components[@]} components registered in $WINEPREFIX" >&2

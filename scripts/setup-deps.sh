@@ -2,8 +2,9 @@
 # Installs what building and testing need on Debian 12: compilers (native, clang for fuzzing,
 # mingw-w64 i686 with posix threads), GoogleTest sources, Wine (32-bit) with the 32-bit GStreamer
 # plugins its DirectShow decoders use, Xvfb, the reference audio tools the interoperability tests
-# compare against, and dpkg-dev for the codec programs that scripts/build-codecs.sh builds from
-# Debian's source packages. Safe to run again.
+# compare against, dpkg-dev for the codec programs that scripts/build-codecs.sh builds from
+# Debian's source packages, and locales (scripts/run.sh runs the editor under fr_FR.UTF-8). Safe to
+# run again.
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build clang libclang-rt-14-dev googletest
@@ -11,7 +12,7 @@ packages=(
   wine wine32:i386 fonts-wine xvfb x11-utils imagemagick xauth pulseaudio pulseaudio-utils
   gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386 gstreamer1.0-plugins-ugly:i386 gstreamer1.0-libav:i386
   sox libsox-fmt-all ffmpeg sndfile-programs flac lame mpg123 vorbis-tools libgsm-tools espeak-ng
-  python3 python3-numpy dpkg-dev
+  python3 python3-numpy dpkg-dev locales
 )
 missing=()
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

@@ -74,6 +74,14 @@ int32_t PlayMapping::playerPosition(int32_t documentFrame) const {
   return p < 0 ? 0 : p > 2147483647.0 ? 2147483647 : static_cast<int32_t>(p);
 }
 
+int32_t playStartFrame(const AudioDocument& doc) {
+  const bool hasSelection = doc.selectionStart < doc.selectionEnd;
+  // A drag from left to right leaves the cursor at the selection's end; playing from there would
+  // play nothing, which reads as "Play is broken".
+  if (hasSelection && doc.cursor >= doc.selectionEnd) return doc.selectionStart < 0 ? 0 : doc.selectionStart;
+  return doc.cursor;
+}
+
 PlaySource buildPlaySource(const AudioDocument& doc, int32_t playSpeed, bool repeat) {
   PlaySource ps;
   const int32_t length = soundLength(doc.sound);
@@ -85,7 +93,7 @@ PlaySource buildPlaySource(const AudioDocument& doc, int32_t playSpeed, bool rep
   } else {
     ps.source = openBlockReader(doc.sound);
   }
-  ps.source->seek(doc.cursor);
+  ps.source->seek(playStartFrame(doc));
   if (repeat) {
     PlayMapping& m = ps.map;
     m.loop = true;

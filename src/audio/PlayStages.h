@@ -49,8 +49,12 @@ struct PlaySource {
   PlayMapping map;
 };
 
+// Where Play starts: the cursor, or the selection's start when there is a selection and the cursor
+// stands at or past its end (after a drag, or after the selection has played once).
+int32_t playStartFrame(const AudioDocument& doc);
+
 // A block reader over the document's sound, cut at the selection's end when there is a selection,
-// at the cursor; looping over the selection (or the whole sound) with `repeat`; then at the speed of
+// at playStartFrame; looping over the selection (or the whole sound) with `repeat`; then at the speed of
 // `playSpeed`. The loop turns inside the speed change, so that it repeats document frames.
 PlaySource buildPlaySource(const AudioDocument& doc, int32_t playSpeed, bool repeat);
 

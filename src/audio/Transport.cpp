@@ -44,13 +44,24 @@ void Transport::setDocumentPosition(int32_t sample) {
   const int32_t length = soundLength(d.sound);
   sample = clampTo(sample, 0, length);
   d.cursor = sample;
-  if (!(d.selectionStart < d.selectionEnd)) d.selectionStart = d.selectionEnd = sample;
+  const std::optional<int32_t> pivot = wind_ != WindDirection::None ? host_.selectionPivot() : std::nullopt;
+  if (pivot) {
+    // Shift with a winding key: the selection runs from the pivot to where the wind has got to.
+    const int32_t p = clampTo(*pivot, 0, length);
+    d.selectionStart = p < sample ? p : sample;
+    d.selectionEnd = p < sample ? sample : p;
+  } else if (wind_ != WindDirection::None || !(d.selectionStart < d.selectionEnd)) {
+    // A wind without Shift moves the position, which collapses the selection; playback leaves a
+    // selection alone (the cursor runs through it).
+    d.selectionStart = d.selectionEnd = sample;
+  }
   host_.positionChanged(playing_, sample);
 }
 
-void Transport::Play() {
+void Transport::Play(PlayCause cause) {
   DocumentRef doc = host_.activeDocument();
   if (!doc) return;
+  if (cause == PlayCause::User) automaticFailureTold_ = false;
   if (player_->IsScrubPaused() && playing_.get() == doc.get() && wind_ == WindDirection::None) {
     player_->Resume();
     return;
@@ -64,8 +75,20 @@ void Transport::Play() {
   skip_ = nullptr;
   if (!player_->Start(std::move(source), ReadInt(kSettingsSection, kSoundOutDevice.key, kSoundOutDevice.fallback))) {
     playing_.reset();
+    // Without a working output every open and every edit would otherwise bring the same box up.
+    if (cause == PlayCause::Automatic) {
+      if (automaticFailureTold_) return;
+      automaticFailureTold_ = true;
+    }
     host_.playFailed();
   }
+}
+
+bool Transport::SeekTo(const AudioDocument* doc, int32_t documentFrame) {
+  if (!player_->IsActive() || wind_ != WindDirection::None || !doc || playing_.get() != doc) return false;
+  const int32_t length = soundLength(doc->sound);
+  player_->Seek(mapping_.playerPosition(clampTo(documentFrame, 0, length)));
+  return true;
 }
 
 void Transport::PlayAtSpeed(int32_t playSpeed) {
@@ -130,6 +153,7 @@ void Transport::WindPress(WindDirection direction) {
   const int32_t length = soundLength(doc->sound);
   const int32_t start = clampTo(int64_t{from} + (direction == WindDirection::Rewind ? -int64_t{step} : step), 0, length);
   playing_ = doc;
+  wind_ = direction;  // from here on a position change is the wind's (a held Shift selects)
   setDocumentPosition(start);
 
   SourceRef reader = openBlockReader(doc->sound);
@@ -143,7 +167,6 @@ void Transport::WindPress(WindDirection direction) {
     volumeLowered_ = true;
     player_->SetVolumeStep(player_->VolumeStep() - kWindVolumeSteps);
   }
-  wind_ = direction;
   windPosition_ = start;
   mapping_ = PlayMapping{};
   skip_ = skip;
@@ -162,9 +185,9 @@ void Transport::WindRelease(WindDirection direction) {
     volumeLowered_ = false;
   }
   player_->Stop();
+  setDocumentPosition(at);  // still winding: a held Shift selects up to here
   wind_ = WindDirection::None;
   skip_ = nullptr;
-  setDocumentPosition(at);
   const int back = windReturn_;
   windReturn_ = 0;
   if (back == 2) {
@@ -189,11 +212,11 @@ void Transport::ForgetDocument(const AudioDocument* doc) {
 }
 
 void Transport::PlayAfterEffect() {
-  if (ReadUserBool(kSettingsSection, kAutoPlaybackAfterEffects.key, kAutoPlaybackAfterEffects.fallback)) Play();
+  if (ReadUserBool(kSettingsSection, kAutoPlaybackAfterEffects.key, kAutoPlaybackAfterEffects.fallback)) Play(PlayCause::Automatic);
 }
 
 void Transport::PlayAfterOpen() {
-  if (ReadUserBool(kSettingsSection, kPlayWhenOpen.key, kPlayWhenOpen.fallback)) Play();
+  if (ReadUserBool(kSettingsSection, kPlayWhenOpen.key, kPlayWhenOpen.fallback)) Play(PlayCause::Automatic);
 }
 
 void Transport::OnStarted(void*) { host_.playerStateChanged(true); }

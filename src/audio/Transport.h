@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 
 #include "audio/PlayStages.h"
 #include "audio/Player.h"
@@ -27,7 +28,15 @@ class TransportHost {
   virtual void playerStateChanged(bool active) = 0;
   // `levels`: the channel count, then one level byte per channel.
   virtual void showLevels(const uint8_t* levels) = 0;
+  // While Shift extends the selection by key: the selection's pivot, from which the winding keys
+  // select up to the position they reach. Nothing otherwise.
+  virtual std::optional<int32_t> selectionPivot() { return std::nullopt; }
 };
+
+// Who asked for playback: the user (Play, its keys and buttons), or the editor on its own (after
+// opening a file, after an edit or an effect, after recording). A device that cannot play is
+// reported on every Play of the user, but only once for automatic playback, until the user plays.
+enum class PlayCause : int { User, Automatic };
 
 enum class WindDirection : int { None = 0, Rewind = -1, Forward = 1 };
 
@@ -44,7 +53,10 @@ class Transport final : public PlayerListener {
 
   Player& player() { return *player_; }
 
-  void Play();
+  void Play(PlayCause cause = PlayCause::User);
+  // Moves the playing (or scrub-paused) player to `documentFrame` of the document it plays; false
+  // when it plays nothing of `doc` or is winding.
+  bool SeekTo(const AudioDocument* doc, int32_t documentFrame);
   // "PlaySpeed" 0, 1 or 2, then Play.
   void PlayAtSpeed(int32_t playSpeed);
   // Flips "PlayRepeat"; returns the new value.
@@ -87,6 +99,7 @@ class Transport final : public PlayerListener {
   SkipPlayer* skip_ = nullptr;  // the winding source while the player holds it
   int32_t windPosition_ = 0;
   bool volumeLowered_ = false;
+  bool automaticFailureTold_ = false;  // the device failure was reported for automatic playback
   uint32_t savedVolume_ = 0;
 };
 

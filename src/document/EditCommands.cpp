@@ -11,6 +11,9 @@
 #include "document/Selection.h"
 #include "document/Time.h"
 #include "document/Undo.h"
+#include "formats/FormatTable.h"
+#include "formats/SaveDispatch.h"
+#include "store/BlockStreams.h"
 
 namespace tv {
 
@@ -386,9 +389,12 @@ void EditCommands::copyToNew(AudioDocument& doc) {
 void EditCommands::saveSelection(const DocumentRef& ref) {
   AudioDocument& doc = *ref;
   host_.stopPlayback();
+  // The Save As dialog's types; the chosen name's extension picks the writer or encoder.
+  std::string filter;
+  for (const FileDialogType& t : saveFileTypes()) filter += (filter.empty() ? "" : "|") + t.label + "|" + t.patterns;
   std::optional<std::string> path;
   for (;;) {
-    path = host_.chooseFile({true, "Sauver Fichier Audio comme", "Wave (*.wav)|*.wav", "wav", kSaveAsDir.key});
+    path = host_.chooseFile({true, "Sauver Fichier Audio comme", filter, "wav", kSaveAsDir.key, true});
     if (!path) return;
     if (!fileExists(*path)) break;
     const BoxAnswer a = host_.prompts().show("Trelvox", "Ce nom de fichier existe déjà. Voulez-vous le remplacer?",
@@ -397,16 +403,23 @@ void EditCommands::saveSelection(const DocumentRef& ref) {
     if (a == BoxAnswer::Cancel) return;
   }
   if (!host_.isOpen(doc)) return;
+  if (!host_.prepareSave(*path, doc.sound.sampleRate, doc.sound.channels) || !host_.isOpen(doc)) return;
+  // Low space in the working folder may have cost the last edit: warn, then save what there is.
+  host_.checkWorkingSpace(lowSpaceMessage(doc));
   const FrameRange r = selectedRange(doc);
   Sound piece(doc.sound);
   deleteTail(piece, r.end);
   deleteHead(piece, r.start);
+  std::string error;
   const TaskResult result = host_.runTask("Enregistrement en cours...", [&](IProgress& progress) {
-    return saveSoundToFile(*path, piece, "Enregistrement en cours...", progress);
+    SaveRequest request;
+    request.source = openBlockReader(piece);
+    request.target = *path;
+    return SaveAudioFile(request, progress, &error);
   });
   clearSound(piece);
   if (result == TaskResult::Failed)
-    host_.prompts().show("Erreur", "Impossible d'enregistrer le fichier \"" + *path + "\".", BoxKind::Warning);
+    host_.prompts().show("Erreur", error.empty() ? cannotCreateMessage(*path) : error, BoxKind::Warning);
 }
 
 void EditCommands::autoSplit(const DocumentRef& ref) {

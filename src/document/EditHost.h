@@ -36,6 +36,8 @@ struct FileChoice {
   std::string filter;  // "All Files|*.*"
   std::string defaultExtension;
   std::string folderKey;  // in section "Settings"
+  // The Save As dialog's types (the filter above lists them): the name follows the chosen type.
+  bool saveTypes = false;
 };
 
 class EditHost {
@@ -59,6 +61,10 @@ class EditHost {
   // False when the document was closed while a dialog or task ran.
   virtual bool isOpen(const AudioDocument& doc) = 0;
   virtual std::optional<std::string> chooseFile(const FileChoice& choice) = 0;
+  // Before audio is saved to `path`, as Save As does: the format's encoder must be there and its
+  // options dialog is shown. False when the format cannot be written (the user has been told) or
+  // the options were cancelled.
+  virtual bool prepareSave(const std::string& path, int32_t rate, int channels) = 0;
   // The dialogs: each calls the model's accept until it takes the values or the user cancels.
   virtual bool runMixDialog(MixDialogModel& model) = 0;
   virtual bool runSilenceDialog(SilenceDialogModel& model) = 0;

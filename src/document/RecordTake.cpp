@@ -1,5 +1,6 @@
 #include "document/RecordTake.h"
 
+#include "document/EditCommands.h"
 #include "document/Selection.h"
 #include "document/Undo.h"
 
@@ -48,6 +49,8 @@ bool runRecordCommand(RecordCommandHost& host) {
     const bool applied = applyRecordedTake(*doc, take);
     any |= applied;
     if (applied) host.documentChanged(doc);
+    // A disk that filled up during the take leaves holes in it: say so, and record no further take.
+    if (applied && !host.checkWorkingSpace(lowSpaceMessage(*doc))) return any;
     if (result != RecordDialogResult::Next) return any;
     // The next take goes after this one.
     const int32_t next = applied ? doc->selectionEnd : doc->cursor;

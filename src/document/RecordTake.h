@@ -3,6 +3,7 @@
 // the new-file dialog and the refresh through a RecordCommandHost.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "document/AudioDocument.h"
 
@@ -37,12 +38,15 @@ class RecordCommandHost {
   virtual void documentChanged(const DocumentRef& doc) = 0;
   // The document was closed meanwhile (a dialog's message loop runs everything).
   virtual bool isOpen(const DocumentRef& doc) = 0;
+  // At least 3 MiB free where the blocks go; otherwise `message` is shown and false returned.
+  virtual bool checkWorkingSpace(const std::string& message) = 0;
 };
 
 // The Record command: without any input device only the message; otherwise the active document, or a new one (nothing happens when its dialog is
-// cancelled); playback stops; the dialog runs and its take goes in. After "Enregistrer Suivant"
-// the dialog runs again with the cursor at the end of the take just put in. True when a take went
-// in (F5 then plays it).
+// cancelled); playback stops; the dialog runs and its take goes in. The take was written into the
+// working folder: the free space there is checked after each take, and a warning ends the takes.
+// After "Enregistrer Suivant" the dialog runs again with the cursor at the end of the take just put
+// in. True when a take went in (F5 then plays it).
 bool runRecordCommand(RecordCommandHost& host);
 
 }  // namespace tv

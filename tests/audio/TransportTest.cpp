@@ -119,16 +119,48 @@ TEST_F(TransportTest, PlaysFromTheCursorAndTheSelectionOnlyThenStops) {
   EXPECT_EQ(host.doc->cursor, 12000);
 }
 
-TEST_F(TransportTest, ASelectionEndingBeforeTheCursorEndsAtOnce) {
+TEST_F(TransportTest, WithTheCursorAtOrPastTheSelectionsEndPlayPlaysTheSelectionFromItsStart) {
+  // After a drag from left to right the cursor stands at the selection's end; after the selection
+  // has played it stands there too. A cursor inside or before the selection plays from the cursor.
+  struct Case {
+    int32_t start, end, cursor;
+    int32_t heardFrom, heardTo;
+  };
+  const Case cases[] = {
+      {1000, 2000, 2000, 1000, 2000},    // just dragged from left to right
+      {1000, 2000, 5000, 1000, 2000},    // cursor moved on past the selection
+      {15000, 20000, 20000, 15000, 20000},  // a selection up to the end of the sound
+      {1000, 2000, 1500, 1500, 2000},    // inside: from the cursor
+      {1000, 2000, 300, 300, 2000},      // before: from the cursor up to the selection's end
+  };
   makeDocument(8000, 20000);
-  host.doc->selectionStart = 1000;
-  host.doc->selectionEnd = 2000;
-  host.doc->cursor = 5000;
-  transport->Play();
-  EXPECT_TRUE(transport->player().IsActive());
-  ASSERT_TRUE(playToEnd(2000));
-  EXPECT_TRUE(fake->writes().empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.start << ".." << c.end << " cursor " << c.cursor);
+    host.doc->selectionStart = c.start;
+    host.doc->selectionEnd = c.end;
+    host.doc->cursor = c.cursor;
+    const size_t before = fake->heard().size();
+    transport->Play();
+    ASSERT_TRUE(playToEnd(5000));
+    const auto heard = fake->heard();
+    EXPECT_EQ(std::vector<int16_t>(heard.begin() + before, heard.end()), pcmRange(c.heardFrom, c.heardTo));
+    EXPECT_EQ(host.doc->selectionStart, c.start);
+    EXPECT_EQ(host.doc->selectionEnd, c.end);
+    EXPECT_EQ(host.doc->cursor, c.end);
+  }
   EXPECT_EQ(host.failures, 0);
+
+  // A second Play after the selection has played plays it again.
+  host.doc->selectionStart = 4000;
+  host.doc->selectionEnd = 6000;
+  host.doc->cursor = 4000;
+  for (int turn = 0; turn < 2; ++turn) {
+    const size_t before = fake->heard().size();
+    transport->Play();
+    ASSERT_TRUE(playToEnd(5000));
+    const auto heard = fake->heard();
+    EXPECT_EQ(std::vector<int16_t>(heard.begin() + before, heard.end()), pcmRange(4000, 6000)) << "turn " << turn;
+  }
 }
 
 TEST_F(TransportTest, AFailingDeviceIsReported) {
@@ -138,6 +170,66 @@ TEST_F(TransportTest, AFailingDeviceIsReported) {
   EXPECT_EQ(host.failures, 1);
   EXPECT_EQ(fake->opens().size(), 2u);
   EXPECT_FALSE(transport->player().IsActive());
+}
+
+TEST_F(TransportTest, AFailingDeviceIsReportedOnceForAutomaticPlaybackAndOnEveryPlayOfTheUser) {
+  makeDocument(8000, 100);
+  fake->refuseAll = true;
+  WriteUserBool("Settings", "PlayWhenOpen", true);
+  WriteUserBool("Settings", "AutoPlaybackAfterEffects", true);
+  // Each step: what runs, and the reports counted after it.
+  struct Step {
+    const char* what;
+    int failures;
+  };
+  const Step steps[] = {
+      {"open", 1},  {"open", 1}, {"effect", 1}, {"automatic", 1},  // told once, then quiet
+      {"play", 2},  {"play", 3},                                     // the user's Play always tells
+      {"effect", 4}, {"open", 4}, {"automatic", 4},                 // once more after the user's Play
+      {"speed", 5}, {"open", 6},
+  };
+  for (const Step& s : steps) {
+    const std::string what = s.what;
+    if (what == "open") transport->PlayAfterOpen();
+    if (what == "effect") transport->PlayAfterEffect();
+    if (what == "automatic") transport->Play(PlayCause::Automatic);
+    if (what == "play") transport->Play();
+    if (what == "speed") transport->PlayAtSpeed(1);
+    EXPECT_EQ(host.failures, s.failures) << "after " << what;
+    EXPECT_FALSE(transport->player().IsActive());
+  }
+}
+
+TEST_F(TransportTest, SeekToMovesThePlayingOrPausedPlayerOfThatDocumentOnly) {
+  makeDocument(8000, 40000);
+  host.doc->cursor = 1000;
+  EXPECT_FALSE(transport->SeekTo(host.doc.get(), 5000));  // stopped: nothing to move
+  transport->Play();
+  hear(1);
+  ASSERT_TRUE(transport->SeekTo(host.doc.get(), 24000));
+  EXPECT_EQ(transport->player().Position(), 24000);
+  EXPECT_EQ(host.doc->cursor, 24000);
+  const size_t before = fake->heard().size();
+  ASSERT_TRUE(playToEnd());
+  const auto heard = fake->heard();
+  EXPECT_EQ(std::vector<int16_t>(heard.begin() + before, heard.end()), pcmRange(24000, 40000));
+
+  DocumentRef other = DocumentRef::create();
+  other->sound = host.doc->sound;
+  host.doc->cursor = 2000;
+  transport->Space();  // scrub-paused at 2000
+  EXPECT_FALSE(transport->SeekTo(other.get(), 100));
+  EXPECT_EQ(transport->player().Position(), 2000);
+  ASSERT_TRUE(transport->SeekTo(host.doc.get(), 30000));
+  EXPECT_TRUE(transport->player().IsScrubPaused());
+  std::vector<int16_t> snippet;
+  for (int k = 0; k < 4; ++k) {
+    auto q = pcmRange(30000, 30200);
+    snippet.insert(snippet.end(), q.begin(), q.end());
+  }
+  EXPECT_EQ(fake->loopData(), snippet);  // the snippet loops at the new place
+  EXPECT_TRUE(transport->SeekTo(host.doc.get(), 90000));  // beyond the end: the end
+  EXPECT_EQ(transport->player().Position(), 40000);
 }
 
 TEST_F(TransportTest, SpeedsAreStoredAndChangeTheLength) {
@@ -302,4 +394,57 @@ TEST_F(TransportTest, PlayAfterOpenAndAfterEffectsFollowTheirSettings) {
   WriteUserBool("Settings", "AutoPlaybackAfterEffects", true);
   transport->PlayAfterEffect();
   EXPECT_TRUE(transport->player().IsActive());
+}
+
+TEST_F(TransportTest, WindingWithShiftSelectsFromThePivotToWhereTheWindGot) {
+  makeDocument(8000, 80000);
+  struct PivotHost : Host {
+    std::optional<int32_t> pivot;
+    std::optional<int32_t> selectionPivot() override { return pivot; }
+  };
+  // The fixture's transport talks to `host`; this one to a host with a pivot.
+  PivotHost pivotHost;
+  pivotHost.doc = host.doc;
+  auto dev = std::make_unique<FakeWaveOut>();
+  FakeWaveOut* own = dev.get();
+  Transport t(pivotHost, std::move(dev));
+  struct Case {
+    WindDirection direction;
+    int32_t cursor, pivot;
+  };
+  const Case cases[] = {
+      {WindDirection::Forward, 30000, 30000},  // Shift+Right from the pivot: [pivot, reached)
+      {WindDirection::Rewind, 30000, 30000},   // Shift+Left: [reached, pivot)
+      {WindDirection::Forward, 30000, 50000},  // forward but still short of a pivot further on
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << "from " << c.cursor << " pivot " << c.pivot);
+    host.doc->selectionStart = host.doc->selectionEnd = host.doc->cursor = c.cursor;
+    pivotHost.pivot = c.pivot;
+    t.WindPress(c.direction);
+    const int32_t first = host.doc->cursor;
+    EXPECT_EQ(first, c.cursor + static_cast<int>(c.direction) * 1600);
+    EXPECT_EQ(host.doc->selectionStart, std::min(first, c.pivot));
+    EXPECT_EQ(host.doc->selectionEnd, std::max(first, c.pivot));
+    for (int k = 0; k < 5; ++k) {
+      for (int i = 0; i < 5000 && !own->completeNext(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    deliverPendingNotifications();
+    t.WindRelease(c.direction);
+    const int32_t reached = host.doc->cursor;
+    EXPECT_NE(reached, first);  // the wind moved on while held
+    EXPECT_EQ(host.doc->selectionStart, std::min(reached, c.pivot));
+    EXPECT_EQ(host.doc->selectionEnd, std::max(reached, c.pivot));
+  }
+  // Without a pivot (Shift not held) the wind moves the cursor and the selection collapses there.
+  host.doc->selectionStart = 1000;
+  host.doc->selectionEnd = 2000;
+  host.doc->cursor = 30000;
+  pivotHost.pivot.reset();
+  t.WindPress(WindDirection::Forward);
+  t.WindRelease(WindDirection::Forward);
+  EXPECT_GE(host.doc->cursor, 31600);
+  EXPECT_EQ(host.doc->selectionStart, host.doc->cursor);
+  EXPECT_EQ(host.doc->selectionEnd, host.doc->cursor);
 }

@@ -3,6 +3,7 @@
 // save of a selection.
 #include <gtest/gtest.h>
 
+#include "core/File.h"
 #include "document/EditAlgorithms.h"
 #include "document/EditCommands.h"
 #include "document/Selection.h"
@@ -333,4 +334,95 @@ TEST_F(EditCommandsTest, SaveSelectionAsksBeforeReplacingAndLeavesTheDocument) {
   EXPECT_EQ(saved->length(), 2000);
   EXPECT_FALSE(canUndo(*doc));
   EXPECT_EQ(soundLength(doc->sound), kLength);
+}
+
+namespace {
+
+// The 16-bit samples of a saved file, read by the file's own layout: AU (".snd", big-endian),
+// AIFF ("FORM"…"AIFF", the "SSND" chunk, big-endian) or WAV ("RIFF"…"WAVE", the "data" chunk,
+// little-endian). Empty when the bytes are not of the kind `ext` names.
+std::vector<int16_t> savedPcm16(const std::vector<uint8_t>& b, const std::string& ext) {
+  auto be32 = [&](size_t at) { return uint32_t(b[at]) << 24 | uint32_t(b[at + 1]) << 16 | uint32_t(b[at + 2]) << 8 | b[at + 3]; };
+  auto le32 = [&](size_t at) { return uint32_t(b[at + 3]) << 24 | uint32_t(b[at + 2]) << 16 | uint32_t(b[at + 1]) << 8 | b[at]; };
+  auto tag = [&](size_t at, const char* t) { return at + 4 <= b.size() && std::equal(t, t + 4, b.begin() + at); };
+  std::vector<int16_t> out;
+  size_t data = 0, end = 0;
+  bool big = true;
+  if (ext == ".au") {
+    if (!tag(0, ".snd") || be32(12) != 3) return out;  // 3: 16-bit linear
+    data = be32(4);
+    end = b.size();
+  } else if (ext == ".aiff") {
+    if (!tag(0, "FORM") || !tag(8, "AIFF")) return out;
+    for (size_t at = 12; at + 8 <= b.size(); at += 8 + ((be32(at + 4) + 1) & ~1u))
+      if (tag(at, "SSND")) {
+        data = at + 16 + be32(at + 8);
+        end = at + 8 + be32(at + 4);
+      }
+  } else if (ext == ".wav") {
+    if (!tag(0, "RIFF") || !tag(8, "WAVE")) return out;
+    big = false;
+    for (size_t at = 12; at + 8 <= b.size(); at += 8 + ((le32(at + 4) + 1) & ~1u))
+      if (tag(at, "data")) {
+        data = at + 8;
+        end = at + 8 + le32(at + 4);
+      }
+  }
+  for (size_t at = data; data && at + 2 <= end && at + 2 <= b.size(); at += 2)
+    out.push_back(static_cast<int16_t>(big ? (b[at] << 8 | b[at + 1]) : (b[at + 1] << 8 | b[at])));
+  return out;
+}
+
+}  // namespace
+
+TEST_F(EditCommandsTest, SaveSelectionWritesTheFormatItsNameChooses) {
+  // Stereo noise with full-scale peaks and the most negative sample inside the selection.
+  std::vector<int32_t> s;
+  std::vector<int16_t> pcm;
+  uint32_t x = 7;
+  for (int i = 0; i < kLength * 2; ++i) {
+    x = x * 1664525u + 1013904223u;
+    int16_t v = static_cast<int16_t>(x >> 16);
+    if (i == 2400) v = 32767;
+    if (i == 2401) v = -32768;
+    if (v == -32768 && i != 2401) v = -32767;
+    pcm.push_back(v);
+    s.push_back(v * 16);
+  }
+  doc->sound = soundFrom(kRate, 2, s);
+  setSelection(*doc, 1000, 3000, 3000);
+  const std::vector<int16_t> selection(pcm.begin() + 2000, pcm.begin() + 6000);
+  for (const char* ext : {".au", ".aiff", ".wav"}) {
+    SCOPED_TRACE(ext);
+    const std::string path = dir.file(std::string("zone") + ext);
+    host.files = {path};
+    run(IDM_SAVE_SELECTION);
+    ASSERT_FALSE(host.prepared.empty());
+    EXPECT_EQ(host.prepared.back().path, path);  // the format's options were asked for first
+    EXPECT_EQ(host.prepared.back().rate, kRate);
+    EXPECT_EQ(host.prepared.back().channels, 2);
+    EXPECT_TRUE(host.choices.back().saveTypes);
+    EXPECT_NE(host.choices.back().filter.find("Fichiers MP3 (*.mp3)|*.mp3"), std::string::npos);
+    const std::vector<int16_t> saved = savedPcm16(tvtest::readFileBytes(path), ext);
+    EXPECT_EQ(saved, selection) << "not the selection in the layout of " << ext;
+  }
+  // Low space in the working folder: the warning first, then the save all the same.
+  host.spaceOk = false;
+  const std::string low = dir.file("peu de place.au");
+  host.files = {low};
+  const size_t shown = host.recorder.shown.size();
+  run(IDM_SAVE_SELECTION);
+  ASSERT_EQ(host.recorder.shown.size(), shown + 1);
+  EXPECT_EQ(host.recorder.shown.back().caption, "Espace Disque Insuffisant");
+  EXPECT_EQ(host.recorder.shown.back().text, lowSpaceMessage(*doc));
+  EXPECT_EQ(savedPcm16(tvtest::readFileBytes(low), ".au"), selection);
+  host.spaceOk = true;
+  // Options cancelled (or a format that cannot be written): nothing is written.
+  const std::string refused = dir.file("refus.au");
+  host.files = {refused};
+  host.prepareSucceeds = false;
+  run(IDM_SAVE_SELECTION);
+  EXPECT_FALSE(fileExists(refused));
+  EXPECT_EQ(soundLength(doc->sound), kLength);
+  EXPECT_FALSE(canUndo(*doc));
 }

@@ -5,6 +5,7 @@
 
 #include <deque>
 
+#include "document/EditCommands.h"
 #include "document/RecordTake.h"
 #include "document/Selection.h"
 #include "document/Undo.h"
@@ -144,6 +145,12 @@ struct Host : RecordCommandHost {
   }
   void documentChanged(const DocumentRef&) override { ++changes; }
   bool isOpen(const DocumentRef& doc) override { return active && active.get() == doc.get(); }
+  bool spaceOk = true;
+  std::vector<std::string> spaceChecks;  // the message of each check
+  bool checkWorkingSpace(const std::string& message) override {
+    spaceChecks.push_back(message);
+    return spaceOk;
+  }
 };
 
 }  // namespace
@@ -206,4 +213,33 @@ TEST_F(RecordTakeTest, ADocumentClosedDuringTheDialogIsLeftAlone) {
   EXPECT_FALSE(runRecordCommand(host));
   EXPECT_EQ(soundLength(doc->sound), 1000);
   EXPECT_EQ(host.changes, 0);
+}
+
+TEST_F(RecordTakeTest, TheFreeSpaceIsCheckedAfterEachTakeAndLowSpaceEndsTheTakes) {
+  const std::string warning = lowSpaceMessage(*doc);
+  struct Case {
+    bool spaceOk;
+    size_t takesIn;  // of the three "Enregistrer Suivant" takes offered
+  };
+  for (const Case c : {Case{true, 3}, Case{false, 1}}) {
+    SCOPED_TRACE(c.spaceOk ? "room enough" : "low space");
+    DocumentRef d = DocumentRef::create();
+    d->name = doc->name;
+    d->sound = soundFrom(8000, 1, ramp(1000, 1));
+    Host host;
+    host.active = d;
+    host.spaceOk = c.spaceOk;
+    for (int i = 0; i < 3; ++i) host.runs.push_back({RecordDialogResult::Next, ramp(10, 1, 9000 + 100 * i)});
+    EXPECT_TRUE(runRecordCommand(host));
+    EXPECT_EQ(host.spaceChecks, std::vector<std::string>(c.takesIn, warning));
+    EXPECT_EQ(soundLength(d->sound), static_cast<int32_t>(1000 + 10 * c.takesIn));
+    EXPECT_EQ(host.cursorsSeen.size(), c.spaceOk ? 4u : 1u);  // after a warning the dialog does not come back
+    host.active.reset();
+  }
+  // Nothing recorded: nothing written, nothing to check.
+  Host host;
+  host.active = doc;
+  host.runs.push_back({RecordDialogResult::Closed, {}});
+  EXPECT_FALSE(runRecordCommand(host));
+  EXPECT_TRUE(host.spaceChecks.empty());
 }

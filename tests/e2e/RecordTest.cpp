@@ -60,7 +60,9 @@ TEST_F(RecordEditorTest, AToneRecordedWithAutomaticStartAndTrimReplacesTheSelect
   Sleep(1200);  // armed at once ("Autostart"); the input's first buffer comes after about a second
   InputFeed input(feed, feedSignal());
   input.start();
-  Sleep(4000 + 1500);
+  Sleep(2500);
+  screenshot(L"record-dialog-live");  // looked at: the tone drawn in the take's view while it records
+  Sleep(1500 + 1500);
   ASSERT_TRUE(input.join());
   screenshot(L"record-dialog");
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);  // Enter

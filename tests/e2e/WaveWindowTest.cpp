@@ -247,3 +247,32 @@ TEST_F(EditorTest, DisplayButtonsShowChannelsAndZoomVertically) {
   p = waitFor(e.main, [&](const Picture& q) { return isBody(q.at(left + 1, 3 * h / 4)); });
   EXPECT_TRUE(isBody(p.at(left + 1, 3 * h / 4)));
 }
+
+TEST_F(EditorTest, CtrlAShowsTheWholeSoundInTheMainView) {
+  const std::wstring path = writeShape(L"shape-all.wav");
+  HWND frame = startEditor(L"\"" + path + L"\"");
+  ASSERT_NE(frame, nullptr);
+  DocumentView e = openDocumentView(frame);
+  ASSERT_NE(e.main, nullptr);
+  const int W = columns(e.main);
+  Picture p = waitFor(e.main, [W](const Picture& q) { return bool(bodyExactlyIn(q, q.h / 4, W / 4, W / 2)); });
+  const int quarterRow = p.h / 4;
+  // Zoomed in on the silence at the start: [0, 0.5 s) shows no burst at all.
+  click(e.main, 2, p.h / 2);
+  sendCommand(frame, IDM_ZOOM_IN);
+  sendCommand(frame, IDM_ZOOM_IN);
+  sendCommand(frame, IDM_ZOOM_IN);
+  p = waitFor(e.main, [&](const Picture& q) { return bodySpan(q, quarterRow).first == -1; });
+  ASSERT_EQ(bodySpan(p, quarterRow).first, -1) << "the zoomed view still shows the burst";
+  // Ctrl+A with the keyboard: everything selected, and the main view shows it whole again.
+  focus(frame);
+  keyDown(VK_CONTROL);
+  tap('A');
+  keyUp(VK_CONTROL);
+  settle(600);
+  EXPECT_EQ(query(frame, kQuerySelStart), 0);
+  EXPECT_EQ(query(frame, kQuerySelEnd), 4 * kRate);
+  p = waitFor(e.main, [&](const Picture& q) { return bool(bodyExactlyIn(q, quarterRow, W / 4, W / 2)); });
+  screenshot(L"wave-ctrl-a");
+  EXPECT_TRUE(bodyExactlyIn(p, quarterRow, W / 4, W / 2));
+}

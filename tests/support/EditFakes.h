@@ -77,6 +77,17 @@ class FakeEditHost : public tv::EditHost {
     files.pop_front();
     return f;
   }
+  bool prepareSave(const std::string& path, int32_t rate, int channels) override {
+    prepared.push_back({path, rate, channels});
+    return prepareSucceeds;
+  }
+  struct Prepared {
+    std::string path;
+    int32_t rate;
+    int channels;
+  };
+  std::vector<Prepared> prepared;
+  bool prepareSucceeds = true;
   // Dialogs: the script gets the model and returns whether OK was taken; by default OK with the
   // values shown.
   std::function<bool(tv::MixDialogModel&)> mixDialog = [](tv::MixDialogModel& m) {

@@ -25,6 +25,7 @@
 #include "settings/win32/RecentMenuWin32.h"
 #include "store/BlockStore.h"
 #include "store/FreeSpace.h"
+#include "ui/win32/DocumentWindow.h"
 
 namespace tv {
 
@@ -81,20 +82,42 @@ void MainFrame::registerSelectionCommands() {
       selectionChanged();
     };
   };
+  // A state is restored with the player stopped: the sound it plays is about to change.
   commands_.add(IDM_UNDO, [this](int32_t) {
     DocEntry* e = active();
+    if (Transport* t = transport()) t->Stop();
     if (undo(*e->doc)) showChild(e->child, true);
   });
   commands_.add(IDM_REDO, [this](int32_t) {
     DocEntry* e = active();
+    if (Transport* t = transport()) t->Stop();
     if (redo(*e->doc)) showChild(e->child, true);
   });
-  commands_.add(IDM_SELECT_ALL, onActive(selectAll));
+  // Ctrl+A selects the whole sound and shows it whole in the main view.
+  commands_.add(IDM_SELECT_ALL, [this](int32_t) {
+    DocEntry* e = active();
+    selectAll(*e->doc);
+    if (DocumentWindow* w = DocumentWindow::from(e->child)) w->ZoomToAll();
+    selectionChanged();
+  });
   commands_.add(IDM_SELECT_FROM_START, onActive(selectFromStart));
   commands_.add(IDM_SELECT_TO_END, onActive(selectToEnd));
-  commands_.add(IDM_MARK_FIRST, onActive(markFirstPosition));
-  commands_.add(IDM_MARK_SECOND, onActive(markSecondPosition));
-  commands_.add(IDM_MARK_RECALL, onActive(applyMarkedSelection));
+  // The marked selection is applied with the player stopped; playing, it plays on from the
+  // selection's start.
+  auto marked = [this](void (*change)(AudioDocument&)) {
+    return [this, change](int32_t) {
+      DocEntry* e = active();
+      Transport* t = transport();
+      const bool wasPlaying = t && t->player().IsActive() && t->playingDocument().get() == e->doc.get();
+      if (t) t->Stop();
+      change(*e->doc);
+      selectionChanged();
+      if (wasPlaying && active() == e) t->Play(PlayCause::Automatic);
+    };
+  };
+  commands_.add(IDM_MARK_FIRST, marked(markFirstPosition));
+  commands_.add(IDM_MARK_SECOND, marked(markSecondPosition));
+  commands_.add(IDM_MARK_RECALL, marked(applyMarkedSelection));
   commands_.add(IDM_SELECT_TIME, [this](int32_t) {
     DocumentRef keep = active()->doc;
     HWND child = active()->child;

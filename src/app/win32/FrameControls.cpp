@@ -95,6 +95,30 @@ LRESULT CALLBACK holdButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR
   return DefSubclassProc(h, msg, wp, lp);
 }
 
+// A disabled bitmap button is drawn by the system with its picture embossed in one colour: the
+// grey pictures of the transport buttons (already pale) then vanish under Wine and the faces look
+// empty. Disabled, the button paints its face and its own grey picture as it is.
+LRESULT CALLBACK greyPictureButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
+  if (msg != WM_PAINT || IsWindowEnabled(h)) return DefSubclassProc(h, msg, wp, lp);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(h, &ps);
+  RECT rc;
+  GetClientRect(h, &rc);
+  DrawFrameControl(dc, &rc, DFC_BUTTON, DFCS_BUTTONPUSH);
+  if (auto picture = reinterpret_cast<HBITMAP>(SendMessageW(h, BM_GETIMAGE, IMAGE_BITMAP, 0))) {
+    BITMAP info;
+    if (GetObjectW(picture, sizeof info, &info)) {
+      MemoryDc mem(CreateCompatibleDC(dc));
+      HGDIOBJ old = SelectObject(mem.get(), picture);
+      const int x = (rc.right - info.bmWidth) / 2, y = (rc.bottom - info.bmHeight) / 2;
+      BitBlt(dc, x > 0 ? x : 0, y > 0 ? y : 0, info.bmWidth, info.bmHeight, mem.get(), 0, 0, SRCCOPY);
+      SelectObject(mem.get(), old);
+    }
+  }
+  EndPaint(h, &ps);
+  return 0;
+}
+
 LRESULT CALLBACK mdiClientProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR) {
   if (msg == WM_ERASEBKGND) {
     HDC dc = reinterpret_cast<HDC>(wp);
@@ -321,6 +345,7 @@ HWND createTransportPanel(HWND frame, HFONT font, HFONT bold, UniqueBitmap* bitm
     HWND b = child(frame, L"BUTTON", L"", BS_PUSHBUTTON | BS_BITMAP | WS_CLIPSIBLINGS, IDC_TRANSPORT_PLAY + i, font);
     SendMessageW(b, BM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(bitmaps[i].get()));
     if (IDC_TRANSPORT_PLAY + i == IDC_TRANSPORT_REWIND || IDC_TRANSPORT_PLAY + i == IDC_TRANSPORT_FORWARD) SetWindowSubclass(b, &holdButtonProc, 2, 0);
+    SetWindowSubclass(b, &greyPictureButtonProc, 4, 0);
   }
   HWND vol = CreateWindowExW(0, TRACKBAR_CLASSW, L"", WS_CHILD | WS_VISIBLE | TBS_HORZ | TBS_NOTICKS | WS_CLIPSIBLINGS,
                              0, 0, 10, 10, frame, reinterpret_cast<HMENU>(IDC_VOLUME), GetModuleHandleW(nullptr), nullptr);

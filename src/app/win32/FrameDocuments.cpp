@@ -9,6 +9,7 @@
 #include "app/FrameModel.h"
 #include "app/win32/BusyScope.h"
 #include "app/win32/FrameControls.h"
+#include "app/win32/SaveAsDialog.h"
 #include "app/win32/WindowObject.h"
 #include "core/Path.h"
 #include "audio/Transport.h"
@@ -166,6 +167,7 @@ void FrameDocuments::registerCommands(CommandDispatch& commands) {
 
 void FrameDocuments::create() {
   if (busy()) return;
+  if (Transport* t = frame_.transport()) t->Stop();  // a new file starts in silence
   DocumentRef doc = createUntitledDocument(settingsStore(), names(), [this](NewFileDialogModel& model) {
     BusyScope loop;
     return runNewFileDialog(frame_.frameWindow(), model);
@@ -224,33 +226,14 @@ bool FrameDocuments::queryCloseAll() {
 bool FrameDocuments::save(DocEntry& entry, bool forceAsk) {
   std::string path = entry.doc->name;
   if (forceAsk || !hasFileName(*entry.doc)) {
-    wchar_t file[MAX_PATH] = {};
     // A piece of an automatic split is named like a file but has no folder: offered as it is.
     const std::string& name = entry.doc->name;
-    std::wstring initial = wide(hasFileName(*entry.doc) ? fileNameOf(name)
-                                : extensionOf(name).empty() ? name + ".wav" : fileNameOf(name));
-    wcsncpy(file, initial.c_str(), MAX_PATH - 1);
-    std::wstring dir = wide(ReadUserString(kSettingsSection, "SaveAsDir", ""));
-    const std::wstring filter = wide(fileDialogFilter(saveFileTypes()));
-    OPENFILENAMEW ofn = {sizeof(ofn)};
-    ofn.hwndOwner = frame_.frameWindow();
-    ofn.lpstrFilter = filter.c_str();
-    ofn.nFilterIndex = static_cast<DWORD>(saveFileTypeIndex(extensionOf(narrow(initial))));
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrInitialDir = dir.empty() ? nullptr : dir.c_str();
-    ofn.lpstrDefExt = L"wav";
-    ofn.lpstrTitle = L"Enregistrer le Fichier Sous";
-    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    const std::string initial = hasFileName(*entry.doc) ? fileNameOf(name)
+                                : extensionOf(name).empty() ? name + ".wav" : fileNameOf(name);
     HWND child = entry.child;
-    BOOL ok;
-    {
-      BusyScope loop;
-      ok = GetSaveFileNameW(&ofn);
-    }
-    if (!ok) return false;
-    path = narrow(file, wcslen(file));
-    WriteUserString(kSettingsSection, "SaveAsDir", path.substr(0, path.size() - fileNameOf(path).size()));
+    std::optional<std::string> chosen = askSaveAsPath(frame_.frameWindow(), initial, L"Enregistrer le Fichier Sous");
+    if (!chosen) return false;
+    path = *chosen;
     DocEntry* still = findByChild(child);
     if (!still) return false;
     return write(*still, path, true);
@@ -280,6 +263,10 @@ bool FrameDocuments::write(DocEntry& entry, const std::string& path, bool showOp
     BusyScope loop;
     if (!ShowSaveOptions(ext, doc->sound.sampleRate, doc->sound.channels, frame_.frameWindow())) return false;
   }
+  // A disk that filled up in the working folder may have lost the last edit: warn before it is
+  // saved (the save itself goes on: it writes elsewhere and keeps what the document holds).
+  frame_.checkWorkingSpace(lowSpaceMessage(*doc));
+  if (!findByChild(child)) return false;
   // The save goes to a temporary file beside the target, which replaces the target only once
   // complete: a failure or a Cancel leaves it as it was.
   bool lostAudio = false;

@@ -13,6 +13,9 @@
 #include "document/win32/EditDialogsWin32.h"
 #include "settings/ShellSettings.h"
 #include "store/FreeSpace.h"
+#include "app/win32/SaveAsDialog.h"
+#include "formats/SaveDispatch.h"
+#include "formats/win32/EncoderDialogs.h"
 
 namespace tv {
 
@@ -25,7 +28,7 @@ void FrameEdits::stopPlayback() {
 
 // The cursor is already where playback starts (the edit's position less its preroll).
 void FrameEdits::play(AudioDocument&, int32_t) {
-  if (Transport* t = frame_.transport()) t->Play();
+  if (Transport* t = frame_.transport()) t->Play(PlayCause::Automatic);
 }
 
 void FrameEdits::redraw(AudioDocument& doc) {
@@ -59,6 +62,8 @@ bool FrameEdits::isOpen(const AudioDocument& doc) {
 }
 
 std::optional<std::string> FrameEdits::chooseFile(const FileChoice& choice) {
+  // The command asks itself before replacing a file.
+  if (choice.save && choice.saveTypes) return askSaveAsPath(frame_.frameWindow(), "", wide(choice.title).c_str(), false);
   std::wstring filter = wide(choice.filter);
   for (auto& c : filter)
     if (c == L'|') c = L'\0';
@@ -86,6 +91,19 @@ std::optional<std::string> FrameEdits::chooseFile(const FileChoice& choice) {
   std::string path = narrow(file.data(), wcslen(file.data()));
   WriteUserString(kSettingsSection, choice.folderKey, path.substr(0, path.size() - fileNameOf(path).size()));
   return path;
+}
+
+bool FrameEdits::prepareSave(const std::string& path, int32_t rate, int channels) {
+  const std::string ext = asciiLower(extensionOf(path));
+  std::string why;
+  bool declined = false;
+  if (!CanSaveFormat(ext, &why, &declined)) {
+    if (!declined)
+      prompts_.show("Erreur", cannotCreateMessage(path) + (why.empty() ? "" : "\n\n" + why), BoxKind::Warning);
+    return false;
+  }
+  BusyScope busy;
+  return ShowSaveOptions(ext, rate, channels, frame_.frameWindow());
 }
 
 bool FrameEdits::runMixDialog(MixDialogModel& model) {

@@ -27,6 +27,7 @@ class FrameEdits : public EditHost {
   bool saveDocument(AudioDocument& doc) override;
   bool isOpen(const AudioDocument& doc) override;
   std::optional<std::string> chooseFile(const FileChoice& choice) override;
+  bool prepareSave(const std::string& path, int32_t rate, int channels) override;
   bool runMixDialog(MixDialogModel& model) override;
   bool runSilenceDialog(SilenceDialogModel& model) override;
   bool runRepeatDialog(RepeatDialogModel& model) override;

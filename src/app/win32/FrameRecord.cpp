@@ -34,6 +34,7 @@ class FrameRecordHost final : public RecordCommandHost {
   }
   void documentChanged(const DocumentRef& doc) override { frame_.DocumentChanged(doc); }
   bool isOpen(const DocumentRef& doc) override { return frame_.IsDocumentOpen(doc.get()); }
+  bool checkWorkingSpace(const std::string& message) override { return frame_.checkWorkingSpace(message); }
 
  private:
   MainFrame& frame_;
@@ -51,7 +52,7 @@ void MainFrame::RecordCommand(bool playAfter) {
   }
   UpdateUserInterface(true);
   // F5 plays what it recorded (the take is the selection now).
-  if (Transport* t = transport(); recorded && playAfter && t && active()) t->Play();
+  if (Transport* t = transport(); recorded && playAfter && t && active()) t->Play(PlayCause::Automatic);
 }
 
 void MainFrame::DocumentChanged(const DocumentRef& doc) {

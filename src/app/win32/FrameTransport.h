@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "audio/Transport.h"
@@ -26,6 +27,8 @@ class FrameTransportHost {
   virtual void UpdateUserInterface(bool reloadInfo) = 0;
   virtual int MessageBoxUtf8(const std::string& text, const std::string& caption, UINT type) = 0;
   virtual void RecordCommand(bool playAfter) = 0;
+  // The pivot a held Shift selects from with the winding keys (see TransportHost).
+  virtual std::optional<int32_t> selectionPivot() = 0;
 
  protected:
   ~FrameTransportHost() = default;
@@ -59,6 +62,7 @@ class FrameTransport final : public TransportHost {
   void playFailed() override;
   void playerStateChanged(bool active) override;
   void showLevels(const uint8_t* levels) override;
+  std::optional<int32_t> selectionPivot() override { return frame_.selectionPivot(); }
 
  private:
   void applyPlayerState();

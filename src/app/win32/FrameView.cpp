@@ -24,6 +24,8 @@ void FrameView::showChild(HWND child, bool contentChanged) {
 void FrameView::showPosition(const DocumentRef& doc, int32_t sample) {
   for (const DocEntry& e : documents_.entries()) {
     if (e.doc.get() != doc.get()) continue;
+    // A selection that follows the player or a Shift-held wind shows with the cursor.
+    if (DocumentWindow* w = DocumentWindow::from(e.child)) w->ShowMarks();
     setPosition(e.child, sample);  // the wave window's cursor, scroll and scrub highlight
     return;
   }
@@ -57,8 +59,15 @@ void FrameView::released(HWND child, bool mainView) {
   w->ShowMarks();
   frame_.refreshTimes();
   setPosition(child, d.cursor);
-  // Playing: play on from the new cursor.
-  if (Transport* t = frame_.transport(); t && t->player().IsActive() && !t->player().IsScrubPaused()) t->Play();
+  // Playing: play on from the new cursor (or the new selection's start). Paused for scrubbing: the
+  // snippet moves to the new cursor and the pause stays.
+  Transport* t = frame_.transport();
+  if (!t || !t->player().IsActive() || t->winding() != WindDirection::None) return;
+  if (t->player().IsScrubPaused()) {
+    t->SeekTo(e->doc.get(), d.cursor);
+  } else {
+    t->Play(PlayCause::Automatic);
+  }
 }
 
 void FrameView::dragging(HWND child, bool mainView) {
@@ -79,6 +88,8 @@ void FrameView::scrollTarget(HWND child, int32_t target) {
   if (!e) return;
   if (e->child != (documents_.active() ? documents_.active()->child : nullptr)) documents_.activateEntry(*e);
   frame_.moveTo(target);
+  // Scrubbing with the scroll bar: the player follows the cursor (the selection followed above).
+  if (Transport* t = frame_.transport()) t->SeekTo(e->doc.get(), e->doc->cursor);
 }
 
 // An edit changed `doc`: its windows show it again.

@@ -166,6 +166,9 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
   DocumentRef activeDocument() override { return documents_.activeDocument(); }
   void showPosition(const DocumentRef& doc, int32_t sample) override { view_.showPosition(doc, sample); }
   void moveTo(int32_t sample) override;
+  std::optional<int32_t> selectionPivot() override {
+    return keys_.extendedByKey ? std::optional<int32_t>(pivot_) : std::nullopt;
+  }
 
  private:
   void onBusyEnded();

@@ -6,10 +6,13 @@
 #include <memory>
 #include <vector>
 
+#include "audio/LivePeaks.h"
 #include "audio/Player.h"
 #include "audio/RecordTakes.h"
 #include "audio/Recorder.h"
 #include "audio/RecorderSettings.h"
+#include "audio/SkipPlayer.h"
+#include "audio/Transport.h"
 #include "audio/win32/RecordIds.h"
 #include "audio/win32/RecordMixer.h"
 #include "audio/win32/RecordWindows.h"
@@ -39,20 +42,25 @@ class RecordDialog final : public RecorderListener, public PlayerListener {
       : name_(name), takes_(rate, channels), settings_(readRecorderSettings()) {}
 
   INT_PTR handle(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-  bool key(UINT message, WPARAM vk);
+  bool key(UINT message, WPARAM vk, LPARAM flags);
   RecordTakes& takes() { return takes_; }
   HWND window() const { return dialog_; }
 
   // RecorderListener
   void OnRecordStarted(int32_t) override { showState(); }
   void OnRecordStopped() override;
-  void OnRecordPosition(int32_t position, int) override { setPosition(takes_.takeStart() + position, false); }
+  void OnRecordPosition(int32_t position, int) override {
+    setPosition(takes_.takeStart() + position, false);
+    SendDlgItemMessageW(dialog_, IDC_REC_WAVE, kMsgWaveSetLive, 0, reinterpret_cast<LPARAM>(&live_));
+  }
   void OnRecordLevels(const uint8_t* levels) override { SendDlgItemMessageW(dialog_, IDC_REC_LEVELS, kMsgLevelsSet, 0, reinterpret_cast<LPARAM>(levels)); }
   // PlayerListener
   void OnStarted(void*) override { showState(); }
   void OnStopped(void*) override;
   void OnPaused(void*) override {}
-  void OnPosition(int32_t, void*) override { setPosition(player_->Position(), false); }
+  void OnPosition(int32_t, void*) override {
+    setPosition(skip_ ? skip_->headAt(player_->Position()) : player_->Position(), false);
+  }
   void OnLevels(const uint8_t* levels, void*) override { OnRecordLevels(levels); }
 
  private:
@@ -64,6 +72,10 @@ class RecordDialog final : public RecorderListener, public PlayerListener {
   void pause();
   void goTo(int32_t frame);
   void wind(int direction);
+  // Left or Right held: the take is heard winding (the skip-player) until the key is released,
+  // then what was going on goes on from there.
+  void windPress(int direction);
+  void windRelease(int direction);
   void setPosition(int32_t frame, bool seekPlayer);
   void showState();
   void showTake();
@@ -79,6 +91,7 @@ class RecordDialog final : public RecorderListener, public PlayerListener {
   HWND tips_ = nullptr;
   std::string name_;
   RecordTakes takes_;
+  LivePeaks live_;  // the take being recorded, for the view; declared before the recorder that feeds it
   RecorderSettings settings_;
   std::unique_ptr<Recorder> recorder_;
   std::unique_ptr<Player> player_;
@@ -86,6 +99,9 @@ class RecordDialog final : public RecorderListener, public PlayerListener {
   int32_t position_ = 0;
   int32_t playDevice_ = 0;
   int32_t playVolume_ = 0;
+  int windDirection_ = 0;       // -1 or 1 while a winding key is held
+  int windReturn_ = 0;          // 0 stopped, 1 scrub-paused, 2 playing before the wind
+  SkipPlayer* skip_ = nullptr;  // the winding source while the player holds it
 };
 
 RecordDialog* g_active = nullptr;
@@ -207,7 +223,8 @@ void RecordDialog::setPosition(int32_t frame, bool seekPlayer) {
 bool RecordDialog::startTake(int32_t at) {
   if (recording()) recorder_->Stop();
   player_->Stop();
-  SinkRef sink = takes_.begin(at);
+  live_.reset();
+  SinkRef sink = tapPeaks(takes_.begin(at), live_);  // the view draws the take as it comes
   recorder_->setDevice(settings_.device);
   const bool ok = recorder_->Start(sink, recordThreshold(settings_), recordPauseLimitMs(settings_));
   sink.reset();
@@ -233,6 +250,7 @@ void RecordDialog::OnRecordStopped() {
 }
 
 void RecordDialog::OnStopped(void*) {
+  skip_ = nullptr;  // the player let its source go (a wind that reached an end, or any stop)
   const uint8_t silent[2] = {1, static_cast<uint8_t>(-127)};
   OnRecordLevels(silent);
   showState();
@@ -278,6 +296,44 @@ void RecordDialog::goTo(int32_t frame) {
 void RecordDialog::wind(int direction) {
   if (recording()) return;
   goTo(position_ + direction * (rate() / 5));
+}
+
+void RecordDialog::windPress(int direction) {
+  if (recording() || direction == windDirection_ || takes_.length() == 0) return;
+  if (windDirection_ != 0) windRelease(windDirection_);
+  windReturn_ = !player_->IsActive() ? 0 : player_->IsScrubPaused() ? 1 : 2;
+  const bool fine = windReturn_ == 1;
+  player_->Stop();
+  const int32_t step = fine ? rate() / 10 : rate() / 5;
+  const int32_t length = takes_.length();
+  int64_t start = int64_t{position_} + direction * step;
+  start = start < 0 ? 0 : start > length ? length : start;
+  setPosition(static_cast<int32_t>(start), false);
+  SourceRef reader = openBlockReader(takes_.sound());
+  reader->seek(position_);
+  const WindSpeeds speeds = windSpeeds(fine, direction < 0 ? WindDirection::Rewind : WindDirection::Forward);
+  auto* skip = new SkipPlayer(reader, speeds.start, speeds.end);
+  SourceRef source(skip);
+  windDirection_ = direction;
+  skip_ = skip;
+  player_->SetVolumeStep(playVolume_);
+  if (!player_->Start(std::move(source), playDevice_)) {
+    skip_ = nullptr;
+    windDirection_ = 0;
+  }
+}
+
+void RecordDialog::windRelease(int direction) {
+  if (direction != windDirection_ || direction == 0) return;
+  const int32_t at = skip_ && player_->IsActive() ? skip_->headAt(player_->Position()) : position_;
+  windDirection_ = 0;
+  skip_ = nullptr;
+  player_->Stop();
+  setPosition(at > takes_.length() ? takes_.length() : at, false);
+  const int back = windReturn_;
+  windReturn_ = 0;
+  if (back >= 1) play();
+  if (back == 1 && player_->IsActive()) player_->PauseScrub();
 }
 
 void RecordDialog::finish(int result) {
@@ -333,8 +389,17 @@ void RecordDialog::runAdvanced() {
 }
 
 // The dialog's keys, seen before the focused control gets them.
-bool RecordDialog::key(UINT message, WPARAM vk) {
-  if (message == WM_KEYUP) return vk == VK_LEFT || vk == VK_RIGHT;
+bool RecordDialog::key(UINT message, WPARAM vk, LPARAM flags) {
+  if (vk == VK_LEFT || vk == VK_RIGHT) {
+    const int direction = vk == VK_LEFT ? -1 : 1;
+    if (message == WM_KEYUP) {
+      windRelease(direction);
+    } else if (!(flags & (1 << 30))) {  // the key's repeats: the wind goes on by itself
+      windPress(direction);
+    }
+    return true;
+  }
+  if (message == WM_KEYUP) return false;
   const bool rec = recording();
   switch (vk) {
     case VK_F8: if (!rec) startTake(position_); return true;
@@ -353,8 +418,6 @@ bool RecordDialog::key(UINT message, WPARAM vk) {
     case VK_END:
       if (!rec) goTo(player_->IsActive() && !player_->IsScrubPaused() ? takes_.length() - rate() * 3 / 2 : takes_.length());
       return true;
-    case VK_LEFT: wind(-1); return true;
-    case VK_RIGHT: wind(1); return true;
     default: return false;
   }
 }
@@ -395,7 +458,7 @@ INT_PTR RecordDialog::handle(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
         case IDC_REC_START: if (rec) startTake(0); else goTo(0); return TRUE;
         case IDC_REC_REWIND: wind(-1); return TRUE;
         case IDC_REC_FORWARD: if (rec) startTake(takes_.takeStart()); else wind(1); return TRUE;
-        case IDC_REC_END: if (rec) finish(2); else key(WM_KEYDOWN, VK_END); return TRUE;
+        case IDC_REC_END: if (rec) finish(2); else key(WM_KEYDOWN, VK_END, 0); return TRUE;
         case IDC_REC_MIXER: WinExec("sndvol32.exe /rec", SW_SHOWNORMAL); return TRUE;
         case IDC_REC_ADVANCED: runAdvanced(); return TRUE;
         case IDC_PLAY_DEVICE:
@@ -443,7 +506,7 @@ LRESULT CALLBACK keyHook(int code, WPARAM wParam, LPARAM lParam) {
   auto* msg = reinterpret_cast<MSG*>(lParam);
   if (code == MSGF_DIALOGBOX && g_active && msg && (msg->message == WM_KEYDOWN || msg->message == WM_KEYUP) &&
       (msg->hwnd == g_active->window() || IsChild(g_active->window(), msg->hwnd)) &&
-      g_active->key(msg->message, msg->wParam))
+      g_active->key(msg->message, msg->wParam, msg->lParam))
     return 1;
   return CallNextHookEx(g_hook, code, wParam, lParam);
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "audio/LivePeaks.h"
 #include "audio/win32/RecordWindows.h"
 #include "core/win32/Handles.h"
 #include "store/BlockStreams.h"
@@ -63,6 +64,17 @@ LRESULT CALLBACK waveProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         RECT rc;
         GetClientRect(h, &rc);
         computeColumns(*reinterpret_cast<const Sound*>(lp), std::min<int>(rc.right, kMaxColumns), *d);
+        InvalidateRect(h, nullptr, FALSE);
+      }
+      return 0;
+    case kMsgWaveSetLive:
+      if (d && lp) {
+        // The take while it is recorded: all of it so far, the cursor at its end.
+        RECT rc;
+        GetClientRect(h, &rc);
+        const auto* live = reinterpret_cast<const LivePeaks*>(lp);
+        d->length = live->columns(std::clamp<int>(rc.right, 1, kMaxColumns), d->high, d->low);
+        d->cursor = d->length;
         InvalidateRect(h, nullptr, FALSE);
       }
       return 0;

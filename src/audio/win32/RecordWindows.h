@@ -10,6 +10,7 @@ enum : UINT {
   kMsgWaveSetSound = WM_USER + 1,   // lParam: const Sound*, read at once
   kMsgWaveSetCursor = WM_USER + 2,  // wParam: the cursor's frame
   kMsgLevelsSet = WM_USER + 3,      // lParam: channel count, then one level byte per channel
+  kMsgWaveSetLive = WM_USER + 4,    // lParam: const LivePeaks* of the take being recorded, read at once
 };
 
 void registerRecordWindowClasses();
