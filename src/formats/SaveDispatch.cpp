@@ -292,6 +292,11 @@ TaskResult SaveAudioFile(const SaveRequest& request, IProgress& progress, std::s
     }
   }
   if (result != TaskResult::Done) return result;  // `output` removes the temporary: the target is untouched
+  // Tags go into the complete temporary, so a failure here too leaves the target as it was.
+  if (request.tags && WriteFileTags(*request.tags, output.temporaryPath()) == TagWriteResult::Failed)
+    return failWith(error, cannotCreateMessage(target) + "\n\n" +
+                               "Les balises n'ont pas pu être écrites dans le fichier ; le fichier existant n'a pas été "
+                               "modifié.");
   if (!output.commit())
     return failWith(error, cannotCreateMessage(target) + "\n\n" +
                                "Le fichier est peut-être protégé en écriture ou utilisé par un autre programme ; le "

@@ -12,6 +12,7 @@
 
 #include "core/Progress.h"
 #include "core/TaskResult.h"
+#include "formats/Tags.h"
 #include "formats/TempWav.h"
 #include "settings/Settings.h"
 #include "store/SampleStream.h"
@@ -76,6 +77,9 @@ struct SaveRequest {
   // and no message.
   std::function<bool()> showOptions;
   const SaveTools* tools = nullptr;  // null: the system's
+  // The document's tags, written into the temporary (MP3: ID3v1.1, WAV: INFO and DISP) before it
+  // replaces the target; other formats keep none. Null: no tags are written.
+  const TagList* tags = nullptr;
 };
 
 // What the options step does before its dialog shows: the Ogg channel count, the FLAC rate and

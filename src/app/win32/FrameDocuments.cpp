@@ -288,6 +288,7 @@ bool FrameDocuments::write(DocEntry& entry, const std::string& path, bool showOp
     SaveRequest request;
     request.source = openBlockReader(doc->sound);
     request.target = path;
+    request.tags = &doc->tags;
     const TaskResult result = SaveAudioFile(request, progress, &error);
     lostAudio = request.source->readStatus() != kSourceReady;
     return result;
