@@ -123,6 +123,22 @@ TagWriteResult WriteFileTags(const TagList& tags, const std::string& path) {
   return TagWriteResult::NotTagged;
 }
 
+namespace {
+bool isNumberUpTo255(const std::string& v) {
+  if (v.empty() || v.size() > 3 || v.find_first_not_of("0123456789") != std::string::npos) return false;
+  return std::stoi(v) <= 255;
+}
+}  // namespace
+
+std::optional<std::string> tagValueProblem(const std::string& name, const std::string& value) {
+  if (value.empty()) return std::nullopt;
+  if (name == kTagTrack && !isNumberUpTo255(value))
+    return "Le numéro de piste doit être un nombre de 0 à 255 (\"" + value + "\" refusé).";
+  if (name == kTagGenre && genreNumber(value) < 0 && !isNumberUpTo255(value))
+    return "Le genre \"" + value + "\" ne fait pas partie de la liste des genres.";
+  return std::nullopt;
+}
+
 std::optional<std::pair<std::string, std::string>> parseTagAssignment(const std::string& text) {
   const size_t eq = text.find('=');
   if (eq == std::string::npos) return std::nullopt;

@@ -56,6 +56,10 @@ enum class TagWriteResult { Written, NotTagged, Failed };
 // before it replaces the target, so that a failure leaves the target as it was.
 TagWriteResult WriteFileTags(const TagList& tags, const std::string& path);
 
+// Why a value cannot be stored under `name` (a track number outside 0–255, a genre that is neither
+// a name of the list nor a number 0–255), in French; nullopt when it can. Empty values always can.
+std::optional<std::string> tagValueProblem(const std::string& name, const std::string& value);
+
 // Parses "NAME=value" (the name in any case, one of kTagNames); nullopt otherwise.
 std::optional<std::pair<std::string, std::string>> parseTagAssignment(const std::string& text);
 
