@@ -58,8 +58,9 @@ SinkRef CreateSinkForExtension(const std::string& path, int32_t rate, int channe
                                const SaveTools& tools = SaveTools::system());
 
 // Playlists and feeds: an MP3 file beside the target (the target's name with ".mp3") and a small
-// text file at the target naming it. The text is written by the writer installed here once the
-// MP3 is complete; without one the save fails after the MP3 is written.
+// text file at the target naming it. The text is written once the MP3 is complete, by the writer
+// installed here or else by writePlaylistText (Playlist.h). When the text cannot be written the
+// save fails and its message says the MP3 was written.
 struct PlaylistEntry {
   std::string extension;  // ".m3u", ".pls", ".wpl", ".rss"
   std::string textPath;   // where the text file goes (the target's temporary)

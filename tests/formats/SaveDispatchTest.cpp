@@ -7,6 +7,7 @@
 #include "core/File.h"
 #include "formats/EncoderSettings.h"
 #include "formats/ExternalPrograms.h"
+#include "formats/Playlist.h"
 #include "formats/RawFormat.h"
 #include "formats/SaveDispatch.h"
 #include "formats/WavFormatStore.h"
@@ -400,4 +401,46 @@ TEST_F(SaveDispatchTest, WithoutADialogTheEncodersKeepTheDocumentsFormat) {
   SinkRef flac = CreateSinkForExtension(dir.file("x.flac"), 22050, 2, nullptr, toolsStore);
   EXPECT_EQ(flac->sampleRate, 22050);
   EXPECT_EQ(flac->channels, 2);
+}
+
+TEST_F(SaveDispatchTest, PlaylistTextsFollowTheirFormatsWithNamesEscaped) {
+  struct Case {
+    const char* target;
+    const char* root;
+    std::string expected;
+  } cases[] = {
+      {"Mon émission.m3u", "", "#EXTM3U\r\n#EXTINF:2,Mon émission\r\nMon émission.mp3\r\n"},
+      {"list.pls", "http://h/a", "[playlist]\r\nFile1=http://h/a/list.mp3\r\nTitle1=list\r\nLength1=2\r\n"
+                                 "NumberOfEntries=1\r\nVersion=2\r\n"},
+      {"R&B <1>.wpl", "http://h/?a=1&b='2'/",
+       "<?wpl version=\"1.0\"?>\r\n<smil>\r\n    <head>\r\n        <title>R&amp;B &lt;1&gt;</title>\r\n"
+       "    </head>\r\n    <body>\r\n        <seq>\r\n            <media src=\"http://h/?a=1&amp;b=&apos;2&apos;/R&amp;B "
+       "&lt;1&gt;.mp3\"/>\r\n        </seq>\r\n    </body>\r\n</smil>\r\n"},
+      {"Tom & \"Jo\".rss", "http://h/pod",
+       "<?xml version=\"1.0\" ?>\r\n<rss version=\"2.0\">\r\n  <channel>\r\n      <title>Tom &amp; &quot;Jo&quot;</title>\r\n"
+       "      <description>Tom &amp; &quot;Jo&quot;</description>\r\n      <link>http://h/pod</link>\r\n      <item>\r\n"
+       "         <title>Tom &amp; &quot;Jo&quot;</title>\r\n         <description>Tom &amp; &quot;Jo&quot;</description>\r\n"
+       "         <enclosure url=\"http://h/pod/Tom%20%26%20%22Jo%22.mp3\" length=\"LEN\" type=\"audio/mpeg\" />\r\n"
+       "      </item>\r\n  </channel>\r\n</rss>\r\n"},
+  };
+  for (const Case& c : cases) {
+    storeRootUrl(settings, c.root);
+    const std::string target = dir.file(c.target);
+    std::string error;
+    ASSERT_EQ(save(document(8000, 1, 8000 * 2 + 7999), target, &error), TaskResult::Done) << error;
+    const auto mp3 = tvtest::readFileBytes(playlistMp3Path(target));
+    ASSERT_FALSE(mp3.empty()) << c.target;
+    std::string expected = c.expected;
+    if (const size_t len = expected.find("LEN"); len != std::string::npos) expected.replace(len, 3, std::to_string(mp3.size()));
+    const auto text = tvtest::readFileBytes(target);
+    EXPECT_EQ(std::string(text.begin(), text.end()), expected) << c.target;
+  }
+}
+
+TEST_F(SaveDispatchTest, APlaylistWhoseTextCannotBeWrittenFailsAndSaysTheMp3Stays) {
+  setPlaylistTextWriter([](const PlaylistEntry&) { return false; });
+  std::string error;
+  EXPECT_EQ(save(document(8000, 1, 800), dir.file("show.rss"), &error), TaskResult::Failed);
+  EXPECT_NE(error.find("Le fichier MP3 \"" + dir.file("show.mp3") + "\" a été enregistré"), std::string::npos) << error;
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"show.mp3"});
 }

@@ -9,6 +9,8 @@
 #include "core/File.h"
 #include "formats/Id3Tags.h"
 #include "formats/SaveDispatch.h"
+#include "formats/TagDialog.h"
+#include "formats/TagDialogIds.h"
 #include "formats/Tags.h"
 #include "formats/WavFormat.h"
 #include "formats/WavTags.h"
@@ -499,4 +501,38 @@ TEST(SaveTags, WavAndMp3SavesCarryTheDocumentTags) {
   EXPECT_EQ(getTag(back, kTagAlbum), "Disque");
   EXPECT_EQ(getTag(back, kTagTrack), "5");
   EXPECT_EQ(dir.list(), std::vector<std::string>{"saved.wav"});  // no temporary left behind
+}
+
+TEST(TagDialog, ShowsRefusesAndStoresTheSevenFields) {
+  TagList tags{{kTagGenre, "jAzZ"}, {kTagTitle, "T"}, {kTagDate, "(c) 2020"}};
+  TagDialogFields f = tagDialogFieldsFor(tags);
+  EXPECT_EQ(f.genre, "Jazz");
+  EXPECT_EQ(f.copyright, "(c) 2020");
+  EXPECT_EQ(tagDialogFieldsFor({{kTagGenre, "Inconnu"}}).genre, "Blues");
+  EXPECT_EQ(tagDialogFieldsFor({}).genre, "Blues");
+
+  struct Refused {
+    const char* track;
+    const char* genre;
+    int item;
+  } refused[] = {{"256", "Jazz", IDC_TAG_TRACK}, {"-1", "Jazz", IDC_TAG_TRACK}, {"3a", "Jazz", IDC_TAG_TRACK},
+                 {"3", "Jazzz", IDC_TAG_GENRE},  {"3", "", IDC_TAG_GENRE},     {"3", "200", IDC_TAG_GENRE}};
+  for (const Refused& r : refused) {
+    f.track = r.track;
+    f.genre = r.genre;
+    const auto refusal = checkTagDialog(f);
+    ASSERT_TRUE(refusal) << r.track << " " << r.genre;
+    EXPECT_EQ(refusal->item, r.item) << r.track << " " << r.genre;
+    EXPECT_FALSE(refusal->reason.empty());
+  }
+  f.track = "255";
+  f.genre = "synthpop";
+  EXPECT_FALSE(checkTagDialog(f));
+  EXPECT_TRUE(applyTagDialog(f, tags));
+  EXPECT_EQ(getTag(tags, kTagGenre), "Synthpop");
+  EXPECT_EQ(getTag(tags, kTagTrack), "255");
+  EXPECT_FALSE(applyTagDialog(f, tags));  // nothing changed: the document stays as it was
+  f.comment = std::string(300, 'x');
+  EXPECT_TRUE(applyTagDialog(f, tags));
+  EXPECT_EQ(getTag(tags, kTagComment).size(), kTagValueLimit);
 }
