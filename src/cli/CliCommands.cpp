@@ -12,6 +12,7 @@
 #include "core/Replacement.h"
 #include "formats/Components.h"
 #include "formats/LoadDispatch.h"
+#include "formats/Playlist.h"
 #include "formats/SaveDispatch.h"
 #include "formats/Tags.h"
 #include "pipeline/Pump.h"
@@ -24,7 +25,7 @@ constexpr const char* kUsage =
     "Utilisation :\n"
     "  trelvox-cli info FICHIER [--codec N] [--rate R] [--channels 1|2]\n"
     "  trelvox-cli convert ENTREE SORTIE [--rate R] [--channels 1|2] [--format pcm8|pcm16|pcm24|pcm32|float32]\n"
-    "                      [--codec N] [--in-codec N] [--in-rate R] [--in-channels 1|2]\n"
+    "                      [--codec N] [--in-codec N] [--in-rate R] [--in-channels 1|2] [--root-url URL]\n"
     "  trelvox-cli tags FICHIER [NOM=VALEUR]...   (TITLE ARTIST ALBUM GENRE TRACKNUMBER DATE COMMENT)\n"
     "  trelvox-cli effect ENTREE SORTIE NOM [CLE=VALEUR]... [--format ...] (trelvox-cli effect --list)\n"
     "  trelvox-cli spectrum FICHIER --at TRAME\n"
@@ -185,7 +186,7 @@ int runConvert(const std::string& inPath, const std::string& outPath, const Conv
       result = saveAmr(reader, output.temporaryPath(), progress, &why, SaveTools::system());
       if (result == TaskResult::Failed && !why.empty()) err << why << "\n";
     } else {
-      SinkRef sink = encoded ? CreateSinkForExtension(output.temporaryPath(), rate, channels, &progress)
+      SinkRef sink = encoded ? CreateSinkForTarget(output.temporaryPath(), outPath, rate, channels, &progress)
                              : createAudioSink(output.temporaryPath(), rate, channels, options.output);
       if (!sink->usable()) {
         err << (encoded ? cannotCreateMessage(outPath) : replacementMessage(ReplacementStatus::CannotCreate, outPath))
@@ -316,6 +317,8 @@ int runCommandLine(const std::vector<std::string>& commandLine, std::ostream& ou
         err << "Format inconnu : \"" << v << "\".\n";
         return kExitFailed;
       }
+    } else if (a == "--root-url") {
+      storeRootUrl(settingsStore(), v);  // the address a playlist or feed puts before the MP3's name
     } else if (a == "--in-rate") {
       if (!needInt(1, 196000)) return kExitFailed;
       options.input.rawRate = static_cast<int32_t>(n);

@@ -207,6 +207,11 @@ SinkRef CreateSinkForExtension(const std::string& path, int32_t rate, int channe
   return sinkFor(path, path, rate, channels, progress, tools);
 }
 
+SinkRef CreateSinkForTarget(const std::string& path, const std::string& target, int32_t rate, int channels,
+                            IProgress* progress, const SaveTools& tools) {
+  return sinkFor(path, target, rate, channels, progress, tools);
+}
+
 void presetSaveOptions(const std::string& extension, int32_t rate, int channels, ISettings& settings) {
   const FormatRow* row = formatForExtension(extension);
   switch (row ? row->options : SaveOptionsKind::NotSaved) {

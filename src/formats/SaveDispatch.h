@@ -57,6 +57,11 @@ bool CanSaveFormat(const std::string& extension, std::string* error = nullptr, b
 SinkRef CreateSinkForExtension(const std::string& path, int32_t rate, int channels, IProgress* progress = nullptr,
                                const SaveTools& tools = SaveTools::system());
 
+// The same for a save whose data goes to `path`, a temporary standing for `target`: a playlist
+// names its MP3 after the target, not after the temporary.
+SinkRef CreateSinkForTarget(const std::string& path, const std::string& target, int32_t rate, int channels,
+                            IProgress* progress = nullptr, const SaveTools& tools = SaveTools::system());
+
 // Playlists and feeds: an MP3 file beside the target (the target's name with ".mp3") and a small
 // text file at the target naming it. The text is written once the MP3 is complete, by the writer
 // installed here or else by writePlaylistText (Playlist.h). When the text cannot be written the

@@ -25,7 +25,11 @@ bool have(const std::string& tool) { return tvtest::runCommand("command -v " + t
 // Debian's interpreter, which has python3-mutagen and python3-feedparser.
 std::string python() { return tvtest::runCommand("test -x /usr/bin/python3") == 0 ? "/usr/bin/python3" : "python3"; }
 bool haveModule(const std::string& m) { return tvtest::runCommand(python() + " -c 'import " + m + "' 2>/dev/null") == 0; }
-std::string q(const std::string& s) { return "'" + s + "'"; }
+std::string q(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
 
 // A second of broadband noise encoded by lame (no tag).
 std::string noiseMp3(const ScratchDir& dir, const std::string& name, const std::string& lameOptions = "") {
@@ -222,4 +226,53 @@ TEST(TagsInterop, CommandLineShowsWritesAndCarriesTags) {
   const std::string wav = dir.file("c2.wav");
   ASSERT_EQ(tvtest::runCommand(std::string(cli) + " convert " + q(mp3) + " " + q(wav) + " 2>/dev/null"), 0);
   EXPECT_EQ(run(std::string(cli) + " tags " + q(wav)), "TITLE=Été\nARTIST=Moi\nGENRE=Jazz\nTRACKNUMBER=3\n");
+}
+
+TEST(PlaylistInterop, PlaylistsAndFeedsParseInTheirReaders) {
+  const char* cli = std::getenv("TV_CLI");
+  if (!cli || !have("lame") || !have("sox") || !have("xmllint") || !have("ffprobe")) GTEST_SKIP() << "tools missing";
+  if (!haveModule("feedparser")) GTEST_SKIP() << "python3-feedparser missing";
+  ScratchDir dir;
+  const std::string wav = dir.file("in.wav");
+  tvtest::runCommand("sox -n -r 44100 -c 2 -b 16 " + q(wav) + " synth 2.5 whitenoise vol 0.9 2>/dev/null");
+  auto save = [&](const std::string& name, const std::string& root) {
+    return tvtest::runCommand(std::string(cli) + " convert " + q(wav) + " " + q(dir.file(name)) +
+                              " --component mp3el=/usr/bin/lame --root-url " + q(root) + " 2>/dev/null");
+  };
+  // Characters a Windows file name may hold that XML and URLs may not take as they are.
+  const std::string name = "R&B l'été #1";
+
+  ASSERT_EQ(save(name + ".m3u", ""), 0);
+  std::ifstream m3u(dir.file(name + ".m3u"), std::ios::binary);
+  std::string line, entry;
+  for (int i = 0; i < 3 && std::getline(m3u, line); ++i) entry = line;
+  ASSERT_FALSE(entry.empty());
+  entry.pop_back();  // "\r"
+  EXPECT_TRUE(contains(run("ffprobe -v error -show_entries format=duration -of default=nw=1 " + q(dir.file(entry))),
+                       "duration=2.5"));
+
+  ASSERT_EQ(save(name + ".pls", "http://example.org/podcast"), 0);
+  const std::string pls = runPython(dir.file("pls"), std::string("import sys, configparser\n"
+                                                                 "c = configparser.ConfigParser(interpolation=None)\n"
+                                                                 "c.read(sys.argv[1], encoding='utf-8')\n"
+                                                                 "p = c['playlist']\n"
+                                                                 "print(p['File1']); print(p['Title1']); print(p['Length1']); print(p['NumberOfEntries'])\n"),
+                                    q(dir.file(name + ".pls")));
+  EXPECT_EQ(pls, "http://example.org/podcast/" + name + ".mp3\n" + name + "\n2\n1\n");
+
+  ASSERT_EQ(save(name + ".wpl", "http://example.org/a?b=1&c=2"), 0);
+  EXPECT_EQ(run("xmllint --noout " + q(dir.file(name + ".wpl"))), "");
+  EXPECT_EQ(run("xmllint --xpath 'string(//media/@src)' " + q(dir.file(name + ".wpl"))),
+            "http://example.org/a?b=1&c=2/" + name + ".mp3\n");
+
+  ASSERT_EQ(save(name + ".rss", "http://example.org/pod"), 0);
+  EXPECT_EQ(run("xmllint --noout " + q(dir.file(name + ".rss"))), "");
+  const std::string feed = runPython(dir.file("rss"), std::string("import sys, feedparser\n"
+                                                                  "f = feedparser.parse(sys.argv[1])\n"
+                                                                  "e = f.entries[0].enclosures[0]\n"
+                                                                  "print(f.feed.title); print(e.href); print(e.length); print(e.type)\n"),
+                                     q(dir.file(name + ".rss")));
+  const auto mp3Size = std::to_string(tvtest::readFileBytes(dir.file(name + ".mp3")).size());
+  EXPECT_EQ(feed, name + "\nhttp://example.org/pod/R%26B%20l%27%C3%A9t%C3%A9%20%231.mp3\n" + mp3Size +
+                      "\naudio/mpeg\n");
 }
