@@ -403,6 +403,15 @@ TEST_F(SaveDispatchTest, WithoutADialogTheEncodersKeepTheDocumentsFormat) {
   EXPECT_EQ(flac->channels, 2);
 }
 
+// A file's bytes through File, which takes UTF-8 names on every system.
+std::vector<uint8_t> bytesOf(const std::string& path) {
+  File f;
+  if (!f.open(path, File::Mode::Read)) return {};
+  std::vector<uint8_t> b(static_cast<size_t>(f.size()));
+  b.resize(f.read(b.data(), b.size()));
+  return b;
+}
+
 TEST_F(SaveDispatchTest, PlaylistTextsFollowTheirFormatsWithNamesEscaped) {
   struct Case {
     const char* target;
@@ -412,27 +421,28 @@ TEST_F(SaveDispatchTest, PlaylistTextsFollowTheirFormatsWithNamesEscaped) {
       {"Mon émission.m3u", "", "#EXTM3U\r\n#EXTINF:2,Mon émission\r\nMon émission.mp3\r\n"},
       {"list.pls", "http://h/a", "[playlist]\r\nFile1=http://h/a/list.mp3\r\nTitle1=list\r\nLength1=2\r\n"
                                  "NumberOfEntries=1\r\nVersion=2\r\n"},
-      {"R&B <1>.wpl", "http://h/?a=1&b='2'/",
-       "<?wpl version=\"1.0\"?>\r\n<smil>\r\n    <head>\r\n        <title>R&amp;B &lt;1&gt;</title>\r\n"
-       "    </head>\r\n    <body>\r\n        <seq>\r\n            <media src=\"http://h/?a=1&amp;b=&apos;2&apos;/R&amp;B "
-       "&lt;1&gt;.mp3\"/>\r\n        </seq>\r\n    </body>\r\n</smil>\r\n"},
-      {"Tom & \"Jo\".rss", "http://h/pod",
-       "<?xml version=\"1.0\" ?>\r\n<rss version=\"2.0\">\r\n  <channel>\r\n      <title>Tom &amp; &quot;Jo&quot;</title>\r\n"
-       "      <description>Tom &amp; &quot;Jo&quot;</description>\r\n      <link>http://h/pod</link>\r\n      <item>\r\n"
-       "         <title>Tom &amp; &quot;Jo&quot;</title>\r\n         <description>Tom &amp; &quot;Jo&quot;</description>\r\n"
-       "         <enclosure url=\"http://h/pod/Tom%20%26%20%22Jo%22.mp3\" length=\"LEN\" type=\"audio/mpeg\" />\r\n"
+      // Names hold what a Windows file name may; the root URL the rest of what XML escapes.
+      {"R&B 'live'.wpl", "http://h/?a=<1>&b=\"2\"/",
+       "<?wpl version=\"1.0\"?>\r\n<smil>\r\n    <head>\r\n        <title>R&amp;B &apos;live&apos;</title>\r\n"
+       "    </head>\r\n    <body>\r\n        <seq>\r\n            <media src=\"http://h/?a=&lt;1&gt;&amp;b=&quot;2&quot;/"
+       "R&amp;B &apos;live&apos;.mp3\"/>\r\n        </seq>\r\n    </body>\r\n</smil>\r\n"},
+      {"Tom & Jo's.rss", "http://h/pod",
+       "<?xml version=\"1.0\" ?>\r\n<rss version=\"2.0\">\r\n  <channel>\r\n      <title>Tom &amp; Jo&apos;s</title>\r\n"
+       "      <description>Tom &amp; Jo&apos;s</description>\r\n      <link>http://h/pod</link>\r\n      <item>\r\n"
+       "         <title>Tom &amp; Jo&apos;s</title>\r\n         <description>Tom &amp; Jo&apos;s</description>\r\n"
+       "         <enclosure url=\"http://h/pod/Tom%20%26%20Jo%27s.mp3\" length=\"LEN\" type=\"audio/mpeg\" />\r\n"
        "      </item>\r\n  </channel>\r\n</rss>\r\n"},
   };
   for (const Case& c : cases) {
     storeRootUrl(settings, c.root);
-    const std::string target = dir.file(c.target);
+    const std::string target = dir.path() + "/" + c.target;  // UTF-8 as it is (no system code page)
     std::string error;
     ASSERT_EQ(save(document(8000, 1, 8000 * 2 + 7999), target, &error), TaskResult::Done) << error;
-    const auto mp3 = tvtest::readFileBytes(playlistMp3Path(target));
+    const auto mp3 = bytesOf(playlistMp3Path(target));
     ASSERT_FALSE(mp3.empty()) << c.target;
     std::string expected = c.expected;
     if (const size_t len = expected.find("LEN"); len != std::string::npos) expected.replace(len, 3, std::to_string(mp3.size()));
-    const auto text = tvtest::readFileBytes(target);
+    const auto text = bytesOf(target);
     EXPECT_EQ(std::string(text.begin(), text.end()), expected) << c.target;
   }
 }
