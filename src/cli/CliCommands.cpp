@@ -12,7 +12,9 @@
 #include "core/Replacement.h"
 #include "formats/Components.h"
 #include "formats/LoadDispatch.h"
+#include "formats/Playlist.h"
 #include "formats/SaveDispatch.h"
+#include "formats/Tags.h"
 #include "pipeline/Pump.h"
 
 namespace tv::cli {
@@ -23,12 +25,17 @@ constexpr const char* kUsage =
     "Utilisation :\n"
     "  trelvox-cli info FICHIER [--codec N] [--rate R] [--channels 1|2]\n"
     "  trelvox-cli convert ENTREE SORTIE [--rate R] [--channels 1|2] [--format pcm8|pcm16|pcm24|pcm32|float32]\n"
-    "                      [--codec N] [--in-codec N] [--in-rate R] [--in-channels 1|2]\n"
+    "                      [--codec N] [--in-codec N] [--in-rate R] [--in-channels 1|2] [--root-url URL]\n"
+    "  trelvox-cli tags FICHIER [NOM=VALEUR]...   (TITLE ARTIST ALBUM GENRE TRACKNUMBER DATE COMMENT)\n"
     "  trelvox-cli effect ENTREE SORTIE NOM [CLE=VALEUR]... [--format ...] (trelvox-cli effect --list)\n"
     "  trelvox-cli spectrum FICHIER --at TRAME\n"
     "  trelvox-cli spectrogram FICHIER SORTIE.png|SORTIE.bmp [--start T] [--end T] [--gain 0..100] [--full]\n"
     "                          [--size LxH] [--grid] [--position T]   (--full : jusqu'à 4000 Hz)\n"
     "  toutes : [--component NOM=CHEMIN]... (le programme de codage NOM, par exemple flacdec, est CHEMIN)\n";
+
+std::string tagWriteMessage(const std::string& path) {
+  return "Les balises n'ont pas pu être écrites dans \"" + path + "\" ; le fichier n'a pas été modifié.";
+}
 
 bool parseInt(const std::string& text, int64_t lo, int64_t hi, int64_t* value) {
   if (text.empty()) return false;
@@ -179,7 +186,7 @@ int runConvert(const std::string& inPath, const std::string& outPath, const Conv
       result = saveAmr(reader, output.temporaryPath(), progress, &why, SaveTools::system());
       if (result == TaskResult::Failed && !why.empty()) err << why << "\n";
     } else {
-      SinkRef sink = encoded ? CreateSinkForExtension(output.temporaryPath(), rate, channels, &progress)
+      SinkRef sink = encoded ? CreateSinkForTarget(output.temporaryPath(), outPath, rate, channels, &progress)
                              : createAudioSink(output.temporaryPath(), rate, channels, options.output);
       if (!sink->usable()) {
         err << (encoded ? cannotCreateMessage(outPath) : replacementMessage(ReplacementStatus::CannotCreate, outPath))
@@ -193,8 +200,66 @@ int runConvert(const std::string& inPath, const std::string& outPath, const Conv
     readFailed = reader->readStatus() != kSourceReady;
     writeFailure = encoded ? cannotCreateMessage(outPath) : diskFullMessage(outPath);
   }
+  // The input's tags go with the audio into an MP3 or WAV output (the writer has closed it).
+  if (result == TaskResult::Done) {
+    TagList tags;
+    ReadFileTags(tags, inPath);
+    if (!tags.empty() && WriteFileTags(tags, output.temporaryPath()) == TagWriteResult::Failed) {
+      result = TaskResult::Failed;
+      writeFailure = tagWriteMessage(outPath);
+    }
+  }
   // The input and the output are closed here, before the replace.
   return finishReplacement(output, result, readFailed, inPath, writeFailure, err);
+}
+
+int runTags(const std::string& path, const std::vector<std::string>& assignments, std::ostream& out, std::ostream& err) {
+  const std::string ext = asciiLower(extensionOf(path));
+  if (ext != ".mp3" && ext != ".wav") {
+    err << "Les balises ne se lisent et ne s'écrivent que dans les fichiers MP3 et WAV : \"" << path << "\".\n";
+    return kExitFailed;
+  }
+  if (!fileExists(path)) {
+    err << "Le fichier \"" << path << "\" n'existe pas.\n";
+    return kExitFailed;
+  }
+  if (assignments.empty()) {
+    TagList tags;
+    ReadFileTags(tags, path);
+    for (const char* name : kTagNames)
+      if (hasTagValue(tags, name)) out << name << "=" << getTag(tags, name) << "\n";
+    return kExitDone;
+  }
+  TagList tags;
+  for (const std::string& a : assignments) {
+    const auto parsed = parseTagAssignment(a);
+    if (!parsed) {
+      err << "Balise invalide : \"" << a << "\" (NOM=VALEUR, NOM parmi TITLE ARTIST ALBUM GENRE TRACKNUMBER DATE "
+             "COMMENT).\n";
+      return kExitFailed;
+    }
+    if (const auto problem = tagValueProblem(parsed->first, parsed->second)) {
+      err << *problem << "\n";
+      return kExitFailed;
+    }
+    setTag(tags, parsed->first, parsed->second);
+  }
+  // The file is tagged as a copy that takes its place once complete: a failure leaves it as it was.
+  Replacement output;
+  const ReplacementStatus begun = output.begin(path);
+  if (begun != ReplacementStatus::Ready) {
+    err << replacementMessage(begun, path) << "\n";
+    return kExitFailed;
+  }
+  std::error_code ec;
+  std::filesystem::copy_file(std::filesystem::path(std::u8string(path.begin(), path.end())),
+                             std::filesystem::path(std::u8string(output.temporaryPath().begin(), output.temporaryPath().end())),
+                             std::filesystem::copy_options::overwrite_existing, ec);
+  if (ec || WriteFileTags(tags, output.temporaryPath()) != TagWriteResult::Written || !output.commit()) {
+    err << tagWriteMessage(path) << "\n";
+    return kExitFailed;
+  }
+  return kExitDone;
 }
 
 int runCommandLine(const std::vector<std::string>& commandLine, std::ostream& out, std::ostream& err,
@@ -206,6 +271,13 @@ int runCommandLine(const std::vector<std::string>& commandLine, std::ostream& ou
     return kExitFailed;
   }
   const std::string& command = args[0];
+  if (command == "tags") {
+    if (args.size() < 2) {
+      err << kUsage;
+      return kExitFailed;
+    }
+    return runTags(args[1], {args.begin() + 2, args.end()}, out, err);
+  }
   if (command == "effect") return runEffectCommandLine({args.begin() + 1, args.end()}, out, err, showProgress);
   if (command == "spectrum") return runSpectrumCommandLine({args.begin() + 1, args.end()}, out, err);
   if (command == "spectrogram") return runSpectrogramCommandLine({args.begin() + 1, args.end()}, out, err, showProgress);
@@ -245,6 +317,8 @@ int runCommandLine(const std::vector<std::string>& commandLine, std::ostream& ou
         err << "Format inconnu : \"" << v << "\".\n";
         return kExitFailed;
       }
+    } else if (a == "--root-url") {
+      storeRootUrl(settingsStore(), v);  // the address a playlist or feed puts before the MP3's name
     } else if (a == "--in-rate") {
       if (!needInt(1, 196000)) return kExitFailed;
       options.input.rawRate = static_cast<int32_t>(n);

@@ -43,6 +43,10 @@ int runInfo(const std::string& path, const AudioFileOptions& input, std::ostream
 int runConvert(const std::string& in, const std::string& out, const ConvertOptions& options, std::ostream& err,
                bool showProgress);
 
+// `tags FILE`: the tags of an MP3 or WAV file, one NAME=value a line. `tags FILE NAME=value...`:
+// sets them in the file (through a temporary copy that replaces it once tagged).
+int runTags(const std::string& path, const std::vector<std::string>& assignments, std::ostream& out, std::ostream& err);
+
 // Parses and runs a whole command line (argv without the program name).
 int runCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress);
 

@@ -35,12 +35,12 @@ bool File::open(const std::string& path, Mode mode) {
   std::filesystem::path p = toNativePath(path);
 #ifdef _WIN32
   // "N": not inherited by child processes.
-  const wchar_t* m = mode == Mode::Read ? L"rbN" : (mode == Mode::CreateAlways ? L"w+bN" : L"r+bN");
+  const wchar_t* m = mode == Mode::Read ? L"rbN" : (mode == Mode::CreateAlways ? L"w+bN" : L"r+bN");  // Update: r+
   f_ = _wfopen(p.c_str(), m);
   if (!f_ && mode == Mode::OpenAlways) f_ = _wfopen(p.c_str(), L"w+bN");
 #else
   // "e": close-on-exec, so child processes never hold the file.
-  const char* m = mode == Mode::Read ? "rbe" : (mode == Mode::CreateAlways ? "w+be" : "r+be");
+  const char* m = mode == Mode::Read ? "rbe" : (mode == Mode::CreateAlways ? "w+be" : "r+be");  // Update: r+
   f_ = std::fopen(p.c_str(), m);
   if (!f_ && mode == Mode::OpenAlways) f_ = std::fopen(p.c_str(), "w+be");
 #endif

@@ -16,6 +16,7 @@ class File {
     Read,          // existing file, read only
     CreateAlways,  // new or emptied file, read and write
     OpenAlways,    // existing file kept, or created; read and write
+    Update,        // existing file only (never created), read and write
   };
 
   File() = default;

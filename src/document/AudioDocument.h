@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "formats/Tags.h"
 #include "store/Sound.h"
 
 namespace tv {
@@ -37,7 +38,7 @@ struct AudioDocument {
   int32_t viewStart = 0;
   int32_t viewEnd = 0;
   int32_t holders = 0;
-  std::vector<std::pair<std::string, std::string>> tags;
+  TagList tags;  // formats/Tags.h
   int32_t undoIndex = 0;
   UndoSlot undoSlots[kUndoSlots];
   std::string name;  // the full path, or the untitled name

@@ -1,8 +1,11 @@
 #include "document/DocumentCreate.h"
 
+#include "formats/Tags.h"
+
 #include "core/Path.h"
 #include "formats/AudioFile.h"
 #include "formats/LoadDispatch.h"
+#include "formats/Tags.h"
 #include "settings/ShellSettings.h"
 #include "store/BlockStore.h"
 #include "store/FreeSpace.h"
@@ -104,6 +107,7 @@ DocumentRef loadDocumentFile(const std::string& path, IProgress& progress, TaskR
   if (r != TaskResult::Done) return DocumentRef();
   doc->name = path;
   doc->modified = 0;
+  ReadFileTags(doc->tags, path);  // MP3 and WAV files; the others carry none we read
   return doc;
 }
 

@@ -9,6 +9,7 @@
 #include "formats/AudioFile.h"
 #include "formats/Components.h"
 #include "formats/FormatTable.h"
+#include "formats/Playlist.h"
 #include "formats/EncoderCommands.h"
 #include "formats/ExternalPrograms.h"
 #include "formats/RawFormat.h"
@@ -52,10 +53,16 @@ class PlaylistSink final : public SampleSink {
       writer = g_playlistWriter;
     }
     entry_.seconds = sampleRate > 0 ? frames_ / sampleRate : 0;
-    ok = ok && writer && writer(entry_);
+    if (ok) {
+      mp3Written_ = true;
+      ok = writer ? writer(entry_) : writePlaylistText(entry_);
+    }
     failed_ = !ok;
     return ok;
   }
+  // Set once the MP3 is in place (whatever became of the text file).
+  bool mp3Written() const { return mp3Written_; }
+  const PlaylistEntry& entry() const { return entry_; }
   bool failed() const override { return failed_ || (!finished_ && mp3_->failed()); }
   int32_t ceiling() const override { return mp3_->ceiling(); }
 
@@ -66,7 +73,16 @@ class PlaylistSink final : public SampleSink {
   int64_t frames_ = 0;
   bool finished_ = false;
   bool failed_ = false;
+  bool mp3Written_ = false;
 };
+
+// After a playlist's failure: the MP3 beside it stays, and the message says so.
+std::string playlistNote(const SampleSink& sink) {
+  const auto* playlist = dynamic_cast<const PlaylistSink*>(&sink);
+  if (!playlist || !playlist->mp3Written()) return std::string();
+  return "Le fichier MP3 \"" + playlist->entry().mp3Path + "\" a été enregistré, mais le fichier \"" +
+         playlist->entry().target + "\" n'a pas pu être créé.";
+}
 
 SinkRef encoderSink(const std::string& extension, const std::string& path, int32_t rate, int channels,
                     IProgress* progress, const SaveTools& tools) {
@@ -94,7 +110,7 @@ SinkRef playlistSink(const std::string& extension, const std::string& textPath, 
   entry.extension = extension;
   entry.textPath = textPath;
   entry.target = target;
-  entry.mp3Path = target.substr(0, target.size() - ext.size()) + ".mp3";
+  entry.mp3Path = playlistMp3Path(target);
   auto mp3File = std::make_unique<Replacement>();
   if (mp3File->begin(entry.mp3Path) != ReplacementStatus::Ready) return SinkRef();
   SinkRef mp3 = encoderSink(".mp3", mp3File->temporaryPath(), rate, channels, progress, tools);
@@ -189,6 +205,11 @@ bool CanSaveFormat(const std::string& extension, std::string* error, bool* decli
 SinkRef CreateSinkForExtension(const std::string& path, int32_t rate, int channels, IProgress* progress,
                                const SaveTools& tools) {
   return sinkFor(path, path, rate, channels, progress, tools);
+}
+
+SinkRef CreateSinkForTarget(const std::string& path, const std::string& target, int32_t rate, int channels,
+                            IProgress* progress, const SaveTools& tools) {
+  return sinkFor(path, target, rate, channels, progress, tools);
 }
 
 void presetSaveOptions(const std::string& extension, int32_t rate, int channels, ISettings& settings) {
@@ -287,15 +308,24 @@ TaskResult SaveAudioFile(const SaveRequest& request, IProgress& progress, std::s
     // a cancel, not an error. Any other encoder failure says what the program did.
     if (result == TaskResult::Failed && EncoderSinkCancelled(*sink)) result = TaskResult::Cancelled;
     if (result == TaskResult::Failed) {
-      const std::string encoder = EncoderSinkMessage(*sink);
+      std::string encoder = EncoderSinkMessage(*sink);
+      if (encoder.empty()) encoder = playlistNote(*sink);
       failWith(error, cannotCreateMessage(target) + (encoder.empty() ? "" : "\n\n" + encoder));
     }
   }
   if (result != TaskResult::Done) return result;  // `output` removes the temporary: the target is untouched
+  // Tags go into the complete temporary, so a failure here too leaves the target as it was.
+  if (request.tags && WriteFileTags(*request.tags, output.temporaryPath()) == TagWriteResult::Failed)
+    return failWith(error, cannotCreateMessage(target) + "\n\n" +
+                               "Les balises n'ont pas pu être écrites dans le fichier ; le fichier existant n'a pas été "
+                               "modifié.");
   if (!output.commit())
     return failWith(error, cannotCreateMessage(target) + "\n\n" +
                                "Le fichier est peut-être protégé en écriture ou utilisé par un autre programme ; le "
-                               "fichier existant n'a pas été modifié.");
+                               "fichier existant n'a pas été modifié." +
+                               (isPlaylistExtension(ext) ? "\n\nLe fichier MP3 \"" + playlistMp3Path(target) +
+                                                                "\" a été enregistré."
+                                                          : std::string()));
   return TaskResult::Done;
 }
 

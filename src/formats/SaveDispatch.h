@@ -12,6 +12,7 @@
 
 #include "core/Progress.h"
 #include "core/TaskResult.h"
+#include "formats/Tags.h"
 #include "formats/TempWav.h"
 #include "settings/Settings.h"
 #include "store/SampleStream.h"
@@ -56,9 +57,15 @@ bool CanSaveFormat(const std::string& extension, std::string* error = nullptr, b
 SinkRef CreateSinkForExtension(const std::string& path, int32_t rate, int channels, IProgress* progress = nullptr,
                                const SaveTools& tools = SaveTools::system());
 
+// The same for a save whose data goes to `path`, a temporary standing for `target`: a playlist
+// names its MP3 after the target, not after the temporary.
+SinkRef CreateSinkForTarget(const std::string& path, const std::string& target, int32_t rate, int channels,
+                            IProgress* progress = nullptr, const SaveTools& tools = SaveTools::system());
+
 // Playlists and feeds: an MP3 file beside the target (the target's name with ".mp3") and a small
-// text file at the target naming it. The text is written by the writer installed here once the
-// MP3 is complete; without one the save fails after the MP3 is written.
+// text file at the target naming it. The text is written once the MP3 is complete, by the writer
+// installed here or else by writePlaylistText (Playlist.h). When the text cannot be written the
+// save fails and its message says the MP3 was written.
 struct PlaylistEntry {
   std::string extension;  // ".m3u", ".pls", ".wpl", ".rss"
   std::string textPath;   // where the text file goes (the target's temporary)
@@ -76,6 +83,9 @@ struct SaveRequest {
   // and no message.
   std::function<bool()> showOptions;
   const SaveTools* tools = nullptr;  // null: the system's
+  // The document's tags, written into the temporary (MP3: ID3v1.1, WAV: INFO and DISP) before it
+  // replaces the target; other formats keep none. Null: no tags are written.
+  const TagList* tags = nullptr;
 };
 
 // What the options step does before its dialog shows: the Ogg channel count, the FLAC rate and

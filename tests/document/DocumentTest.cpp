@@ -7,6 +7,7 @@
 #include "document/DocumentRecent.h"
 #include "document/Selection.h"
 #include "formats/AudioFile.h"
+#include "formats/Tags.h"
 #include "settings/Settings.h"
 #include "store/BlockStore.h"
 #include "support/TestSupport.h"
@@ -267,4 +268,23 @@ TEST_F(DocumentTest, DocumentFromSoundTakesTheSoundAndIsModified) {
   EXPECT_EQ(second->holders, 1);
   second.reset();
   EXPECT_EQ(blockStore().refCount(block), 0);
+}
+
+TEST_F(DocumentTest, LoadingTakesTheFilesTagsAndOnlyThose) {
+  const std::string tagged = dir.file("tagged.wav"), plain = dir.file("plain.wav");
+  for (const std::string& path : {tagged, plain}) {
+    SinkRef sink = createAudioSink(path, 8000, 1);
+    const auto data = tvtest::noise(3000, 1, 5);
+    sink->write(data.data(), 3000);
+  }
+  ASSERT_EQ(WriteFileTags({{kTagTitle, "Chanson"}, {kTagArtist, "Artiste"}}, tagged), TagWriteResult::Written);
+  HeadlessProgress progress;
+  DocumentRef doc = loadDocumentFile(tagged, progress);
+  ASSERT_TRUE(doc);
+  EXPECT_EQ(getTag(doc->tags, kTagTitle), "Chanson");
+  EXPECT_EQ(getTag(doc->tags, kTagArtist), "Artiste");
+  EXPECT_EQ(soundLength(doc->sound), 3000);  // the tag chunks are not audio
+  DocumentRef other = loadDocumentFile(plain, progress);
+  ASSERT_TRUE(other);
+  EXPECT_TRUE(other->tags.empty());
 }

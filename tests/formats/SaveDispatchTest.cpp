@@ -7,6 +7,7 @@
 #include "core/File.h"
 #include "formats/EncoderSettings.h"
 #include "formats/ExternalPrograms.h"
+#include "formats/Playlist.h"
 #include "formats/RawFormat.h"
 #include "formats/SaveDispatch.h"
 #include "formats/WavFormatStore.h"
@@ -400,4 +401,56 @@ TEST_F(SaveDispatchTest, WithoutADialogTheEncodersKeepTheDocumentsFormat) {
   SinkRef flac = CreateSinkForExtension(dir.file("x.flac"), 22050, 2, nullptr, toolsStore);
   EXPECT_EQ(flac->sampleRate, 22050);
   EXPECT_EQ(flac->channels, 2);
+}
+
+// A file's bytes through File, which takes UTF-8 names on every system.
+std::vector<uint8_t> bytesOf(const std::string& path) {
+  File f;
+  if (!f.open(path, File::Mode::Read)) return {};
+  std::vector<uint8_t> b(static_cast<size_t>(f.size()));
+  b.resize(f.read(b.data(), b.size()));
+  return b;
+}
+
+TEST_F(SaveDispatchTest, PlaylistTextsFollowTheirFormatsWithNamesEscaped) {
+  struct Case {
+    const char* target;
+    const char* root;
+    std::string expected;
+  } cases[] = {
+      {"Mon émission.m3u", "", "#EXTM3U\r\n#EXTINF:2,Mon émission\r\nMon émission.mp3\r\n"},
+      {"list.pls", "http://h/a", "[playlist]\r\nFile1=http://h/a/list.mp3\r\nTitle1=list\r\nLength1=2\r\n"
+                                 "NumberOfEntries=1\r\nVersion=2\r\n"},
+      // Names hold what a Windows file name may; the root URL the rest of what XML escapes.
+      {"R&B 'live'.wpl", "http://h/?a=<1>&b=\"2\"/",
+       "<?wpl version=\"1.0\"?>\r\n<smil>\r\n    <head>\r\n        <title>R&amp;B &apos;live&apos;</title>\r\n"
+       "    </head>\r\n    <body>\r\n        <seq>\r\n            <media src=\"http://h/?a=&lt;1&gt;&amp;b=&quot;2&quot;/"
+       "R&amp;B &apos;live&apos;.mp3\"/>\r\n        </seq>\r\n    </body>\r\n</smil>\r\n"},
+      {"Tom & Jo's.rss", "http://h/pod",
+       "<?xml version=\"1.0\" ?>\r\n<rss version=\"2.0\">\r\n  <channel>\r\n      <title>Tom &amp; Jo&apos;s</title>\r\n"
+       "      <description>Tom &amp; Jo&apos;s</description>\r\n      <link>http://h/pod</link>\r\n      <item>\r\n"
+       "         <title>Tom &amp; Jo&apos;s</title>\r\n         <description>Tom &amp; Jo&apos;s</description>\r\n"
+       "         <enclosure url=\"http://h/pod/Tom%20%26%20Jo%27s.mp3\" length=\"LEN\" type=\"audio/mpeg\" />\r\n"
+       "      </item>\r\n  </channel>\r\n</rss>\r\n"},
+  };
+  for (const Case& c : cases) {
+    storeRootUrl(settings, c.root);
+    const std::string target = dir.path() + "/" + c.target;  // UTF-8 as it is (no system code page)
+    std::string error;
+    ASSERT_EQ(save(document(8000, 1, 8000 * 2 + 7999), target, &error), TaskResult::Done) << error;
+    const auto mp3 = bytesOf(playlistMp3Path(target));
+    ASSERT_FALSE(mp3.empty()) << c.target;
+    std::string expected = c.expected;
+    if (const size_t len = expected.find("LEN"); len != std::string::npos) expected.replace(len, 3, std::to_string(mp3.size()));
+    const auto text = bytesOf(target);
+    EXPECT_EQ(std::string(text.begin(), text.end()), expected) << c.target;
+  }
+}
+
+TEST_F(SaveDispatchTest, APlaylistWhoseTextCannotBeWrittenFailsAndSaysTheMp3Stays) {
+  setPlaylistTextWriter([](const PlaylistEntry&) { return false; });
+  std::string error;
+  EXPECT_EQ(save(document(8000, 1, 800), dir.file("show.rss"), &error), TaskResult::Failed);
+  EXPECT_NE(error.find("Le fichier MP3 \"" + dir.file("show.mp3") + "\" a été enregistré"), std::string::npos) << error;
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"show.mp3"});
 }

@@ -23,8 +23,10 @@
 #include "formats/AudioFile.h"
 #include "formats/EncoderDialogs.h"
 #include "formats/FormatTable.h"
+#include "formats/Playlist.h"
 #include "formats/SaveDispatch.h"
 #include "formats/win32/EncoderDialogs.h"
+#include "formats/win32/TagDialogWin32.h"
 #include "settings/RecentFiles.h"
 #include "settings/ShellSettings.h"
 #include "settings/win32/RecentMenuWin32.h"
@@ -145,6 +147,7 @@ void FrameDocuments::registerCommands(CommandDispatch& commands) {
   commands.add(IDM_SAVE_AS, [this](int32_t) {
     if (DocEntry* e = active()) save(*e, true);
   });
+  commands.add(IDM_EDIT_TAGS, [this](int32_t) { editTags(); });
   commands.add(IDM_CLOSE_ALL, [this](int32_t) {
     std::vector<HWND> children;
     for (auto& d : docs_) children.push_back(d.child);
@@ -163,6 +166,23 @@ void FrameDocuments::registerCommands(CommandDispatch& commands) {
     const size_t index = static_cast<size_t>(id - IDC_DOC_ENTRY_FIRST);
     if (index < docs_.size()) activateEntry(docs_[index]);
   });
+}
+
+constexpr const char* kReplaceFileQuestion = "Ce nom de fichier existe déjà. Voulez-vous le remplacer?";
+
+// "Edit Audio Tags" over the active document's tags; a changed value marks it modified.
+void FrameDocuments::editTags() {
+  DocEntry* e = active();
+  if (!e || busy()) return;
+  DocumentRef doc = e->doc;
+  bool changed;
+  {
+    BusyScope loop;
+    changed = ShowTagDialog(doc->tags, frame_.frameWindow());
+  }
+  if (!changed) return;
+  doc->modified = 1;
+  frame_.UpdateUserInterface(true);
 }
 
 void FrameDocuments::create() {
@@ -259,6 +279,11 @@ bool FrameDocuments::write(DocEntry& entry, const std::string& path, bool showOp
       frame_.MessageBoxUtf8(cannotCreateMessage(path) + (why.empty() ? "" : "\n\n" + why), "Erreur", MB_OK | MB_ICONWARNING);
     return false;
   }
+  // A playlist also writes "<name>.mp3" beside it: replacing one that is there is asked as the
+  // Save As dialog asks for the target itself.
+  if (isPlaylistExtension(ext) && fileExists(playlistMp3Path(path)) && frame_.frameWindow() &&
+      frame_.MessageBoxUtf8(kReplaceFileQuestion, "Trelvox", MB_YESNO | MB_ICONWARNING) != IDYES)
+    return false;
   if (showOptions) {
     BusyScope loop;
     if (!ShowSaveOptions(ext, doc->sound.sampleRate, doc->sound.channels, frame_.frameWindow())) return false;
@@ -275,6 +300,7 @@ bool FrameDocuments::write(DocEntry& entry, const std::string& path, bool showOp
     SaveRequest request;
     request.source = openBlockReader(doc->sound);
     request.target = path;
+    request.tags = &doc->tags;
     const TaskResult result = SaveAudioFile(request, progress, &error);
     lostAudio = request.source->readStatus() != kSourceReady;
     return result;

@@ -68,6 +68,7 @@ class FrameDocuments {
   void open(const std::string& path, bool activate = true);
   void showOpenDialog();
   void create();
+  void editTags();
   // Opens a window on `doc` and refreshes the interface; false when it cannot be made.
   bool addWindow(const DocumentRef& doc);
   bool closeActive();

@@ -37,3 +37,7 @@
 
 /* "LAMREncodeDlg" */
 #define IDC_AMR_MODE 141 /* the mode list, "4.75" … "12.2" */
+
+/* "LPlaylistEncodeDlg" */
+#define IDC_PLAYLIST_ROOT_URL 101 /* "Root URL:" */
+#define IDC_PLAYLIST_MP3 102      /* "MP3 Settings ..." */

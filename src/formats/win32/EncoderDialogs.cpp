@@ -4,6 +4,7 @@
 #include "core/win32/FormDialog.h"
 #include "core/win32/WideText.h"
 #include "formats/EncoderDialogs.h"
+#include "formats/Playlist.h"
 #include "formats/RawFormat.h"
 #include "formats/WavFormatStore.h"
 #include "formats/win32/EncoderDialogIds.h"
@@ -214,6 +215,25 @@ bool ShowAmrEncodeDialog(ISettings& settings, HWND owner) {
   return run(L"LAMREncodeDlg", d, owner);
 }
 
+bool ShowPlaylistEncodeDialog(ISettings& settings, const std::string& extension, HWND owner) {
+  FormDialog form;
+  form.init = [&](HWND dialog) {
+    SetWindowTextW(dialog, wide(playlistDialogTitle(extension)).c_str());
+    SendDlgItemMessageW(dialog, IDC_PLAYLIST_ROOT_URL, EM_LIMITTEXT, kMaxSettingChars, 0);
+    SetDlgItemTextW(dialog, IDC_PLAYLIST_ROOT_URL, wide(loadRootUrl(settings)).c_str());
+  };
+  form.command = [&](HWND dialog, int id, int) {
+    if (id != IDC_PLAYLIST_MP3) return false;
+    ShowMp3EncodeDialog(settings, dialog);  // the playlist's MP3 is written with these
+    return true;
+  };
+  form.accept = [&](HWND dialog) -> std::optional<FieldRefusal> {
+    storeRootUrl(settings, text(dialog, IDC_PLAYLIST_ROOT_URL));
+    return std::nullopt;
+  };
+  return runFormDialog(owner, L"LPlaylistEncodeDlg", form) == IDOK;
+}
+
 bool ShowSaveOptions(const std::string& extension, int32_t documentRate, int documentChannels, HWND owner) {
   ISettings& settings = settingsStore();
   switch (saveOptionsKindFor(extension)) {
@@ -237,10 +257,7 @@ bool ShowSaveOptions(const std::string& extension, int32_t documentRate, int doc
       return ShowRawFormatDialog(settings, raw, kRawAudioSection, owner);
     }
     case SaveOptionsKind::Podcast:
-    case SaveOptionsKind::Playlist:
-      // The playlist's own dialog (its root address) comes with the playlist writer; until then
-      // its MP3 settings are what there is to set.
-      return ShowMp3EncodeDialog(settings, owner);
+    case SaveOptionsKind::Playlist: return ShowPlaylistEncodeDialog(settings, extension, owner);
   }
   return false;
 }

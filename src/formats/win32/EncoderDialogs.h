@@ -12,6 +12,8 @@
 namespace tv {
 
 bool ShowMp3EncodeDialog(ISettings& settings, HWND owner);
+// "LPlaylistEncodeDlg": the root URL of a playlist or feed, and its MP3 settings.
+bool ShowPlaylistEncodeDialog(ISettings& settings, const std::string& extension, HWND owner);
 // The channel setting is first set to the document's channel count.
 bool ShowOggEncodeDialog(ISettings& settings, int documentChannels, HWND owner);
 // The rate and channels are first set to the document's.
