@@ -1,4 +1,5 @@
 // FrameMarks: the region commands and the region list window "Liste des Zones" with its player.
+#include <windows.h>
 #include <commdlg.h>
 
 #include "app/win32/BusyScope.h"
