@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "core/Path.h"
+#include "document/MarkBytes.h"
 #include "document/Time.h"
 
 namespace tv {
@@ -37,7 +38,7 @@ void addBookmark(AudioDocument& doc, const std::string& name, int64_t now) {
 }
 
 bool sameMarkName(std::string_view a, std::string_view b) {
-  return asciiLower(std::string(a)) == asciiLower(std::string(b));
+  return foldCase(a) == foldCase(b);
 }
 
 bool hasBookmark(const AudioDocument& doc, std::string_view name) {

@@ -54,6 +54,35 @@ constexpr uint16_t kCp1252High[32] = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178};
 }  // namespace
 
+std::string foldCase(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    const uint8_t c = static_cast<uint8_t>(s[i]);
+    if (c < 0x80) {
+      out += static_cast<char>(c >= 'A' && c <= 'Z' ? c + 32 : c);
+      ++i;
+      continue;
+    }
+    if ((c & 0xE0) == 0xC0 && i + 1 < s.size()) {
+      uint32_t cp = (uint32_t{c} & 0x1F) << 6 | (static_cast<uint8_t>(s[i + 1]) & 0x3F);
+      if (cp >= 0xC0 && cp <= 0xDE && cp != 0xD7) cp += 0x20;                    // À … Þ
+      else if (cp == 0x178) cp = 0xFF;                                             // Ÿ
+      else if (cp >= 0x100 && cp <= 0x17F && cp != 0x130 && cp != 0x131 && cp != 0x138 && cp != 0x149) {
+        // Latin Extended-A pairs capitals and small letters side by side (even/odd, odd/even from Ĺ to Ň and Ź to Ž).
+        const bool oddCapitals = (cp >= 0x139 && cp <= 0x148) || (cp >= 0x179 && cp <= 0x17E);
+        if (oddCapitals ? (cp % 2 == 1) : (cp % 2 == 0)) cp += 1;
+      }
+      appendUtf8(out, cp);
+      i += 2;
+      continue;
+    }
+    out += static_cast<char>(c);
+    ++i;
+  }
+  return out;
+}
+
 std::string cp1252ToUtf8(std::string_view text) {
   std::string out;
   for (char ch : text) {

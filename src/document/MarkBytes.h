@@ -22,6 +22,9 @@ constexpr int32_t kV1TextBytes = 260;
 bool isValidUtf8(std::string_view text);
 // Number of characters (code points) of valid UTF-8.
 size_t utf8Characters(std::string_view text);
+// Lower case for comparing names without regard to case as Windows does for file names: ASCII,
+// Latin-1 and Latin Extended-A letters ("É" and "é" compare equal); other characters unchanged.
+std::string foldCase(std::string_view utf8);
 // Windows-1252 → UTF-8 (the five undefined codes become U+FFFD).
 std::string cp1252ToUtf8(std::string_view text);
 

@@ -262,7 +262,7 @@ TaskResult readProject(const std::string& path, Workspace& ws, IProgress& progre
       if (in.failed()) break;
       // To the first document of this project whose display name is the bookmark's document name.
       for (DocumentRef& d : loaded) {
-        if (asciiLower(displayName(*d)) != asciiLower(b.documentName)) continue;
+        if (foldCase(displayName(*d)) != foldCase(b.documentName)) continue;
         d->bookmarks.push_back(std::move(b));
         break;
       }

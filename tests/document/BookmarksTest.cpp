@@ -94,6 +94,25 @@ TEST(Bookmarks, NameFilterAndDeviceNames) {
     EXPECT_FALSE(isReservedDeviceName(fine)) << fine;
 }
 
+TEST(Bookmarks, NamesCompareWithoutRegardToCaseAsFileNamesDo) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  } cases[] = {
+      {"Intro", "INTRO", true},
+      {"PREMI\xC3\x88RE.WAV", "premi\xC3\xA8re.wav", true},       // È / è
+      {"\xC3\x89T\xC3\x89", "\xC3\xA9t\xC3\xA9", true},        // ÉTÉ / été
+      {"\xC5\x92uvre", "\xC5\x93uvre", true},                      // Œ / œ
+      {"\xC5\xBD", "\xC5\xBE", true},                              // Ž / ž
+      {"\xC5\xB8", "\xC3\xBF", true},                              // Ÿ / ÿ
+      {"\xC3\x97", "\xC3\xB7", false},                             // × is not ÷
+      {"e", "\xC3\xA9", false},
+      {"a\xE2\x82\xAC", "A\xE2\x82\xAC", true},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sameMarkName(c.a, c.b), c.same) << c.a << " / " << c.b;
+}
+
 TEST(Bookmarks, GoingToOneCountsVisitsAndSelectingBetweenTwo) {
   AudioDocument a = docAt("C:\\a.wav", 44100, 0), b = docAt("C:\\b.wav", 8000, 0);
   a.bookmarks = {mark("intro", 500)};

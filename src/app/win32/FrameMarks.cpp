@@ -27,7 +27,8 @@ std::optional<std::string> projectFileDialog(HWND owner, bool save, const wchar_
                                              const char* key) {
   wchar_t file[MAX_PATH] = {};
   const std::wstring dir = wide(ReadUserString(section, key, ""));
-  OPENFILENAMEW ofn = {sizeof(ofn)};
+  OPENFILENAMEW ofn = {};
+  ofn.lStructSize = sizeof(ofn);
   ofn.hwndOwner = owner;
   ofn.lpstrFilter = kProjectFilter;
   ofn.lpstrFile = file;

@@ -221,7 +221,8 @@ void FrameMarks::saveRegion() {
     const std::wstring initial = wide(filterMarkName(ws_.regions[rows[0]].name));
     wcsncpy(file, initial.c_str(), MAX_PATH - 1);
     const std::wstring dir = wide(ReadUserString(kSettingsSection, "SaveRegionDir", ""));
-    OPENFILENAMEW ofn = {sizeof(ofn)};
+    OPENFILENAMEW ofn = {};
+    ofn.lStructSize = sizeof(ofn);
     ofn.hwndOwner = frame_.frameWindow();
     ofn.lpstrFilter = filter.c_str();
     ofn.lpstrFile = file;

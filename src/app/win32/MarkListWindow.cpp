@@ -85,9 +85,11 @@ LRESULT CALLBACK listProc(HWND w, UINT message, WPARAM wp, LPARAM lp) {
 
 bool registerClass() {
   const HINSTANCE instance = GetModuleHandleW(nullptr);
-  WNDCLASSEXW existing = {sizeof existing};
+  WNDCLASSEXW existing = {};
+  existing.cbSize = sizeof existing;
   if (GetClassInfoExW(instance, kClass, &existing)) return true;
-  WNDCLASSEXW wc = {sizeof wc};
+  WNDCLASSEXW wc = {};
+  wc.cbSize = sizeof wc;
   wc.lpfnWndProc = listProc;
   wc.hInstance = instance;
   wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
