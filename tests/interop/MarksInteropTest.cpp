@@ -3,7 +3,13 @@
 // and sample by sample, and writes version-1 and version-2 projects and a side file that we read.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <thread>
 
 #include "core/File.h"
 #include "document/BookmarkFile.h"
@@ -234,4 +240,63 @@ TEST_F(MarksInterop, FilesWrittenByTheDecoderAreRead) {
   EXPECT_EQ(doc.bookmarks[1].visits, 200);
   EXPECT_EQ(doc.bookmarks[1].lastVisit, -1);
   EXPECT_EQ(doc.bookmarks[2].visits, 0);
+}
+
+namespace {
+// Slows the save down so that it is surely under way when the process is killed.
+class SlowProgress : public HeadlessProgress {
+ public:
+  bool pump() override {
+    usleep(20000);
+    return false;
+  }
+};
+}  // namespace
+
+TEST_F(MarksInterop, AKilledSaveLeavesTheOldProjectWhole) {
+  // The old project: one short document, checked by the decoder before and after.
+  Workspace old;
+  DocumentRef small = DocumentRef::create();
+  small->name = "C:\\ancien.wav";
+  small->sound = tvtest::soundFrom(8000, 1, tvtest::noise(4000, 1, 9));
+  old.documents.push_back(small);
+  const std::string tvp = files.file("p.tvp");
+  tv::HeadlessProgress progress;
+  std::string error;
+  ASSERT_EQ(writeProject(tvp, old, progress, &error), TaskResult::Done);
+  const auto before = tvtest::readFileBytes(tvp);
+  writeText(files.file("old.json"), jsonWorkspace(old, files.path(), "", static_cast<int64_t>(before.size())));
+
+  // A new, larger workspace saved over it by another process, killed half-way.
+  Workspace big;
+  DocumentRef d = DocumentRef::create();
+  d->name = "C:\\nouveau.wav";
+  d->sound = tvtest::soundFrom(44100, 2, tvtest::noise(44100 * 20, 2, 10));
+  big.documents.push_back(d);
+  std::fflush(nullptr);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    SlowProgress slow;
+    std::string e;
+    writeProject(tvp, big, slow, &e);
+    _exit(0);
+  }
+  // Wait for the temporary beside the project to hold data, then kill the writer.
+  namespace fs = std::filesystem;
+  bool underWay = false;
+  for (int i = 0; i < 2000 && !underWay; ++i) {
+    for (const auto& entry : fs::directory_iterator(files.path()))
+      if (entry.path().filename() != "p.tvp" && entry.path().extension() != ".json" && entry.path().extension() != ".raw" &&
+          fs::file_size(entry.path()) > 100000)
+        underWay = true;
+    if (!underWay) usleep(10000);
+  }
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(underWay) << "the save never started";
+  ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended before it was killed";
+  EXPECT_EQ(tvtest::readFileBytes(tvp), before);
+  EXPECT_EQ(reference("check-tvp " + tvp + " " + files.file("old.json")), 0);
 }

@@ -101,6 +101,7 @@ class FrameMarks : public MarkListOwner, public ProjectHost, public PlayerListen
   const Workspace& workspace() const { return ws_; }
   HWND bookmarkList() const { return bookmarkWindow_; }
   HWND regionList() const { return regionWindow_; }
+  bool regionPlaying() const { return regionPlayer_ && regionPlayer_->IsActive(); }
 
  private:
   DocumentList openDocuments();
