@@ -26,6 +26,10 @@ save="$(timed save "$bench" save "$work/store-save" "$work/p.tvp" "$seconds")"
 size=$(stat -c %s "$work/p.tvp")
 copy="$(timed cp cp "$work/p.tvp" "$work/copy.tvp")"
 rm -f "$work/copy.tvp"
+# The save puts its data on disk before it replaces the project (cp does not): for scale, cp with
+# the same guarantee.
+copysync="$(timed cp+sync sh -c 'cp "$1" "$2" && sync "$2"' sh "$work/p.tvp" "$work/copy.tvp")"
+rm -f "$work/copy.tvp"
 read_="$(timed read "$bench" read "$work/store-read" "$work/p.tvp")"
 copy2="$(timed cp cp "$work/p.tvp" "$work/copy.tvp")"
 rm -f "$work/copy.tvp"
@@ -38,5 +42,7 @@ for pair in "$save|$copy" "$read_|$copy2"; do
   printf '%-8s %10s %10s %8s\n' "$o_label" "$o_s" "$o_m" "$ratio"
   printf '%-8s %10s %10s\n' "  cp" "$r_s" "$r_m"
 done
+set -- $copysync
+printf '%-8s %10s %10s\n' "  cp+sync" "$2" "$3"
 echo "project file: $size bytes"
 rm -rf "$work"

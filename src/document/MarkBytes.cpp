@@ -1,5 +1,6 @@
 #include "document/MarkBytes.h"
 
+#include <bit>
 #include <cstring>
 
 namespace tv {
@@ -121,6 +122,11 @@ void ByteWriter::samples(const int32_t* v, size_t count) {
   const size_t at = buf_.size();
   buf_.resize(at + count * 4);
   char* p = buf_.data() + at;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, v, count * 4);  // the file's order already
+    spill();
+    return;
+  }
   for (size_t i = 0; i < count; ++i) {
     const uint32_t u = static_cast<uint32_t>(v[i]);
     p[4 * i] = static_cast<char>(u & 0xFF);
@@ -214,6 +220,7 @@ bool ByteReader::skip(int64_t n) {
 }
 
 bool ByteReader::samples(int32_t* out, size_t count) {
+  if constexpr (std::endian::native == std::endian::little) return read(out, count * 4);
   scratch_.resize(count * 4);
   if (!read(scratch_.data(), scratch_.size())) return false;
   const uint8_t* p = scratch_.data();

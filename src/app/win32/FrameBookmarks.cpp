@@ -223,8 +223,8 @@ LRESULT FrameMarks::bookmarkNotify(NMHDR* header) {
       }
       return 0;
     case LVN_KEYDOWN:
+      // Space is left to the list by the frame's keys (F2 the frame routes itself).
       if (reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey == VK_SPACE) bookmarkCommand(IDM_BML_GO);
-      if (reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey == VK_F2) bookmarkCommand(IDM_BML_RENAME);
       return 0;
     case LVN_BEGINLABELEDITW:
       return FALSE;

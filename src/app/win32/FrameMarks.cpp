@@ -67,6 +67,9 @@ void FrameMarks::registerCommands(CommandDispatch& commands) {
   commands.add(IDM_ADD_REGION, [this](int32_t) { addRegion(); });
   commands.add(IDM_REGION_LIST, [this](int32_t) { openRegionList(true); });
   commands.add(IDM_JOIN_REGIONS, [this](int32_t) { assembleRegions(); });
+  // The command bar's "Liste de Signets" and "Liste des Zones".
+  commands.add(IDC_BAR_TOOL_FIRST, [this](int32_t) { openBookmarkList(); });
+  commands.add(IDC_BAR_TOOL_FIRST + 1, [this](int32_t) { openRegionList(true); });
   // The list windows' menu items: the list becomes active and does as its context menu would.
   const std::pair<int, int> bookmarkItems[] = {{IDM_BOOKMARK_GO, IDM_BML_GO},
                                                {IDM_BOOKMARK_RENAME, IDM_BML_RENAME},
@@ -200,8 +203,10 @@ void FrameMarks::onListDestroyed(HWND window) {
     for (int id = IDM_REGION_PLAY; id <= IDM_REGION_TO_CD; ++id)
       if (menu) DeleteMenu(menu, static_cast<UINT>(id), MF_BYCOMMAND);
   }
-  if (HWND f = frame_.frameWindow()) DrawMenuBar(f);
-  arrange();
+  HWND f = frame_.frameWindow();
+  if (f) DrawMenuBar(f);
+  // Not while the frame itself goes (its children are destroyed with it).
+  if (f && IsWindowVisible(f)) arrange();
 }
 
 // ---- projects ----

@@ -344,7 +344,6 @@ LRESULT FrameMarks::regionNotify(NMHDR* header) {
       return 0;
     case LVN_KEYDOWN:
       if (reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey == VK_SPACE) regionCommand(IDM_RGL_PLAY);
-      if (reinterpret_cast<NMLVKEYDOWN*>(header)->wVKey == VK_F2) regionCommand(IDM_RGL_RENAME);
       return 0;
     case LVN_BEGINLABELEDITW:
       return FALSE;
