@@ -149,6 +149,41 @@
 #define IDM_BOOKMARK_LIST         8003
 #define IDM_ADD_REGION            8004
 #define IDM_JOIN_REGIONS          8005
+// The "Signet" menu's items while the bookmark list is open (inserted after its first two items).
+#define IDM_BOOKMARK_GO           8006
+#define IDM_BOOKMARK_RENAME       8007
+#define IDM_BOOKMARK_DELETE       8008
+#define IDM_BOOKMARK_DELETE_ALL   8009
+#define IDM_BOOKMARK_MENU_LAST    8010  // the range the list removes on closing: 8006 … 8010
+// … and while the region list is open.
+#define IDM_REGION_PLAY           8011
+#define IDM_REGION_RENAME         8012
+#define IDM_REGION_SAVE           8013
+#define IDM_REGION_COPY_NEW       8014
+#define IDM_REGION_DELETE         8015
+#define IDM_REGION_DELETE_ALL     8016
+#define IDM_REGION_EXPORT         8017
+#define IDM_REGION_TO_CD          8018
+
+// The list windows' context menus (commands of the list window itself).
+#define IDM_BML_GO                1001
+#define IDM_BML_RENAME            1002
+#define IDM_BML_DELETE            1003
+#define IDM_BML_DELETE_ALL        1004
+#define IDM_BML_HELP              1005
+#define IDM_BML_SELECT_TO         1006
+#define IDM_RGL_PLAY              1002
+#define IDM_RGL_RENAME            1003
+#define IDM_RGL_DELETE            1004
+#define IDM_RGL_DELETE_ALL        1005
+#define IDM_RGL_SAVE              1006
+#define IDM_RGL_COPY_NEW          1007
+#define IDM_RGL_ASSEMBLE          1008
+#define IDM_RGL_HELP              1009
+#define IDM_RGL_TO_CD             1010
+#define IDM_RGL_EXPORT            1011
+#define IDM_RGL_SELECT            1012
+#define IDC_MARK_LIST             101   // the list of both list windows
 
 // ---- The frame's own resources ----
 #define IDR_MAIN_MENU             1     // the frame's menu bar

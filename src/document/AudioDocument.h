@@ -23,10 +23,13 @@ struct UndoSlot {
   std::string label;
 };
 
-// A named position inside a document; the bookmark lists and their files build on it.
+// A named position inside a document (document/Bookmarks.h holds what is done with it).
 struct Bookmark {
-  int32_t position = 0;
   std::string name;
+  std::string documentName;  // the document's display name when the bookmark was made
+  int32_t positionMs = 0;
+  uint8_t visits = 1;        // counts modulo 256
+  int32_t lastVisit = 0;     // seconds since 1970 (UTC); 0: none recorded
 };
 
 struct AudioDocument {

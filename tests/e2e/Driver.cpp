@@ -38,7 +38,10 @@ BOOL CALLBACK findTopProc(HWND h, LPARAM lp) {
   GetClassNameW(h, cls, 127);
   if (lstrcmpiW(cls, a->cls) != 0 || !IsWindowVisible(h)) return TRUE;
   GetWindowTextW(h, title, 511);
-  if (!a->title.empty() && a->title != title) return TRUE;
+  // The frame's title is "Trelvox", or "Trelvox - <project>" while a project is open.
+  const std::wstring t = title;
+  if (!a->title.empty() && t != a->title && !(a->cls == std::wstring(L"LMMWC") && t.rfind(a->title + L" - ", 0) == 0))
+    return TRUE;
   a->found = h;
   return FALSE;
 }

@@ -24,6 +24,14 @@ enum TestQuery : int {
   kQueryMenuTextLength = 14,  // length of the menu text of command lParam after the interface refresh
   kQueryRate = 15,            // the active document's sample rate (-1 without one)
   kQueryChannels = 16,
+  // Bookmarks, regions and projects.
+  kQueryBookmarkRows = 60,    // rows of the bookmark list window (-1 while it is closed)
+  kQueryBookmarkVisits = 61,  // the "Nombre de Visites" column of row lParam, as a number
+  kQueryRegionCount = 62,
+  kQueryRegionPlaying = 63,   // the region list's player is playing
+  kQueryBookmarkCount = 64,   // the active document's bookmarks (-1 without one)
+  kQuerySoundHash = 65,       // FNV-1a of the active document's samples (0 without one)
+  kQueryRegionLength = 66,    // frames of region lParam (-1 when there is none)
 };
 
 }  // namespace e2e

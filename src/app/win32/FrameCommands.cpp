@@ -258,7 +258,7 @@ void MainFrame::UpdateUserInterface(bool reloadInfo) {
 KeyContext MainFrame::keyContext() {
   KeyContext ctx;
   ctx.hasDocument = active() != nullptr;
-  ctx.listWindowActive = lists_.listWindowActive();
+  ctx.listWindowActive = marks_.listWindowActive();
   HWND focus = GetFocus();
   wchar_t cls[64] = {};
   if (focus) GetClassNameW(focus, cls, 63);
@@ -291,7 +291,7 @@ void MainFrame::runKeyActions(const std::vector<KeyAction>& actions) {
         if (Transport* t = transport(); t && active()) t->Space();
         break;
       case KeyActionKind::Rename:
-        lists_.renameSelected();
+        marks_.renameSelected();
         break;
     }
   }

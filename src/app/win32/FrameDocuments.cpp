@@ -79,6 +79,7 @@ HWND FrameDocuments::createChild(const std::string& title, DocumentRef doc) {
   }
   docs_.back().child = child;
   activeChild_ = child;
+  frame_.documentsChanged();
   return child;
 }
 
@@ -92,6 +93,7 @@ void FrameDocuments::destroyEntry(HWND child) {
     break;
   }
   if (activeChild_ == child) activeChild_ = nullptr;
+  frame_.documentsChanged();
 }
 
 void FrameDocuments::open(const std::string& path, bool activate) {
@@ -115,6 +117,7 @@ void FrameDocuments::open(const std::string& path, bool activate) {
     doc = loadDocumentFile(path, progress, &result, &error);
     return result;
   });
+  if (r == TaskResult::Done && doc) frame_.documentLoaded(*doc);
   if (r != TaskResult::Done || !doc) {
     if (r == TaskResult::Failed && frame_.frameWindow())
       frame_.MessageBoxUtf8(error.empty() ? "Impossible de lire le fichier \"" + path + "\"." : error, "Erreur Fichier",
@@ -319,6 +322,7 @@ bool FrameDocuments::write(DocEntry& entry, const std::string& path, bool showOp
   }
   doc->name = path;
   markDocumentSaved(*doc);
+  frame_.documentSaved(*doc);
   if (findByChild(child)) SetWindowTextW(child, wide(displayName(*doc)).c_str());
   AddRecentFileFor(*doc, frame_.frameWindow());
   frame_.UpdateUserInterface(true);
@@ -385,6 +389,14 @@ bool FrameDocuments::addWindow(const DocumentRef& doc) {
   if (!createChild(displayName(*doc), doc)) return false;
   frame_.UpdateUserInterface(true);
   return true;
+}
+
+void FrameDocuments::discardAll() {
+  std::vector<HWND> children;
+  for (const DocEntry& e : docs_) children.push_back(e.child);
+  for (HWND c : children) destroyEntry(c);
+  frame_.documentsChanged();
+  frame_.UpdateUserInterface(true);
 }
 
 bool FrameDocuments::saveOpen(const AudioDocument& doc) {

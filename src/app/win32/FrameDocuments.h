@@ -37,6 +37,11 @@ class FrameDocumentsHost {
   // Warns with `message` when the working folder runs short.
   virtual bool checkWorkingSpace(const std::string& message) = 0;
   virtual void tileWindowsHorizontally() = 0;
+  // A document was loaded from or saved to its file (the bookmark side file follows), or the
+  // set of open documents changed.
+  virtual void documentLoaded(AudioDocument& doc) {}
+  virtual void documentSaved(const AudioDocument& doc) {}
+  virtual void documentsChanged() {}
 
  protected:
   ~FrameDocumentsHost() = default;
@@ -64,6 +69,8 @@ class FrameDocuments {
   std::vector<std::string> names() const;
   // Lets every document go (the frame window is gone).
   void forgetAll() { docs_.clear(); }
+  // Closes every document window without asking (the project was offered for saving).
+  void discardAll();
 
   void open(const std::string& path, bool activate = true);
   void showOpenDialog();

@@ -127,7 +127,7 @@ void MainFrame::resizeClient(int32_t width, int32_t height) {
 }
 
 // The frame opens no projects: the command line's project is left alone.
-void MainFrame::openProject(const std::string&) {}
+void MainFrame::openProject(const std::string& path) { marks_.openProject(path); }
 
 void MainFrame::queueBatch(const std::string& script) {
   queuedBatch_ = script;

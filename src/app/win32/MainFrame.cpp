@@ -62,6 +62,7 @@ MainFrame::MainFrame() {
   registerEditCommands();
   view_.registerCommands(commands_);
   effects_.registerCommands(commands_);
+  marks_.registerCommands(commands_);
   registerAnalysisCommands();
   const wchar_t* shellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
   std::string base = readRegistryText(HKEY_CURRENT_USER, shellFolders, L"AppData");
@@ -82,6 +83,7 @@ MainFrame::~MainFrame() {
   edits_.reset();  // hands the system clipboard its data while the blocks still exist
   if (hwnd) DestroyWindow(hwnd);  // the children first: they show the documents
   documents_.forgetAll();
+  marks_.shutdown();
   transport_.destroyPlayer();
   if (mainImages_) ImageList_Destroy(mainImages_);
   if (effectsImages_) ImageList_Destroy(effectsImages_);
@@ -126,7 +128,7 @@ void MainFrame::OnCreate() {
   transport_.createPlayer();
   createCommandBar();
   SetTimer(hwnd, IDT_STATUS, 500, nullptr);
-  SetWindowTextW(hwnd, L"Trelvox");
+  SetWindowTextW(hwnd, wide(marks_.title()).c_str());
   RestoreMainWindowPlacement(hwnd, settingsStore());
   applyToolbarSettings();
   UpdateUserInterface(true);

@@ -19,7 +19,7 @@
 #include "app/win32/FrameDocuments.h"
 #include "app/win32/FrameEditsHost.h"
 #include "app/win32/FrameEffects.h"
-#include "app/win32/FrameLists.h"
+#include "app/win32/FrameMarks.h"
 #include "app/win32/FrameTransport.h"
 #include "app/win32/FrameView.h"
 #include "app/win32/WindowObject.h"
@@ -58,7 +58,8 @@ using FrameMessageHook = bool (*)(MainFrame& frame, UINT message, WPARAM wParam,
 void setFrameMessageHook(FrameMessageHook hook);
 
 class MainFrame : public WindowObject, public CommandLineTarget, public FrameTransportHost, public FrameDocumentsHost,
-                  public FrameViewHost, public FrameEffectsHost, public FrameEditsHost {
+                  public FrameViewHost, public FrameEffectsHost, public FrameEditsHost,
+                  public FrameMarksHost {
  public:
   MainFrame();
   ~MainFrame() override;
@@ -87,7 +88,8 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
   void NewDocument() { documents_.create(); }
   bool CloseActiveDocument() { return documents_.closeActive(); }
   bool CloseDocument(HWND child) { return documents_.close(child); }
-  bool QueryCloseAll() { return documents_.queryCloseAll(); }
+  // Every document, then the project and its regions.
+  bool QueryCloseAll() { return documents_.queryCloseAll() && marks_.queryCloseProject(); }
   void UpdateUserInterface(bool reloadInfo) override;
   void ShowStatusHelp(const std::string& text);
   void queueOpen(const std::string& path);
@@ -161,6 +163,14 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
 
   // FrameDocumentsHost
   bool checkWorkingSpace(const std::string& message) override;
+  void documentLoaded(AudioDocument& doc) override { marks_.documentLoaded(doc); }
+  void documentSaved(const AudioDocument& doc) override { marks_.documentSaved(doc); }
+  void documentsChanged() override { marks_.documentsChanged(); }
+
+  // FrameMarksHost
+  FrameDocuments& frameDocuments() override { return documents_; }
+  // The bookmarks, regions and project, for a test build's queries.
+  const FrameMarks& marks() const { return marks_; }
 
   // FrameTransportHost
   DocumentRef activeDocument() override { return documents_.activeDocument(); }
@@ -228,6 +238,7 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
   FrameDocuments documents_{*this};
   FrameView view_{*this, documents_};
   FrameEffects effects_{*this, documents_, view_};
+  FrameMarks marks_{*this};
   KeyRouter keys_;
   int32_t pivot_ = 0;
   std::string defaultFolder_, workingFolder_;
@@ -242,7 +253,6 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
   bool ending_ = false;
   std::unique_ptr<FrameEdits> edits_;
   CommandDispatch commands_;
-  FrameLists lists_;
 };
 
 // The process-wide frame (null before it exists and after it is gone).

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "document/Selection.h"
+#include "document/Time.h"
 #include "ui/DocumentLayout.h"
 #include "ui/WaveIds.h"
 #include "ui/win32/Pictograms.h"
@@ -143,7 +144,7 @@ void DocumentWindow::Refresh() {
   std::vector<int32_t> marks;
   std::vector<std::string> names;
   for (const Bookmark& b : d.bookmarks) {
-    marks.push_back(b.position);
+    marks.push_back(msToFrames(b.positionMs, rate));
     names.push_back(b.name);
   }
   main_.SetBookmarks(marks);
@@ -361,10 +362,11 @@ LRESULT DocumentWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
       if (wp == kAutoScrollTimer) autoScroll();
       return 0;
     case kMsgBookmarkMoved:
-      // A bookmark dragged in a view: the document's bookmark follows (the lists come later).
+      // A bookmark dragged in a view: the document's bookmark follows.
       for (Bookmark& b : doc_->bookmarks) {
-        if (b.position != static_cast<int32_t>(wp)) continue;
-        b.position = static_cast<int32_t>(lp);
+        if (msToFrames(b.positionMs, doc_->sound.sampleRate) != static_cast<int32_t>(wp)) continue;
+        b.positionMs = framesToMs(static_cast<int32_t>(lp), doc_->sound.sampleRate);
+        doc_->modified = 1;
         break;
       }
       return 0;

@@ -3,11 +3,15 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <map>
+#include <vector>
 
 #include "TestQuery.h"
 #include "app/win32/MainFrame.h"
 #include "document/Selection.h"
+#include "store/BlockStreams.h"
 #include "store/Sound.h"
 
 namespace {
@@ -44,6 +48,33 @@ LRESULT answer(tv::MainFrame& frame, WPARAM query, LPARAM arg) {
     case e2e::kQueryMenuTextLength:
       frame.UpdateUserInterface(false);
       return GetMenuStringW(GetMenu(frame.hwnd), static_cast<UINT>(arg), nullptr, 0, MF_BYCOMMAND);
+    case e2e::kQueryBookmarkRows: {
+      HWND list = frame.marks().bookmarkList();
+      return list ? ListView_GetItemCount(tv::markList(list)) : -1;
+    }
+    case e2e::kQueryBookmarkVisits: {
+      HWND list = frame.marks().bookmarkList();
+      return list ? std::atoi(tv::listCellText(tv::markList(list), static_cast<int>(arg), 2).c_str()) : -1;
+    }
+    case e2e::kQueryRegionCount: return static_cast<LRESULT>(frame.marks().workspace().regions.size());
+    case e2e::kQueryRegionPlaying: return frame.marks().regionPlaying();
+    case e2e::kQueryBookmarkCount: return d ? static_cast<LRESULT>(d->bookmarks.size()) : -1;
+    case e2e::kQuerySoundHash: {
+      if (!d) return 0;
+      tv::SourceRef s = tv::openBlockReader(d->sound);
+      std::vector<int32_t> buffer(8192 * static_cast<size_t>(s->channels));
+      uint32_t h = 2166136261u;
+      for (int32_t at = 0, n = s->length(); at < n; at += 8192) {
+        const int32_t k = std::min(8192, n - at);
+        s->read(buffer.data(), k);
+        for (int32_t i = 0; i < k * s->channels; ++i) h = (h ^ static_cast<uint32_t>(buffer[static_cast<size_t>(i)])) * 16777619u;
+      }
+      return static_cast<LRESULT>(h & 0x7FFFFFFF);
+    }
+    case e2e::kQueryRegionLength: {
+      const auto& regions = frame.marks().workspace().regions;
+      return arg >= 0 && static_cast<size_t>(arg) < regions.size() ? tv::soundLength(regions[static_cast<size_t>(arg)].sound) : -1;
+    }
     default:
       return 0;
   }
