@@ -12,6 +12,7 @@ packages=(
   gstreamer1.0-plugins-base:i386 gstreamer1.0-plugins-good:i386 gstreamer1.0-plugins-ugly:i386 gstreamer1.0-libav:i386
   sox libsox-fmt-all ffmpeg sndfile-programs flac lame mpg123 vorbis-tools libgsm-tools espeak-ng
   python3 python3-numpy dpkg-dev
+  python3-libdiscid libcdio-utils libcddb-perl
 )
 missing=()
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
