@@ -42,7 +42,11 @@ intptr_t listenOn(bool anyAddress, uint16_t& port) {
 void Connection::send(const std::string& bytes) {
   size_t at = 0;
   while (at < bytes.size()) {
+#ifdef MSG_NOSIGNAL
+    int n = ::send(s_, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);  // a gone peer is no signal
+#else
     int n = ::send(s_, bytes.data() + at, static_cast<int>(bytes.size() - at), 0);
+#endif
     if (n <= 0) return;
     at += static_cast<size_t>(n);
   }
@@ -55,7 +59,7 @@ bool Connection::readLine(std::string& line) {
     if (c == '\n') return true;
     if (c != '\r') line.push_back(c);
   }
-  return false;
+  return !line.empty();  // a last line without its end, then the close
 }
 
 std::string Connection::readAll() {

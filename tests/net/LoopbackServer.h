@@ -15,7 +15,8 @@ class Connection {
  public:
   explicit Connection(intptr_t s) : s_(s) {}
   void send(const std::string& bytes);
-  // Bytes up to and without "\n" (a "\r" before it dropped); false when the peer closed first.
+  // Bytes up to and without "\n" (a "\r" before it dropped), or the last bytes before the peer
+  // closed; false when nothing more came.
   bool readLine(std::string& line);
   // Everything until the peer closes.
   std::string readAll();
