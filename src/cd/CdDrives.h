@@ -1,0 +1,14 @@
+// The machine's CD drives: on Windows the SCSI pass-through devices of every CD-ROM root, in the
+// order of the logical drive strings (cd/win32/PassThroughDevice.cpp); natively none (the CLI and
+// the tests use the simulated drive). The ASPI layer of old Windows 9x systems is left out: the
+// pass-through path serves every NT-family system.
+#pragma once
+#include <memory>
+
+#include "cd/ScsiDevice.h"
+
+namespace tv {
+
+std::unique_ptr<ICdDrives> systemCdDrives();
+
+}  // namespace tv
