@@ -11,4 +11,10 @@ namespace tv {
 
 std::unique_ptr<ICdDrives> systemCdDrives();
 
+// The drives the editor's dialog lists: the system's, unless a program installed another source
+// (the editor's test build installs the simulated drive; the shipping editor installs nothing).
+using CdDrivesFactory = std::unique_ptr<ICdDrives> (*)();
+void setCdDrivesFactory(CdDrivesFactory factory);
+std::unique_ptr<ICdDrives> editorCdDrives();
+
 }  // namespace tv
