@@ -83,12 +83,16 @@ INT_PTR CALLBACK importProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
       s->import = std::make_unique<CdImport>(*s->drives, systemSockets(), *s->prompts, s->host, settings);
       HWND list = GetDlgItem(dlg, IDC_CD_TRACKS);
       ListView_SetExtendedListViewStyle(list, LVS_EX_FULLROWSELECT);
+      // The two columns fill the list (less a vertical scroll bar), so no horizontal one shows.
+      RECT area = {};
+      GetClientRect(list, &area);
+      const int lengthWidth = 70;
       LVCOLUMNW col = {};
       col.mask = LVCF_TEXT | LVCF_WIDTH;
-      col.cx = 300;
+      col.cx = area.right - lengthWidth - GetSystemMetrics(SM_CXVSCROLL) - 4;
       col.pszText = const_cast<wchar_t*>(L"Piste");
       ListView_InsertColumn(list, 0, &col);
-      col.cx = 70;
+      col.cx = lengthWidth;
       col.pszText = const_cast<wchar_t*>(L"Durée");
       ListView_InsertColumn(list, 1, &col);
       // The drives are counted once the dialog shows, so the message box has it as owner.
