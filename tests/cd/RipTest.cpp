@@ -230,3 +230,49 @@ TEST(CueSheet, RefusesSheetsItCannotServe) {
   EXPECT_EQ(sheet.tracks[1].start, 4500);
   EXPECT_FALSE(sheet.tracks[1].audio);
 }
+
+// The simulated drive's READ TOC as MMC has it: the full data length even when the allocation cuts
+// the answer, addresses as LBA or as MSF (+150), from a start track.
+TEST(SimulatedDriveToc, AllocationMsfAndStartTrack) {
+  ScratchDir dir;
+  CdImage image = writeCdImage(dir, {{300}, {150}, {75, false}});
+  auto drive = openDrive(image);
+  HeadlessProgress progress;
+  struct Case {
+    uint16_t allocation;
+    uint8_t startTrack;
+    bool msf;
+    uint32_t transferred;
+    std::vector<uint8_t> firstDescriptor;
+  } cases[] = {
+      {2048, 1, false, 4 + 8 * 4, {0, 0x10, 1, 0, 0, 0, 0, 0}},
+      {12, 1, false, 12, {0, 0x10, 1, 0, 0, 0, 0, 0}},
+      {2048, 1, true, 4 + 8 * 4, {0, 0x10, 1, 0, 0, 0, 2, 0}},
+      {2048, 2, true, 4 + 8 * 3, {0, 0x10, 2, 0, 0, 0, 6, 0}},
+      {2048, 3, false, 4 + 8 * 2, {0, 0x14, 3, 0, 0, 0, 450 >> 8, 450 & 0xFF}},
+      {2048, 0xAA, true, 4 + 8, {0, 0x10, 0xAA, 0, 0, 0, 9, 0}},
+  };
+  for (auto& c : cases) {
+    std::vector<uint8_t> buffer(std::max<size_t>(c.allocation, 64), 0xEE);
+    ScsiOutcome outcome;
+    ASSERT_EQ(runScsi(*drive, progress, readTocCommand(buffer.data(), c.allocation, c.startTrack, c.msf, 1000), 1000, outcome),
+              ScsiWait::Done);
+    ASSERT_TRUE(outcome.ok());
+    EXPECT_EQ(outcome.transferred, c.transferred);
+    const size_t declared = (buffer[0] << 8) | buffer[1];
+    EXPECT_EQ(declared + 2, c.startTrack == 1 ? 4u + 8 * 4 : c.transferred) << "the full length, whatever the allocation";
+    EXPECT_EQ(buffer[2], 1);
+    EXPECT_EQ(buffer[3], 3);
+    EXPECT_EQ(std::vector<uint8_t>(buffer.begin() + 4, buffer.begin() + 12), c.firstDescriptor);
+    if (c.allocation == 12) {
+      EXPECT_EQ(buffer[12], 0xEE) << "nothing beyond the allocation";
+    }
+  }
+  // Beyond the lead-out, a read is refused with 5/21/00.
+  std::vector<uint8_t> sector(2352);
+  ScsiOutcome outcome;
+  ASSERT_EQ(runScsi(*drive, progress, readCdCommand(sector.data(), 525, 1, 1000), 1000, outcome), ScsiWait::Done);
+  EXPECT_FALSE(outcome.ok());
+  EXPECT_EQ(outcome.senseKey(), 5);
+  EXPECT_EQ(outcome.asc(), 0x21);
+}
