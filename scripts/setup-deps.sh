@@ -14,6 +14,7 @@ packages=(
   sox libsox-fmt-all ffmpeg sndfile-programs flac lame mpg123 vorbis-tools libgsm-tools espeak-ng
   python3 python3-numpy dpkg-dev locales
   id3v2 eyed3 python3-mutagen python3-feedparser libimage-exiftool-perl libxml2-utils
+  python3-libdiscid libcdio-utils libcddb-perl
 )
 missing=()
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

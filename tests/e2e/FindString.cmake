@@ -1,6 +1,10 @@
-# cmake -DEXE=<program> -DEXPECT=absent|present -P FindString.cmake
-# Looks for the test query's message name in a program, as 8-bit and as UTF-16 text.
-set(name "TrelvoxTestQuery")
+# cmake -DEXE=<program> -DEXPECT=absent|present [-DNAME=<text>] -P FindString.cmake
+# Looks for a text (by default the test query's message name) in a program, as 8-bit and as UTF-16.
+if(NAME)
+  set(name "${NAME}")
+else()
+  set(name "TrelvoxTestQuery")
+endif()
 file(STRINGS "${EXE}" narrow REGEX "${name}")
 file(STRINGS "${EXE}" wide ENCODING UTF-16LE REGEX "${name}")
 if(narrow OR wide)

@@ -215,6 +215,7 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
   void registerSelectionCommands();  // FrameCommands.cpp
   void registerEditCommands();       // FrameCommands.cpp
   void registerAnalysisCommands();   // FrameAnalysis.cpp
+  void registerCdCommands();         // FrameCd.cpp
   // The analysis windows (FrameAnalysis.cpp).
   AnalysisFrame analysisFrame();
   void ShowSpectrum(bool create);

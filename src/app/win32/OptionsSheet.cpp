@@ -11,6 +11,7 @@
 #include "app/win32/KeyDialogs.h"
 #include "app/win32/MainFrame.h"
 #include "app/win32/OptionsSheetIds.h"
+#include "cd/win32/CdImportDialog.h"
 #include "core/File.h"
 #include "core/Path.h"
 #include "core/win32/MessageBoxPrompts.h"
@@ -349,12 +350,14 @@ INT_PTR CALLBACK keysPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
 bool runOptionsSheet(HWND parent, MainFrame& frame) {
   OptionsState state;
   state.frame = &frame;
-  PROPSHEETPAGEW pages[3] = {};
-  DLGPROC procs[3] = {&generalPageProc, &audioPageProc, &keysPageProc};
-  for (int i = 0; i < 3; ++i) {
+  constexpr int kPages = 4;
+  PROPSHEETPAGEW pages[kPages] = {};
+  DLGPROC procs[kPages] = {&generalPageProc, &audioPageProc, &keysPageProc, &cdOptionsPageProc};
+  const int templates[kPages] = {IDD_OPTIONS_GENERAL, IDD_OPTIONS_AUDIO, IDD_OPTIONS_KEYS, cdOptionsPageTemplate()};
+  for (int i = 0; i < kPages; ++i) {
     pages[i].dwSize = sizeof(PROPSHEETPAGEW);
     pages[i].hInstance = appInstance();
-    pages[i].pszTemplate = MAKEINTRESOURCEW(IDD_OPTIONS_GENERAL + i);
+    pages[i].pszTemplate = MAKEINTRESOURCEW(templates[i]);
     pages[i].pfnDlgProc = procs[i];
     pages[i].lParam = reinterpret_cast<LPARAM>(&state);
   }
@@ -364,7 +367,7 @@ bool runOptionsSheet(HWND parent, MainFrame& frame) {
   header.hwndParent = parent;
   header.hInstance = appInstance();
   header.pszCaption = L"Options";
-  header.nPages = 3;
+  header.nPages = kPages;
   header.ppsp = pages;
   PropertySheetW(&header);
   return state.applied;

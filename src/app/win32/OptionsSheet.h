@@ -1,4 +1,5 @@
-// The "Options" property sheet (IDM_OPTIONS): pages "Général", "Traîtement Audio" and "Touches".
+// The "Options" property sheet (IDM_OPTIONS): pages "Général", "Traîtement Audio", "Touches"
+// and "CD Audio" (cd/win32/CdImportDialog.h).
 #pragma once
 #include <windows.h>
 
