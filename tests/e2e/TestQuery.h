@@ -24,6 +24,14 @@ enum TestQuery : int {
   kQueryMenuTextLength = 14,  // length of the menu text of command lParam after the interface refresh
   kQueryRate = 15,            // the active document's sample rate (-1 without one)
   kQueryChannels = 16,
+  // What a command may change besides the above (numbered apart so that queries added elsewhere
+  // do not collide).
+  kQueryPlaying = 40,       // the player is active (playing or paused)
+  kQueryViewStart = 41,     // the active document's view range
+  kQueryViewEnd = 42,
+  kQueryWaveLayout = 43,    // the active document's wave layout (0 +/-, 1 L/R, 2 two lanes)
+  kQueryWaveOption = 44,    // the active document's vertical zoom
+  kQuerySoundDigest = 45,   // a digest of the active document's segment chain: blocks, ranges, gains
 };
 
 }  // namespace e2e
