@@ -4,10 +4,9 @@
 // sample taken before. The document does not change.
 #pragma once
 #include "commands/EffectCommand.h"
+#include "effects/NoiseReduction.h"
 
 namespace tv {
-
-constexpr const char* kTakeNoiseSampleTitle = "Faire un Echantillonnage du Bruit";
 
 enum class NoiseSampleResult { NoDocument, TooLong, Cancelled, Failed, Taken };
 

@@ -13,6 +13,7 @@
 #include "document/Undo.h"
 #include "commands/ConvertCommand.h"
 #include "commands/EffectCommand.h"
+#include "commands/NoiseSampleCommand.h"
 #include "core/CommandIds.h"
 #include "effects/ClickRepairEffect.h"
 #include "effects/EffectCatalog.h"
@@ -142,6 +143,17 @@ void FrameEffects::registerCommands(CommandDispatch& commands) {
   for (int32_t id : {IDM_CONVERT_RATE, IDM_MONO, IDM_STEREO}) commands.add(id, run);
   for (const EffectEntry& e : effectCatalog())
     if (e.commandId) commands.add(e.commandId, run);
+  commands.add(IDM_TAKE_NOISE_SAMPLE, [this](int32_t) { takeNoiseSample(); });
+}
+
+// "Échantillon de Bruit": the sample that "Appliquer l'Échantillon de Bruit" then applies (its
+// item is enabled once there is one).
+void FrameEffects::takeNoiseSample() {
+  DocEntry* e = documents_.active();
+  if (!e) return;
+  FrameEffectHost host(frame_, e->doc, e->child);
+  runTakeNoiseSampleCommand(host);
+  frame_.UpdateUserInterface(false);
 }
 
 bool FrameEffects::run(int id) {

@@ -5,6 +5,7 @@
 
 #include "core/win32/DialogValues.h"
 #include "core/win32/FormDialog.h"
+#include "core/win32/TaskProgress.h"
 #include "core/win32/WideText.h"
 #include "effects/NoiseReduction.h"
 #include "effects/win32/EffectRefusal.h"
@@ -22,10 +23,13 @@ bool takeSample(HWND dialog, const Sound& selection) {
     MessageBoxW(dialog, wide(kNoiseSampleTooLong).c_str(), wide(kNoiseSampleTitle).c_str(), MB_OK | MB_ICONERROR);
     return false;
   }
-  HeadlessProgress progress;
+  // In the progress dialog, where Cancel keeps the sample taken before.
   NoiseProfile profile;
-  if (takeNoiseProfile(openBlockReader(selection), 0, static_cast<int32_t>(length), 90, progress, profile) != TaskResult::Done) return false;
-  sharedNoiseProfile() = profile;
+  const TaskResult r = RunProgressJob(kTakeNoiseSampleTitle, dialog, [&](IProgress& progress) {
+    return takeNoiseProfile(openBlockReader(selection), 0, static_cast<int32_t>(length), 90, progress, profile);
+  });
+  if (r != TaskResult::Done || !profile.valid()) return false;
+  sharedNoiseProfile() = std::move(profile);
   return true;
 }
 
