@@ -40,6 +40,7 @@ enum class Shows {
   Documents,   // a document opens or closes
   Saved,       // the modified document reads as saved
   WaveOnClipboard,  // the system clipboard offers wave data
+  SampleTaken, // a noise sample is stored: the command that applies it is enabled
   Help,        // the manual opens (a window of the browser) or a message says why not
   FrameCloses, // the editor ends (or asks first)
 };
@@ -114,7 +115,7 @@ const std::vector<Expectation>& expectations() {
       {IDM_PLAY_SLOW, Shows::Playing},
       {IDM_PLAY_FAST, Shows::Playing},
       {IDM_LOOP_PLAY, Shows::LoopMark, {}, {IDM_LOOP_PLAY}},
-      {IDM_STOP, Shows::Stopped, {IDM_PLAY}},
+      {IDM_STOP, Shows::Stopped, {IDM_GO_START, IDM_PLAY}},
       {IDM_GO_START, Shows::Position},
       {IDM_REWIND, Shows::Position},
       {IDM_FORWARD, Shows::Position, {IDM_GO_START}},
@@ -143,12 +144,21 @@ const std::vector<Expectation>& expectations() {
       {IDM_CHORUS, Shows::Window},
       {IDM_FLANGER, Shows::Window},
       {IDM_PHASER, Shows::Window},
-      {IDM_NOISE_SAMPLE, Shows::Window},
+      {IDM_TAKE_NOISE_SAMPLE, Shows::SampleTaken},
+      {IDM_NOISE_SAMPLE, Shows::Sound, {IDM_TAKE_NOISE_SAMPLE}},
       {IDM_DISTORTION, Shows::Window},
+      {IDM_STEREO_PAN, Shows::Window},
+      {IDM_FADE_OUT_CUT, Shows::Sound},
+      {IDM_NOISE_GATE, Shows::Window},
+      {IDM_VOCAL_REDUCTION, Shows::Sound},
+      {IDM_AM_RADIO, Shows::Sound},
+      {IDM_TELEPHONE, Shows::Sound},
+      {IDM_LOW_PASS_ONE_POLE, Shows::Window},
+      {IDM_HIGH_PASS_ONE_POLE, Shows::Window},
       // Outils
       {IDM_SPECTRUM, Shows::Window},
       {IDM_SPECTROGRAM, Shows::Window},
-      {IDM_AUTO_CLICK_REPAIR, Shows::Sound},
+      {IDM_AUTO_CLICK_REPAIR, Shows::Window},
       {IDM_MANUAL_CLICK_REPAIR, Shows::Window},  // the selection is too long: the message says so
       {IDM_TONE_GENERATOR, Shows::Window},
       {IDM_TEXT_TO_SPEECH, Shows::Window},
@@ -257,6 +267,18 @@ std::set<HWND> topWindows() {
   return s;
 }
 
+// The top-level windows and the editor's tool windows inside its MDI client (the spectrum).
+std::set<HWND> shownWindows(HWND frame) {
+  std::set<HWND> s = topWindows();
+  if (HWND client = frame && IsWindow(frame) ? mdiClient(frame) : nullptr)
+    for (HWND c = GetWindow(client, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+      wchar_t cls[64] = {};
+      GetClassNameW(c, cls, 63);
+      if (IsWindowVisible(c) && wcscmp(cls, L"LDocumentWindow") != 0) s.insert(c);
+    }
+  return s;
+}
+
 struct State {
   LRESULT docs = 0, length = 0, digest = 0, channels = 0;
   LRESULT selStart = 0, selEnd = 0, cursor = 0, modified = 0, playing = 0;
@@ -265,6 +287,7 @@ struct State {
   RECT commandBarRect = {}, child = {};
   bool childIconic = false;
   bool waveOnClipboard = false;
+  bool noiseSample = false;
 };
 
 HWND activeChild(HWND frame) {
@@ -297,6 +320,7 @@ State stateOf(HWND frame) {
     s.childIconic = IsIconic(c) != 0;
   }
   s.waveOnClipboard = IsClipboardFormatAvailable(CF_WAVE) != 0;
+  s.noiseSample = (query(frame, kQueryMenuState, IDM_NOISE_SAMPLE) & MF_GRAYED) == 0;
   return s;
 }
 
@@ -323,6 +347,7 @@ bool changed(Shows shows, const State& a, const State& b) {
     case Shows::Documents: return a.docs != b.docs;
     case Shows::Saved: return a.modified == 1 && b.modified == 0;
     case Shows::WaveOnClipboard: return !a.waveOnClipboard && b.waveOnClipboard;
+    case Shows::SampleTaken: return !a.noiseSample && b.noiseSample;
     default: return false;
   }
 }
@@ -356,7 +381,7 @@ std::vector<HWND> newWindowsAfter(HWND frame, const std::set<HWND>& before, DWOR
   do {
     Sleep(150);
     fresh.clear();
-    for (HWND h : topWindows())
+    for (HWND h : shownWindows(frame))
       if (!before.count(h) && h != frame) fresh.push_back(h);
     if (!fresh.empty()) {
       Sleep(300);  // a progress dialog comes and goes: keep only what stays
@@ -548,7 +573,7 @@ TEST_F(CommandWalk, EveryEnabledCommandChangesSomethingOrShowsAWindow) {
       continue;
     }
     const State before = stateOf(frame_);
-    const std::set<HWND> windowsBefore = topWindows();
+    const std::set<HWND> windowsBefore = shownWindows(frame_);
     command(frame_, id);
 
     if (e->shows == Shows::FrameCloses) {
@@ -600,9 +625,8 @@ TEST_F(CommandWalk, EveryEnabledCommandChangesSomethingOrShowsAWindow) {
   };
   EXPECT_TRUE(inert.empty()) << "commands that changed nothing and showed nothing:" << join(inert);
   EXPECT_TRUE(unexpectedWindows.empty()) << "commands that showed a window they should not need:" << join(unexpectedWindows);
-  // With a document open and the editor's clipboard empty, only the noise sample's command waits
-  // for something the walk does not make.
-  EXPECT_EQ(disabled, (std::vector<std::string>{std::to_string(IDM_NOISE_SAMPLE)}));
+  // With a document open every command can be chosen once the walk prepared it.
+  EXPECT_TRUE(disabled.empty()) << "greyed commands:" << join(disabled);
 }
 
 // F1 through the keyboard opens the manual like the menu item; a program folder without the
@@ -612,7 +636,7 @@ TEST_F(CommandWalk, HelpKeyOpensTheManualAndAMissingManualIsReported) {
     HtmlOpensInNotepad browser;
     restart();
     ASSERT_FALSE(HasFatalFailure());
-    const std::set<HWND> before = topWindows();
+    const std::set<HWND> before = shownWindows(frame_);
     focus(frame_);
     tap(VK_F1);
     const std::vector<HWND> fresh = newWindowsAfter(frame_, before, 8000);
