@@ -1,5 +1,7 @@
 #include "app/CommandDispatch.h"
 
+#include "app/UnavailableCommands.h"
+
 namespace tv {
 
 bool CommandDispatch::add(int32_t id, Handler handler) {
@@ -25,11 +27,15 @@ const CommandDispatch::Handler* CommandDispatch::find(int32_t id) const {
   return nullptr;
 }
 
-bool CommandDispatch::run(int32_t id) const {
-  const Handler* h = find(id);
-  if (!h) return false;
-  (*h)(id);
-  return true;
+DispatchResult CommandDispatch::run(int32_t id) const {
+  if (const Handler* h = find(id)) {
+    (*h)(id);
+    return DispatchResult::Handled;
+  }
+  const std::string message = unavailableMessage(id);
+  if (message.empty()) return DispatchResult::NotACommand;
+  if (notice_) notice_(id, message);
+  return DispatchResult::Unavailable;
 }
 
 }  // namespace tv

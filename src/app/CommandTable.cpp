@@ -138,9 +138,10 @@ const std::vector<CommandRange>& commandRanges() {
       {IDM_RECENT_FIRST, IDM_RECENT_LAST, "Ouvrir le fichier récemment fermé.", EnabledWhen::Always},
       {IDM_WINDOW_FIRST, IDM_WINDOW_LAST, "Active la fenêtre sélectionnée.", EnabledWhen::Always},
       {IDC_DOC_ENTRY_FIRST, IDC_DOC_ENTRY_LAST, nullptr, EnabledWhen::Always},
-      // The effect catalog's commands: those with an effect need a document.
-      {IDM_EFFECT_FIRST, IDM_DISTORTION, nullptr, EnabledWhen::NeedsDocument},
-      {IDM_DISTORTION + 1, IDM_EFFECT_LAST, nullptr, EnabledWhen::Always},
+      // The effect catalog's commands and the taking of a noise sample: those with an effect
+      // need a document.
+      {IDM_EFFECT_FIRST, IDM_TAKE_NOISE_SAMPLE, nullptr, EnabledWhen::NeedsDocument},
+      {IDM_TAKE_NOISE_SAMPLE + 1, IDM_EFFECT_LAST, nullptr, EnabledWhen::Always},
   };
   return ranges;
 }

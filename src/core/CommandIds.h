@@ -103,6 +103,15 @@
 #define IDM_PHASER                4024
 #define IDM_NOISE_SAMPLE          4025
 #define IDM_DISTORTION            4026
+#define IDM_STEREO_PAN            4027  // "Panorama Stéréo"
+#define IDM_FADE_OUT_CUT          4028  // "Fermer en fondu et Couper"
+#define IDM_NOISE_GATE            4029  // the noise gate, "Porte de Bruit"
+#define IDM_VOCAL_REDUCTION       4030  // "Réduire la Piste Vocale"
+#define IDM_AM_RADIO              4031  // "Effet Radio de MA"
+#define IDM_TELEPHONE             4032  // "Effet Téléphone"
+#define IDM_LOW_PASS_ONE_POLE     4033  // the one-pole low-pass filter
+#define IDM_HIGH_PASS_ONE_POLE    4034  // the one-pole high-pass filter
+#define IDM_TAKE_NOISE_SAMPLE     4035  // "Échantillon de Bruit": takes the sample that 4025 applies
 #define IDM_EFFECT_FIRST          IDM_AMPLIFY  // the effect commands, IDM_AMPLIFY … 4036
 #define IDM_EFFECT_LAST           4036
 

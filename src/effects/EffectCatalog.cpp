@@ -79,7 +79,7 @@ std::vector<EffectEntry> buildCatalog() {
        [](const EffectArgs&) { return make<EnvelopeEffect>(EnvelopeKind::FadeIn, fadeInPoints()); }});
   add({"fadeout", IDM_FADE_OUT, {}, false, false, {}, Preroll::HalfSecond, {},
        [](const EffectArgs&) { return make<EnvelopeEffect>(EnvelopeKind::FadeOut, fadeOutPoints()); }});
-  add({"fadeoutcut", 0, {}, false, false, {}, Preroll::HalfSecond, {},
+  add({"fadeoutcut", IDM_FADE_OUT_CUT, {}, false, false, {}, Preroll::HalfSecond, {},
        [](const EffectArgs&) { return make<EnvelopeEffect>(EnvelopeKind::FadeOutAndCut, fadeOutPoints()); }});
   add({"crossfade", IDM_CROSS_FADE,
        {stored("CrossFade", "FadeInTimeMS", 0, CrossFadeEffect::kMaxMs), stored("CrossFade", "FadeOutTimeMS", 0, CrossFadeEffect::kMaxMs),
@@ -88,7 +88,7 @@ std::vector<EffectEntry> buildCatalog() {
        [](const EffectArgs& a) { return make<CrossFadeEffect>(a.values[0], a.values[1], a.values[2]); }});
   add({"reverse", IDM_REVERSE, {}, false, false, {}, Preroll::HalfSecond, {}, [](const EffectArgs&) { return make<ReverseEffect>(); }});
   add({"dcoffset", IDM_DC_OFFSET, {}, false, false, {}, Preroll::HalfSecond, {}, [](const EffectArgs&) { return make<DcOffsetEffect>(); }});
-  add({"pan", 0, {stored("StoredValues", "StereoPan", 0, 100)}, false, true, {"LStereoPanDlg"}, Preroll::HalfSecond, {},
+  add({"pan", IDM_STEREO_PAN, {stored("StoredValues", "StereoPan", 0, 100)}, false, true, {"LStereoPanDlg"}, Preroll::HalfSecond, {},
        [](const EffectArgs& a) { return make<StereoPanEffect>(a.values[0]); }});
   add({"agc", IDM_AUTO_GAIN, {}, false, false, {}, Preroll::None, {}, [](const EffectArgs&) { return make<AutoGainEffect>(); }});
 

@@ -51,9 +51,14 @@ void addFilterEffects(std::vector<EffectEntry>& t) {
   add({"highpass", IDM_HIGH_PASS, {stored("StoredValues", "LowCutFreq", 0, 100000)}, false, false, {"LHighPassDlg"},
        Preroll::HalfSecond, {{"Nettoyage Sonore Général", 200}, {"Qualité Sonore Radio / Téléphone", 4000}},
        [](const EffectArgs& a) { return make<HighPassEffect>(a.values[0]); }});
-  add({"lowpass1", 0, {{"StoredValues", "Freq", 5000, 1, 100000, nullptr, nullptr}}, false, false, {}, Preroll::HalfSecond, {},
+  // The one-pole filters keep their cut-off in sections of their own: a shared value would hand one
+  // filter's frequency to the other.
+  constexpr const char* kOnePoleRefusal = "La fréquence de coupure doit être comprise entre 1 et 100000 Hz. Veuillez réessayer.";
+  add({"lowpass1", IDM_LOW_PASS_ONE_POLE, {{"OnePoleLowPass", "Freq", 5000, 1, 100000, kOnePoleRefusal, kOnePoleRefusal}},
+       false, false, {"LOnePoleLowDlg"}, Preroll::HalfSecond, {},
        [](const EffectArgs& a) { return make<OnePoleEffect>(OnePoleFilter::Kind::LowPass, a.values[0]); }});
-  add({"highpass1", 0, {{"StoredValues", "Freq", 100, 1, 100000, nullptr, nullptr}}, false, false, {}, Preroll::HalfSecond, {},
+  add({"highpass1", IDM_HIGH_PASS_ONE_POLE, {{"OnePoleHighPass", "Freq", 100, 1, 100000, kOnePoleRefusal, kOnePoleRefusal}},
+       false, false, {"LOnePoleHighDlg"}, Preroll::HalfSecond, {},
        [](const EffectArgs& a) { return make<OnePoleEffect>(OnePoleFilter::Kind::HighPass, a.values[0]); }});
   {
     // The degree is stored as text ("0.5"); a value outside 0 … 1 is refused with the dialog's
@@ -65,9 +70,9 @@ void addFilterEffects(std::vector<EffectEntry>& t) {
          {{"Clip", 1000}, {"Lourd", 600}, {"Moyen", 300}, {"Léger", 100}},
          [](const EffectArgs& a) { return make<DistortionEffect>(a.values[0], a.values[1]); }});
   }
-  add({"amradio", 0, {}, false, false, {}, Preroll::HalfSecond, {},
+  add({"amradio", IDM_AM_RADIO, {}, false, false, {}, Preroll::HalfSecond, {},
        [](const EffectArgs&) { return make<BandShapeEffect>("Effet Radio de MA", kAmRadio); }});
-  add({"telephone", 0, {}, false, false, {}, Preroll::HalfSecond, {},
+  add({"telephone", IDM_TELEPHONE, {}, false, false, {}, Preroll::HalfSecond, {},
        [](const EffectArgs&) { return make<BandShapeEffect>("Effet Téléphone", kTelephone); }});
   add({"compressor", IDM_COMPRESSOR,
        {stored("StoredValues", "CompressorThreshold", -40, 0), stored("StoredValues", "CompressorRatio", 0, kCompressorRatios - 1),
@@ -76,7 +81,7 @@ void addFilterEffects(std::vector<EffectEntry>& t) {
        // The preset row sets the threshold here; the dialog takes all three values from kCompressorPresets.
        {{kCompressorPresets[0].name, kCompressorPresets[0].threshold}, {kCompressorPresets[1].name, kCompressorPresets[1].threshold}},
        [](const EffectArgs& a) { return make<CompressorEffect>(a.values[0], a.values[1], a.values[2]); }});
-  add({"noisegate", 0, {stored("StoredValues", "NoiseGateLevel", kGateMinDb, 0)}, false, false, {"LNoiseGateDlg"},
+  add({"noisegate", IDM_NOISE_GATE, {stored("StoredValues", "NoiseGateLevel", kGateMinDb, 0)}, false, false, {"LNoiseGateDlg"},
        Preroll::OneSecond, {{"Supprimer Souffle et Bourdonnement", -20}},
        [](const EffectArgs& a) { return make<NoiseGateEffect>(a.values[0]); }});
   const ParamSpec noiseThreshold = stored("StoredValues", "SSNoiseThreshold", 0, 100);
@@ -90,14 +95,20 @@ void addFilterEffects(std::vector<EffectEntry>& t) {
     e.makeWithFile = [](const EffectArgs& a) { return make<NoiseReductionEffect>(true, a.values[0]); };
     add(std::move(e));
   }
-  // "Échantillon de Bruit": the stored threshold with the profile of the sample the noise reduction
-  // dialog took, without a dialog (the command line gives the sample as NoiseSample=FILE instead).
+  // "Appliquer l'Échantillon de Bruit": the stored threshold with the profile of the sample that
+  // "Échantillon de Bruit" (or the noise reduction dialog's button) took, without a dialog (the
+  // command line gives the sample as NoiseSample=FILE instead).
   add({nullptr, IDM_NOISE_SAMPLE, {noiseThreshold}, false, false, {}, Preroll::OneSecond, {},
        [](const EffectArgs& a) { return make<NoiseReductionEffect>(true, a.values[0]); }});
-  add({"vocalreduction", 0, {}, false, true, {}, Preroll::OneSecond, {},
+  add({"vocalreduction", IDM_VOCAL_REDUCTION, {}, false, true, {}, Preroll::OneSecond, {},
        [](const EffectArgs&) { return make<VocalReductionEffect>(); }});
-  add({"clickrepair", IDM_AUTO_CLICK_REPAIR,
-       {stored("Settings", "ClickSensitivity", 1, 100), stored("Settings", "MaxClickLength", 1, 100000)}, false, false, {},
+  // Its sensitivity and longest click are asked in its dialog (and stored as before, in Settings).
+  constexpr const char* kSensitivityRefusal = "La sensibilité doit être comprise entre 1 et 100. Veuillez réessayer.";
+  constexpr const char* kLongestRefusal =
+      "La longueur maximale d'un clic doit être comprise entre 1 et 100000 µs. Veuillez réessayer.";
+  const ParamSpec sensitivity = stored("Settings", "ClickSensitivity", 1, 100, kSensitivityRefusal, kSensitivityRefusal);
+  const ParamSpec longest = stored("Settings", "MaxClickLength", 1, 100000, kLongestRefusal, kLongestRefusal);
+  add({"clickrepair", IDM_AUTO_CLICK_REPAIR, {sensitivity, longest}, false, false, {"LClickRepairDlg"},
        Preroll::OneSecond, {},
        [](const EffectArgs& a) { return make<ClickRepairEffect>(a.values[0], a.values[1], ClickRepairMode::Automatic); }});
   // "Clic Manuel/Réparation de Claquement": the click under a selection of at most 1 ms, with fixed

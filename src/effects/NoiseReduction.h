@@ -26,6 +26,8 @@ struct NoiseProfile {
 // The profile taken by "Faire un Echantillonnage du Bruit", kept while the program runs.
 NoiseProfile& sharedNoiseProfile();
 
+// The progress title of taking a noise sample.
+constexpr const char* kTakeNoiseSampleTitle = "Faire un Echantillonnage du Bruit";
 constexpr const char* kNoiseSampleTitle = "Erreur de Réduction Manuelle du Bruit";
 constexpr const char* kNoiseSampleTooLong =
     "Vous ne pouvez pas échantillonner une zone de votre fichier audio supérieure à 8 secondes. Veuillez sélectionner une "

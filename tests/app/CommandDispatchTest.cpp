@@ -2,6 +2,14 @@
 
 #include "app/CommandDispatch.h"
 
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/CommandTable.h"
+#include "app/UnavailableCommands.h"
+#include "core/CommandIds.h"
+
 using namespace tv;
 
 TEST(CommandDispatch, RunsTheHandlerOfAnIdOrItsRangeWithTheId) {
@@ -11,7 +19,8 @@ TEST(CommandDispatch, RunsTheHandlerOfAnIdOrItsRangeWithTheId) {
   ASSERT_TRUE(d.addRange(10, 20, [&](int32_t id) { ran.push_back({'r', id}); }));
   ASSERT_TRUE(d.add(21, [&](int32_t id) { ran.push_back({'b', id}); }));
   struct { int32_t id; bool handled; } cases[] = {{5, true}, {10, true}, {15, true}, {20, true}, {21, true}, {9, false}, {4, false}, {22, false}};
-  for (const auto& c : cases) EXPECT_EQ(d.run(c.id), c.handled) << c.id;
+  for (const auto& c : cases)
+    EXPECT_EQ(d.run(c.id), c.handled ? DispatchResult::Handled : DispatchResult::NotACommand) << c.id;
   EXPECT_EQ(ran, (std::vector<std::pair<char, int32_t>>{{'a', 5}, {'r', 10}, {'r', 15}, {'r', 20}, {'b', 21}}));
 }
 
@@ -32,4 +41,61 @@ TEST(CommandDispatch, RefusesASecondHandlerForAnId) {
   for (int32_t id : {5, 12, 20}) d.run(id);
   EXPECT_EQ(first, 3);
   EXPECT_EQ(second, 0);
+}
+
+// An id without a handler that names a command is never silently inert: the dispatch gives the
+// notice with the message of its feature. A handler registered for the id (the feature built)
+// wins over the table, and ids that name no command (controls' notifications) give no notice.
+TEST(CommandDispatch, FallsBackToTheUnavailableNoticeOnlyForCommandsWithoutHandler) {
+  CommandDispatch d;
+  std::vector<std::pair<int32_t, std::string>> notices;
+  d.setUnavailableNotice([&](int32_t id, const std::string& m) { notices.push_back({id, m}); });
+  int tagsRan = 0;
+  ASSERT_TRUE(d.add(IDM_EDIT_TAGS, [&](int32_t) { ++tagsRan; }));
+  struct { int32_t id; DispatchResult result; } cases[] = {
+      {IDM_EDIT_TAGS, DispatchResult::Handled},          // built: its handler, no notice
+      {IDM_OPEN_PROJECT, DispatchResult::Unavailable},   // a row of the table
+      {IDM_VST, DispatchResult::Unavailable},            // inside the effect range, no effect
+      {IDM_AUTO_SPLIT, DispatchResult::Unavailable},     // a menu command with no row of its own
+      {IDC_TRANSPORT_PLAY, DispatchResult::NotACommand}, // a control, not a command
+      {12345, DispatchResult::NotACommand},
+  };
+  for (const auto& c : cases) EXPECT_EQ(d.run(c.id), c.result) << c.id;
+  EXPECT_EQ(tagsRan, 1);
+  ASSERT_EQ(notices.size(), 3u);
+  EXPECT_EQ(notices[0], std::make_pair(int32_t{IDM_OPEN_PROJECT}, unavailableMessage(IDM_OPEN_PROJECT)));
+  EXPECT_EQ(notices[1].first, IDM_VST);
+  EXPECT_EQ(notices[2].first, IDM_AUTO_SPLIT);
+  for (const auto& n : notices) EXPECT_FALSE(n.second.empty()) << n.first;
+}
+
+// Each feature that this version does not carry is named in its own words, in French.
+TEST(UnavailableCommands, NameTheFeatureOfEachCommand) {
+  struct { int32_t id; const char* message; } cases[] = {
+      {IDM_SEND, "L'envoi de fichiers par e-mail ou par FTP n'est pas disponible dans cette version de Trelvox."},
+      {IDM_LOAD_CD, "L'import de pistes de CD audio n'est pas disponible dans cette version de Trelvox."},
+      {IDM_BURN_AUDIO_CD, "La gravure de CD n'est pas disponible dans cette version de Trelvox."},
+      {IDM_BURN_DATA_CD, "La gravure de CD n'est pas disponible dans cette version de Trelvox."},
+      {IDM_OPEN_PROJECT, "Les projets Trelvox ne sont pas disponibles dans cette version de Trelvox."},
+      {IDM_SAVE_PROJECT_AS, "Les projets Trelvox ne sont pas disponibles dans cette version de Trelvox."},
+      {IDM_EDIT_TAGS, "L'édition des balises ID3 n'est pas disponible dans cette version de Trelvox."},
+      {IDM_DIRECTX, "Les plugiciels DirectX ne sont pas disponibles dans cette version de Trelvox."},
+      {IDM_VST, "Les plugiciels VST ne sont pas disponibles dans cette version de Trelvox."},
+      {IDM_TONE_GENERATOR, "Le Générateur de Tonalité n'est pas disponible dans cette version de Trelvox."},
+      {IDM_BATCH, "Le Convertisseur de Lot n'est pas disponible dans cette version de Trelvox."},
+      {IDM_TEXT_TO_SPEECH, "La Synthèse de Paroles à partir de Texte n'est pas disponible dans cette version de Trelvox."},
+      {IDM_REGION_LIST, "Les signets et les zones ne sont pas disponibles dans cette version de Trelvox."},
+      {IDM_BOOKMARK, "Les signets et les zones ne sont pas disponibles dans cette version de Trelvox."},
+      {IDM_JOIN_REGIONS, "Les signets et les zones ne sont pas disponibles dans cette version de Trelvox."},
+      {8018, "Les signets et les zones ne sont pas disponibles dans cette version de Trelvox."},
+      // Other commands: named by their menu text, without "&", key text or trailing dots.
+      {IDM_AUTO_SPLIT, "La commande « Coupure Auto » n'est pas disponible dans cette version de Trelvox."},
+      {IDM_EXIT, "La commande « Quitter » n'est pas disponible dans cette version de Trelvox."},
+      // Not commands of a menu, toolbar or key: nothing to tell.
+      {8019, ""},
+      {IDM_EFFECT_LAST, ""},
+      {IDM_NOISE_SAMPLE + 100, ""},
+      {IDC_VOLUME, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(unavailableMessage(c.id), c.message) << c.id;
 }

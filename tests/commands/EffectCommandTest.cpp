@@ -128,7 +128,7 @@ TEST_F(CommandTest, RegistryValuesOutOfRangeAreSanitisedBeforeTheEffectSeesThem)
 }
 
 
-// The editor's own variants of two effects ("Échantillon de Bruit" and "Clic Manuel/Réparation de
+// The editor's own variants of two effects ("Appliquer l'Échantillon de Bruit" and "Clic Manuel/Réparation de
 // Claquement"): no dialog and nothing remembered; the effect they stand for (the stored sample's
 // profile, the manual repair's fixed settings) rendered over the selection, with its preroll.
 TEST_F(CommandTest, TheNoiseSampleAndTheManualClickRepairRunWithoutADialog) {

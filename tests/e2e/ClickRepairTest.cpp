@@ -84,6 +84,9 @@ TEST_F(EditorTest, AutomaticClickRepairTakesEveryClickAndUndoBringsThemBack) {
   ASSERT_EQ(waitQuery(frame, kQueryLength, kFrames), kFrames);
 
   command(frame, IDM_AUTO_CLICK_REPAIR);  // nothing selected: the whole sound
+  HWND dialog = waitDialog(L"Clic Automatique/Restauration de Claquement");
+  ASSERT_NE(dialog, nullptr);
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);  // the stored settings (the defaults here)
   ASSERT_EQ(waitQuery(frame, kQueryModified, 1, 30000), 1) << "the document is modified";
   ASSERT_EQ(waitQuery(frame, kQueryBusy, 0, 60000), 0);
   saveInPlace(frame);

@@ -55,7 +55,7 @@ TEST_F(EditorTest, NoiseReductionFromASampleThroughTheMenus) {
   ASSERT_EQ(query(frame, kQuerySelStart), 0);
   ASSERT_EQ(query(frame, kQuerySelEnd), kNoiseEnd);
 
-  // Take the sample: the dialog closes, nothing changes, "Échantillon de Bruit" becomes available.
+  // Take the sample: the dialog closes, nothing changes, "Appliquer l'Échantillon de Bruit" becomes available.
   command(frame, IDM_NOISE_REDUCTION);
   HWND dialog = waitDialog(L"Réduction des Bruits");
   ASSERT_NE(dialog, nullptr);

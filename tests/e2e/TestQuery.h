@@ -32,6 +32,14 @@ enum TestQuery : int {
   kQueryBookmarkCount = 64,   // the active document's bookmarks (-1 without one)
   kQuerySoundHash = 65,       // FNV-1a of the active document's samples (0 without one)
   kQueryRegionLength = 66,    // frames of region lParam (-1 when there is none)
+  // What a command may change besides the above (numbered apart so that queries added elsewhere
+  // do not collide).
+  kQueryPlaying = 40,       // the player is active (playing or paused)
+  kQueryViewStart = 41,     // the active document's view range
+  kQueryViewEnd = 42,
+  kQueryWaveLayout = 43,    // the active document's wave layout (0 +/-, 1 L/R, 2 two lanes)
+  kQueryWaveOption = 44,    // the active document's vertical zoom
+  kQuerySoundDigest = 45,   // a digest of the active document's segment chain: blocks, ranges, gains
 };
 
 }  // namespace e2e

@@ -1,6 +1,8 @@
 // The render loop and the effect catalog's tables, headless.
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include <algorithm>
 #include <random>
 
@@ -205,7 +207,11 @@ TEST(EffectTables, EveryRowIsFoundByItsCommandAndItsName) {
               {IDM_CHORUS, "chorus"},           {IDM_FLANGER, "flanger"},
               {IDM_PHASER, "phaser"},           {IDM_DISTORTION, "distortion"},
               {IDM_AUTO_CLICK_REPAIR, "clickrepair"}, {IDM_NOISE_SAMPLE, nullptr},
-              {IDM_MANUAL_CLICK_REPAIR, nullptr}};
+              {IDM_MANUAL_CLICK_REPAIR, nullptr},
+              {IDM_STEREO_PAN, "pan"},          {IDM_FADE_OUT_CUT, "fadeoutcut"},
+              {IDM_NOISE_GATE, "noisegate"},    {IDM_VOCAL_REDUCTION, "vocalreduction"},
+              {IDM_AM_RADIO, "amradio"},        {IDM_TELEPHONE, "telephone"},
+              {IDM_LOW_PASS_ONE_POLE, "lowpass1"}, {IDM_HIGH_PASS_ONE_POLE, "highpass1"}};
   for (const auto& r : rows) {
     const EffectEntry* e = findEffectByCommand(r.command);
     ASSERT_NE(e, nullptr) << r.command;
@@ -217,6 +223,70 @@ TEST(EffectTables, EveryRowIsFoundByItsCommandAndItsName) {
     }
   }
   EXPECT_EQ(findEffectByCommand(0), nullptr);
+  // Taking a noise sample is a command of its own, not an effect.
+  EXPECT_EQ(findEffectByCommand(IDM_TAKE_NOISE_SAMPLE), nullptr);
+}
+
+// Every effect the menus reach asks what it needs in its dialog; those with nothing to ask run at
+// once. The values are remembered where each dialog reads them, never in a place another effect
+// reads too, and a value out of range is refused with its message.
+TEST(EffectTables, MenuEffectsHaveTheirDialogsAndRememberTheirOwnValues) {
+  const struct {
+    int32_t command;
+    const char* dialog;  // nullptr: no dialog
+    bool needsStereo;
+  } rows[] = {
+      {IDM_STEREO_PAN, "LStereoPanDlg", true},       {IDM_FADE_OUT_CUT, nullptr, false},
+      {IDM_NOISE_GATE, "LNoiseGateDlg", false},      {IDM_VOCAL_REDUCTION, nullptr, true},
+      {IDM_AM_RADIO, nullptr, false},                {IDM_TELEPHONE, nullptr, false},
+      {IDM_LOW_PASS_ONE_POLE, "LOnePoleLowDlg", false}, {IDM_HIGH_PASS_ONE_POLE, "LOnePoleHighDlg", false},
+      {IDM_AUTO_CLICK_REPAIR, "LClickRepairDlg", false},
+  };
+  for (const auto& r : rows) {
+    const EffectEntry* e = findEffectByCommand(r.command);
+    ASSERT_NE(e, nullptr) << r.command;
+    if (r.dialog) EXPECT_STREQ(e->dialog.resource, r.dialog) << r.command;
+    else EXPECT_FALSE(e->hasDialog()) << r.command;
+    EXPECT_EQ(e->needsStereo, r.needsStereo) << r.command;
+  }
+  // No two parameters of different effects share a registry value, except the noise threshold
+  // that the automatic reduction and the sample's reduction both apply.
+  std::map<std::string, std::string> owner;
+  for (const EffectEntry& e : effectCatalog()) {
+    const std::string name = e.cliName ? e.cliName : "#" + std::to_string(e.commandId);
+    for (const ParamSpec& p : e.params) {
+      const std::string place = std::string(p.section) + "\\" + p.key;
+      auto [it, fresh] = owner.emplace(place, name);
+      if (!fresh && place != "StoredValues\\SSNoiseThreshold") ADD_FAILURE() << place << ": " << it->second << " and " << name;
+    }
+  }
+  // The automatic click repair's sensitivity and longest click, as the dialog refuses them.
+  const EffectEntry& click = *findEffectByCommand(IDM_AUTO_CLICK_REPAIR);
+  ASSERT_EQ(click.params.size(), 2u);
+  EXPECT_STREQ(click.params[0].key, "ClickSensitivity");
+  EXPECT_STREQ(click.params[1].key, "MaxClickLength");
+  EXPECT_EQ(defaultArgs(click).values, (std::vector<int32_t>{50, 450}));
+  const struct {
+    std::vector<int32_t> values;
+    const char* refusal;  // nullptr: accepted
+  } cases[] = {
+      {{1, 1}, nullptr},
+      {{100, 100000}, nullptr},
+      {{0, 450}, "La sensibilité doit être comprise entre 1 et 100. Veuillez réessayer."},
+      {{101, 450}, "La sensibilité doit être comprise entre 1 et 100. Veuillez réessayer."},
+      {{50, 0}, "La longueur maximale d'un clic doit être comprise entre 1 et 100000 µs. Veuillez réessayer."},
+      {{50, 100001}, "La longueur maximale d'un clic doit être comprise entre 1 et 100000 µs. Veuillez réessayer."},
+  };
+  for (const auto& c : cases) {
+    const auto refusal = validate(click, EffectArgs{c.values, {}});
+    if (c.refusal) EXPECT_EQ(refusal, std::string(c.refusal)) << c.values[0] << "," << c.values[1];
+    else EXPECT_FALSE(refusal) << c.values[0] << "," << c.values[1];
+  }
+  for (int32_t id : {IDM_LOW_PASS_ONE_POLE, IDM_HIGH_PASS_ONE_POLE})
+    for (int32_t hz : {0, 100001})
+      EXPECT_EQ(validate(*findEffectByCommand(id), EffectArgs{{hz}, {}}),
+                std::string("La fréquence de coupure doit être comprise entre 1 et 100000 Hz. Veuillez réessayer."))
+          << id << " " << hz;
 }
 
 // ---- the streaming splice (the command line's render) ----

@@ -11,6 +11,7 @@
 #include "app/win32/FrameControls.h"
 #include "app/win32/FrameEdits.h"
 #include "app/win32/MainFrame.h"
+#include "app/win32/ManualWin32.h"
 #include "app/win32/OptionsSheet.h"
 #include "core/File.h"
 #include "core/Path.h"
@@ -29,8 +30,10 @@
 
 namespace tv {
 
-// The help file is not part of the program: F1 does nothing.
-void MainFrame::OnHelp() {}
+// Help (its menu item, F1, the toolbar's button 9): the manual beside the program, in the browser.
+void MainFrame::OnHelp() {
+  if (hwnd) openManual(hwnd);
+}
 
 FrameEdits& MainFrame::edits() {
   if (!edits_) edits_ = std::make_unique<FrameEdits>(*this);
@@ -69,13 +72,18 @@ void MainFrame::OnCommand(int id, int code) {
     if (code == STN_CLICKED) OnCommand(IDM_SELECT_TIME, 0);
     return;
   }
-  // A command that needs a document does nothing without one, as does one without a handler.
+  // A command that needs a document does nothing without one (it is greyed then); one without a
+  // handler tells the user that its feature is not available (registerSelectionCommands).
   if (commandNeedsDocument(id) && !active()) return;
   commands_.run(id);
 }
 
-// Undo, redo, the selection commands, Options, Quit and About.
+// Undo, redo, the selection commands, Options, Quit, Help and About; and the notice of the
+// commands whose feature this version does not carry.
 void MainFrame::registerSelectionCommands() {
+  commands_.setUnavailableNotice([this](int32_t, const std::string& message) {
+    MessageBoxUtf8(message, "Trelvox", MB_OK | MB_ICONINFORMATION);
+  });
   auto onActive = [this](void (*change)(AudioDocument&)) {
     return [this, change](int32_t) {
       change(*active()->doc);
@@ -133,6 +141,7 @@ void MainFrame::registerSelectionCommands() {
   commands_.add(IDM_OPTIONS, [this](int32_t) { runOptions(); });
   commands_.add(IDM_EXIT, [this](int32_t) { PostMessageW(hwnd, WM_CLOSE, 0, 0); });
   commands_.add(IDM_ABOUT, [this](int32_t) { ShowSplash(true); });
+  commands_.add(IDM_HELP_CONTENTS, [this](int32_t) { OnHelp(); });
 }
 
 // Selection commands end here: show the new selection.

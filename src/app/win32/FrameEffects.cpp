@@ -13,6 +13,7 @@
 #include "document/Undo.h"
 #include "commands/ConvertCommand.h"
 #include "commands/EffectCommand.h"
+#include "commands/NoiseSampleCommand.h"
 #include "core/CommandIds.h"
 #include "effects/ClickRepairEffect.h"
 #include "effects/EffectCatalog.h"
@@ -134,14 +135,25 @@ bool refusedByDocument(FrameEffectsHost& f, int id, const AudioDocument& d) {
 
 }  // namespace
 
-// The effect catalog's commands (its range, and its rows numbered outside it such as the automatic
-// click repair), and the conversions and manual repair that run like them.
+// The effect catalog's commands, one per row with a command id (the ids of the effect range that
+// no row carries, such as the plug-in hosts, stay free: the dispatch tells the user they are not
+// available), and the conversions that run like them.
 void FrameEffects::registerCommands(CommandDispatch& commands) {
   auto run = [this](int32_t id) { this->run(id); };
-  commands.addRange(IDM_EFFECT_FIRST, IDM_EFFECT_LAST, run);
-  for (int32_t id : {IDM_CONVERT_RATE, IDM_MONO, IDM_STEREO, IDM_MANUAL_CLICK_REPAIR}) commands.add(id, run);
+  for (int32_t id : {IDM_CONVERT_RATE, IDM_MONO, IDM_STEREO}) commands.add(id, run);
   for (const EffectEntry& e : effectCatalog())
-    if (e.commandId && !commands.handles(e.commandId)) commands.add(e.commandId, run);
+    if (e.commandId) commands.add(e.commandId, run);
+  commands.add(IDM_TAKE_NOISE_SAMPLE, [this](int32_t) { takeNoiseSample(); });
+}
+
+// "Échantillon de Bruit": the sample that "Appliquer l'Échantillon de Bruit" then applies (its
+// item is enabled once there is one).
+void FrameEffects::takeNoiseSample() {
+  DocEntry* e = documents_.active();
+  if (!e) return;
+  FrameEffectHost host(frame_, e->doc, e->child);
+  runTakeNoiseSampleCommand(host);
+  frame_.UpdateUserInterface(false);
 }
 
 bool FrameEffects::run(int id) {

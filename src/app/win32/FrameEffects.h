@@ -46,6 +46,7 @@ class FrameEffects {
   void registerCommands(CommandDispatch& commands);
   // An effect command of the menu (false when `id` is not one).
   bool run(int id);
+  void takeNoiseSample();
 
  private:
   FrameEffectsHost& frame_;

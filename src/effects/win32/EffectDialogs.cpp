@@ -229,10 +229,10 @@ bool runEffectDialog(HWND parent, const EffectEntry& entry, EffectArgs& args, co
                      IPreviewPlayer* player) {
   if (!entry.hasDialog()) return true;  // nothing to ask
   switch (entry.dialog.procedure) {
-    case DialogProcedure::Equalizer: return runEqualizerDialog(parent, entry, args);
-    case DialogProcedure::NoiseReduction: return runNoiseReductionDialog(parent, entry, args, previewCopy);
-    case DialogProcedure::Compressor: return runCompressorDialog(parent, entry, args);
-    case DialogProcedure::Distortion: return runDistortionDialog(parent, entry, args);
+    case DialogProcedure::Equalizer: return runEqualizerDialog(parent, entry, args, previewCopy, player);
+    case DialogProcedure::NoiseReduction: return runNoiseReductionDialog(parent, entry, args, previewCopy, player);
+    case DialogProcedure::Compressor: return runCompressorDialog(parent, entry, args, previewCopy, player);
+    case DialogProcedure::Distortion: return runDistortionDialog(parent, entry, args, previewCopy, player);
     case DialogProcedure::Fields: break;
   }
   PointGraphWindow::registerClass(L"LPointGraph");

@@ -1,5 +1,8 @@
 #include "effects/win32/EqualizerDialog.h"
 
+#include "effects/win32/EffectDialogIds.h"
+#include "effects/win32/PreviewButton.h"
+
 #include <windowsx.h>
 
 #include <algorithm>
@@ -152,8 +155,10 @@ void regenerate(HWND dialog, EqState& s) {
 
 }  // namespace
 
-bool runEqualizerDialog(HWND parent, const EffectEntry& entry, EffectArgs& args) {
+bool runEqualizerDialog(HWND parent, const EffectEntry& entry, EffectArgs& args, const Sound& previewCopy,
+                        IPreviewPlayer* player) {
   PointGraphWindow::registerClass(L"LEqGraph");
+  PreviewButton preview(entry, previewCopy, player);
   EqState s;
   s.points = args.points;
   s.row = args.values.empty() ? 0 : std::clamp(args.values[0], 0, kEqGeneratorRows - 1);
@@ -171,20 +176,34 @@ bool runEqualizerDialog(HWND parent, const EffectEntry& entry, EffectArgs& args)
     GetClientRect(graph, &rc);
     s.graph = std::make_unique<PointGraph>(s.points, rc.right, rc.bottom);
     PointGraphWindow::attach(graph, &s);
+    preview.attach(dialog);
+  };
+  // The curve as it stands, for the preview.
+  auto current = [&] {
+    EffectArgs a = args;
+    a.points = s.points;
+    if (!a.values.empty()) a.values[0] = s.row;
+    return a;
   };
   form.message = [&](HWND dialog, UINT message, WPARAM, LPARAM) -> INT_PTR {
     if (message == WM_DESTROY) {
+      preview.detach();
       if (HWND graph = GetDlgItem(dialog, TV_EQ_GRAPH)) PointGraphWindow::attach(graph, nullptr);
       s.graph.reset();
     }
     return FALSE;
   };
   form.command = [&](HWND dialog, int id, int code) {
+    if (id == TV_FX_PREVIEW && code == BN_CLICKED) {
+      preview.press(current());
+      return true;
+    }
     if (id == TV_EQ_GENERATOR && code == CBN_SELCHANGE) {
       const LRESULT row = SendDlgItemMessageW(dialog, TV_EQ_GENERATOR, CB_GETCURSEL, 0, 0);
       if (row >= 1 && row < kEqGeneratorRows) {  // row 0 does nothing
         s.row = static_cast<int>(row);
         regenerate(dialog, s);
+        preview.changed(current());
       }
       return true;
     }
@@ -194,6 +213,7 @@ bool runEqualizerDialog(HWND parent, const EffectEntry& entry, EffectArgs& args)
       if (runGeneratorSettings(dialog, static_cast<int>(row))) {
         s.row = static_cast<int>(row);
         regenerate(dialog, s);
+        preview.changed(current());
       }
       return true;
     }
@@ -202,6 +222,7 @@ bool runEqualizerDialog(HWND parent, const EffectEntry& entry, EffectArgs& args)
       s.row = 0;
       SendDlgItemMessageW(dialog, TV_EQ_GENERATOR, CB_SETCURSEL, 0, 0);
       InvalidateRect(GetDlgItem(dialog, TV_EQ_GRAPH), nullptr, TRUE);
+      preview.changed(current());
       return true;
     }
     if (id == TV_EQ_LINEAR) {

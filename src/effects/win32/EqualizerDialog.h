@@ -5,9 +5,12 @@
 #include <windows.h>
 
 #include "effects/EffectCatalog.h"
+#include "effects/EffectPreview.h"
 
 namespace tv {
 
-bool runEqualizerDialog(HWND parent, const EffectEntry& entry, EffectArgs& args);
+// The preview button plays the curve as it stands over `previewCopy` through `player` (null: disabled).
+bool runEqualizerDialog(HWND parent, const EffectEntry& entry, EffectArgs& args, const Sound& previewCopy,
+                        IPreviewPlayer* player);
 
 }  // namespace tv

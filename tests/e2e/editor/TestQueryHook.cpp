@@ -10,6 +10,8 @@
 
 #include "TestQuery.h"
 #include "app/win32/MainFrame.h"
+#include "audio/Player.h"
+#include "audio/Transport.h"
 #include "document/Selection.h"
 #include "store/BlockStreams.h"
 #include "store/Sound.h"
@@ -17,6 +19,24 @@
 namespace {
 
 std::map<int, int> g_commandCounts;
+
+// FNV-1a over every segment's block, offset, length and gain: any edit or effect changes it.
+LRESULT soundDigest(const tv::Sound& sound) {
+  uint32_t h = 2166136261u;
+  auto mix = [&h](int32_t v) {
+    for (int i = 0; i < 4; ++i) {
+      h ^= static_cast<uint32_t>(v >> (8 * i)) & 0xFF;
+      h *= 16777619u;
+    }
+  };
+  for (const tv::Segment* s = sound.first; s; s = s->next) {
+    mix(s->block);
+    mix(s->offset);
+    mix(s->length);
+    mix(s->gain);
+  }
+  return static_cast<LRESULT>(h & 0x7FFFFFFF);
+}
 
 LRESULT answer(tv::MainFrame& frame, WPARAM query, LPARAM arg) {
   tv::DocEntry* e = frame.activeEntry();
@@ -38,6 +58,15 @@ LRESULT answer(tv::MainFrame& frame, WPARAM query, LPARAM arg) {
     case e2e::kQueryRate: return d ? d->sound.sampleRate : -1;
     case e2e::kQueryChannels: return d ? d->sound.channels : -1;
     case e2e::kQueryBusy: return tv::BusyDepth();
+    case e2e::kQueryPlaying: {
+      tv::Transport* t = frame.transport();
+      return t && t->player().IsActive();
+    }
+    case e2e::kQueryViewStart: return d ? d->viewStart : -1;
+    case e2e::kQueryViewEnd: return d ? d->viewEnd : -1;
+    case e2e::kQueryWaveLayout: return d ? d->waveLayout : -1;
+    case e2e::kQueryWaveOption: return d ? d->waveOption : -1;
+    case e2e::kQuerySoundDigest: return d ? soundDigest(d->sound) : -1;
     case e2e::kQueryShortcutCount: return static_cast<LRESULT>(frame.shortcutCount());
     case e2e::kQueryToolbarState:
       frame.UpdateUserInterface(false);
