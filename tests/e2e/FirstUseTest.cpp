@@ -348,3 +348,33 @@ TEST_F(FirstUseTest, NewUndoRedoAndTheMarkedSelectionStopOrRestartPlayback) {
   PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
   EXPECT_TRUE(waitGone(dialog));
 }
+
+TEST_F(FirstUseTest, AClickWhilePausedMovesThePauseAndSpacePlaysOnFromThere) {
+  if (!needSound()) GTEST_SKIP() << "no sound server (scripts/sound-server.sh)";
+  DocumentView e = openDocumentView(frame);
+  ASSERT_NE(e.main, nullptr);
+  RECT rc;
+  GetClientRect(e.main, &rc);
+  const int W = columns(e.main);
+  auto xOf = [W](double seconds) { return 1 + static_cast<int>(seconds / kSeconds * W); };
+  click(e.main, xOf(1.0), rc.bottom / 2);
+  focus(frame);
+  tap(VK_SPACE);  // stopped: paused for scrubbing at 1 s
+  Sleep(500);
+  // A click at 3 s while paused: the pause moves there (the snippet with it).
+  click(e.main, xOf(3.0), rc.bottom / 2);
+  const int32_t there = static_cast<int32_t>(query(frame, kQueryCursor));
+  ASSERT_NEAR(there, 3 * kRate, kRate / 10);
+  Sleep(500);
+  const int64_t offset = captureSize(capture);
+  focus(frame);
+  tap(VK_SPACE);  // plays on from the new place
+  EXPECT_EQ(waitQuery(frame, kQueryCursor, kRate * kSeconds, 8000), kRate * kSeconds);
+  const auto heard = heardSince(offset);
+  const std::vector<int16_t> fromThere = frames(there + kRate / 10, kRate * kSeconds);
+  const int64_t at = findStart(heard, fromThere, 64);
+  ASSERT_GE(at, 0) << "the audio after the new place was not heard";
+  EXPECT_EQ(mismatches(heard, at, fromThere), 0u);
+  const std::vector<int16_t> oldPlace = frames(kRate + kRate / 5, kRate + kRate / 5 + 64);
+  EXPECT_LT(findStart(heard, oldPlace, oldPlace.size()), 0) << "it played on from the old pause";
+}
