@@ -75,9 +75,10 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "or watch it here with: x11vnc -display $DISPLAY, then a VNC viewer on port 5900." >&2
 fi
 "$root/scripts/wine-prefix.sh"
-# The codec programs the editor runs for MP3, FLAC and Ogg Vorbis (built once, then cached). The
-# registration does not wait for the Wine server to end: a running editor keeps it up.
-"$root/scripts/register-codecs.sh" --programs-only 2>/dev/null
+# The codec programs the editor runs for MP3, FLAC and Ogg Vorbis (built once, with its progress
+# shown, then cached). The registration does not wait for the Wine server to end: a running editor
+# keeps it up.
+"$root/scripts/register-codecs.sh" --programs-only 2> >(grep -v '^register-codecs: .* registered' >&2)
 
 # Wine's own dialogs (file dialogs, questions) speak the locale's language: French, like the editor.
 french_locale() {

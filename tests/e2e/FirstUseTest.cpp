@@ -233,6 +233,7 @@ TEST_F(FirstUseTest, SaveAsFollowsTheChosenType) {
     setName(dialog, typed);
     if (!c.typeFirst) chooseType(dialog, c.typeRow);
     EXPECT_EQ(fileNameOf(nameShown(dialog)), utf8Of(c.shown));
+    screenshot(L"save-as-type");
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(waitGone(dialog, 20000));
     HWND options = waitDialog(c.options);
