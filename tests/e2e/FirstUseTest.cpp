@@ -122,41 +122,49 @@ TEST_F(FirstUseTest, TheScrollBarMovesThePlayerWhilePlaying) {
   EXPECT_LT(findStart(heard, middle, middle.size()), 0) << "1.5 s was played: no jump happened";
 }
 
-TEST_F(FirstUseTest, ShiftWithTheArrowKeysSelectsFromThePivot) {
+TEST_F(FirstUseTest, ShiftWithTheWindingKeysSelectsFromThePivot) {
   if (!needSound()) GTEST_SKIP() << "no sound server (scripts/sound-server.sh)";
   DocumentView e = openDocumentView(frame);
   ASSERT_NE(e.main, nullptr);
   RECT rc;
   GetClientRect(e.main, &rc);
   const int W = columns(e.main);
-  click(e.main, 1 + W / 2, rc.bottom / 2);  // the cursor at 2 s
-  const LRESULT pivot = query(frame, kQueryCursor);
-  ASSERT_NEAR(pivot, 2 * kRate, kRate / 10);
-  focus(frame);
-  // Shift held, Right held for a while: the wind goes on, the selection runs from the pivot.
-  keyDown(VK_SHIFT);
-  keyDown(VK_RIGHT);
-  Sleep(700);
-  keyUp(VK_RIGHT);
-  settle();
-  const LRESULT reached = query(frame, kQueryCursor);
-  EXPECT_GT(reached, pivot + kRate / 5);
-  EXPECT_EQ(query(frame, kQuerySelStart), pivot);
-  EXPECT_EQ(query(frame, kQuerySelEnd), reached);
-  // Shift still down: Left winds back past the pivot; the selection turns round it.
-  keyDown(VK_LEFT);
-  Sleep(1500);
-  keyUp(VK_LEFT);
-  keyUp(VK_SHIFT);
-  settle();
-  const LRESULT back = query(frame, kQueryCursor);
-  EXPECT_LT(back, pivot);
-  EXPECT_EQ(query(frame, kQuerySelStart), back);
-  EXPECT_EQ(query(frame, kQuerySelEnd), pivot);
-  // Without Shift the arrows only move the cursor.
-  tap(VK_RIGHT);
-  settle();
-  EXPECT_EQ(query(frame, kQuerySelStart), query(frame, kQuerySelEnd));
+  struct Keys {
+    WORD forward, back;
+    const char* name;
+  };
+  for (const Keys k : {Keys{VK_RIGHT, VK_LEFT, "arrows"}, Keys{VK_F8, VK_F7, "F8 and F7"}}) {
+    SCOPED_TRACE(k.name);
+    click(e.main, 1 + W / 2, rc.bottom / 2);  // the cursor at 2 s
+    const LRESULT pivot = query(frame, kQueryCursor);
+    ASSERT_NEAR(pivot, 2 * kRate, kRate / 10);
+    focus(frame);
+    // Shift held, forward held for a while: the wind goes on, the selection runs from the pivot.
+    keyDown(VK_SHIFT);
+    keyDown(k.forward);
+    Sleep(700);
+    keyUp(k.forward);
+    settle();
+    const LRESULT reached = query(frame, kQueryCursor);
+    EXPECT_GT(reached, pivot + kRate / 5);
+    EXPECT_EQ(query(frame, kQuerySelStart), pivot);
+    EXPECT_EQ(query(frame, kQuerySelEnd), reached);
+    // Shift still down: back winds past the pivot; the selection turns round it.
+    keyDown(k.back);
+    Sleep(1500);
+    keyUp(k.back);
+    keyUp(VK_SHIFT);
+    settle();
+    const LRESULT back = query(frame, kQueryCursor);
+    EXPECT_LT(back, pivot);
+    EXPECT_EQ(query(frame, kQuerySelStart), back);
+    EXPECT_EQ(query(frame, kQuerySelEnd), pivot);
+    // Without Shift the key only moves the cursor: the selection collapses there.
+    tap(k.forward);
+    settle();
+    EXPECT_EQ(query(frame, kQuerySelStart), query(frame, kQuerySelEnd));
+    EXPECT_EQ(query(frame, kQuerySelStart), query(frame, kQueryCursor));
+  }
 }
 
 namespace {
