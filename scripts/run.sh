@@ -22,6 +22,7 @@ show_progress() {  # what
   while IFS= read -r line; do
     [[ "$line" =~ ^\[([0-9]+)/([0-9]+)\] ]] || continue
     done_="${BASH_REMATCH[1]}" total="${BASH_REMATCH[2]}"
+    [ "$done_" -gt 0 ] || continue  # "[0/n]": the build's own checks, nothing built yet
     percent=$((done_ * 100 / total))
     if [ -t 2 ]; then
       printf '\r%s: %3d%% (%d/%d)' "$1" "$percent" "$done_" "$total" >&2
@@ -75,9 +76,11 @@ if [ -z "${DISPLAY:-}" ]; then
   echo "or watch it here with: x11vnc -display $DISPLAY, then a VNC viewer on port 5900." >&2
 fi
 "$root/scripts/wine-prefix.sh"
-# The codec programs the editor runs for MP3, FLAC and Ogg Vorbis (built once, then cached). The
-# registration does not wait for the Wine server to end: a running editor keeps it up.
-"$root/scripts/register-codecs.sh" --programs-only 2>/dev/null
+# The codec programs the editor runs for MP3, FLAC and Ogg Vorbis (built once, with its progress
+# shown, then cached). The registration does not wait for the Wine server to end: a running editor
+# keeps it up.
+"$root/scripts/register-codecs.sh" --programs-only \
+  2> >(grep -vE '^register-codecs: .* registered|^\[build-codecs +[0-9]+s\] cached:' >&2)
 
 # Wine's own dialogs (file dialogs, questions) speak the locale's language: French, like the editor.
 french_locale() {

@@ -122,41 +122,49 @@ TEST_F(FirstUseTest, TheScrollBarMovesThePlayerWhilePlaying) {
   EXPECT_LT(findStart(heard, middle, middle.size()), 0) << "1.5 s was played: no jump happened";
 }
 
-TEST_F(FirstUseTest, ShiftWithTheArrowKeysSelectsFromThePivot) {
+TEST_F(FirstUseTest, ShiftWithTheWindingKeysSelectsFromThePivot) {
   if (!needSound()) GTEST_SKIP() << "no sound server (scripts/sound-server.sh)";
   DocumentView e = openDocumentView(frame);
   ASSERT_NE(e.main, nullptr);
   RECT rc;
   GetClientRect(e.main, &rc);
   const int W = columns(e.main);
-  click(e.main, 1 + W / 2, rc.bottom / 2);  // the cursor at 2 s
-  const LRESULT pivot = query(frame, kQueryCursor);
-  ASSERT_NEAR(pivot, 2 * kRate, kRate / 10);
-  focus(frame);
-  // Shift held, Right held for a while: the wind goes on, the selection runs from the pivot.
-  keyDown(VK_SHIFT);
-  keyDown(VK_RIGHT);
-  Sleep(700);
-  keyUp(VK_RIGHT);
-  settle();
-  const LRESULT reached = query(frame, kQueryCursor);
-  EXPECT_GT(reached, pivot + kRate / 5);
-  EXPECT_EQ(query(frame, kQuerySelStart), pivot);
-  EXPECT_EQ(query(frame, kQuerySelEnd), reached);
-  // Shift still down: Left winds back past the pivot; the selection turns round it.
-  keyDown(VK_LEFT);
-  Sleep(1500);
-  keyUp(VK_LEFT);
-  keyUp(VK_SHIFT);
-  settle();
-  const LRESULT back = query(frame, kQueryCursor);
-  EXPECT_LT(back, pivot);
-  EXPECT_EQ(query(frame, kQuerySelStart), back);
-  EXPECT_EQ(query(frame, kQuerySelEnd), pivot);
-  // Without Shift the arrows only move the cursor.
-  tap(VK_RIGHT);
-  settle();
-  EXPECT_EQ(query(frame, kQuerySelStart), query(frame, kQuerySelEnd));
+  struct Keys {
+    WORD forward, back;
+    const char* name;
+  };
+  for (const Keys k : {Keys{VK_RIGHT, VK_LEFT, "arrows"}, Keys{VK_F8, VK_F7, "F8 and F7"}}) {
+    SCOPED_TRACE(k.name);
+    click(e.main, 1 + W / 2, rc.bottom / 2);  // the cursor at 2 s
+    const LRESULT pivot = query(frame, kQueryCursor);
+    ASSERT_NEAR(pivot, 2 * kRate, kRate / 10);
+    focus(frame);
+    // Shift held, forward held for a while: the wind goes on, the selection runs from the pivot.
+    keyDown(VK_SHIFT);
+    keyDown(k.forward);
+    Sleep(700);
+    keyUp(k.forward);
+    settle();
+    const LRESULT reached = query(frame, kQueryCursor);
+    EXPECT_GT(reached, pivot + kRate / 5);
+    EXPECT_EQ(query(frame, kQuerySelStart), pivot);
+    EXPECT_EQ(query(frame, kQuerySelEnd), reached);
+    // Shift still down: back winds past the pivot; the selection turns round it.
+    keyDown(k.back);
+    Sleep(1500);
+    keyUp(k.back);
+    keyUp(VK_SHIFT);
+    settle();
+    const LRESULT back = query(frame, kQueryCursor);
+    EXPECT_LT(back, pivot);
+    EXPECT_EQ(query(frame, kQuerySelStart), back);
+    EXPECT_EQ(query(frame, kQuerySelEnd), pivot);
+    // Without Shift the key only moves the cursor: the selection collapses there.
+    tap(k.forward);
+    settle();
+    EXPECT_EQ(query(frame, kQuerySelStart), query(frame, kQuerySelEnd));
+    EXPECT_EQ(query(frame, kQuerySelStart), query(frame, kQueryCursor));
+  }
 }
 
 namespace {
@@ -233,6 +241,7 @@ TEST_F(FirstUseTest, SaveAsFollowsTheChosenType) {
     setName(dialog, typed);
     if (!c.typeFirst) chooseType(dialog, c.typeRow);
     EXPECT_EQ(fileNameOf(nameShown(dialog)), utf8Of(c.shown));
+    screenshot(L"save-as-type");
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(waitGone(dialog, 20000));
     HWND options = waitDialog(c.options);
@@ -347,4 +356,34 @@ TEST_F(FirstUseTest, NewUndoRedoAndTheMarkedSelectionStopOrRestartPlayback) {
   EXPECT_TRUE(stillAfter(800)) << "playback went on behind the new file's dialog";
   PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
   EXPECT_TRUE(waitGone(dialog));
+}
+
+TEST_F(FirstUseTest, AClickWhilePausedMovesThePauseAndSpacePlaysOnFromThere) {
+  if (!needSound()) GTEST_SKIP() << "no sound server (scripts/sound-server.sh)";
+  DocumentView e = openDocumentView(frame);
+  ASSERT_NE(e.main, nullptr);
+  RECT rc;
+  GetClientRect(e.main, &rc);
+  const int W = columns(e.main);
+  auto xOf = [W](double seconds) { return 1 + static_cast<int>(seconds / kSeconds * W); };
+  click(e.main, xOf(1.0), rc.bottom / 2);
+  focus(frame);
+  tap(VK_SPACE);  // stopped: paused for scrubbing at 1 s
+  Sleep(500);
+  // A click at 3 s while paused: the pause moves there (the snippet with it).
+  click(e.main, xOf(3.0), rc.bottom / 2);
+  const int32_t there = static_cast<int32_t>(query(frame, kQueryCursor));
+  ASSERT_NEAR(there, 3 * kRate, kRate / 10);
+  Sleep(500);
+  const int64_t offset = captureSize(capture);
+  focus(frame);
+  tap(VK_SPACE);  // plays on from the new place
+  EXPECT_EQ(waitQuery(frame, kQueryCursor, kRate * kSeconds, 8000), kRate * kSeconds);
+  const auto heard = heardSince(offset);
+  const std::vector<int16_t> fromThere = frames(there + kRate / 10, kRate * kSeconds);
+  const int64_t at = findStart(heard, fromThere, 64);
+  ASSERT_GE(at, 0) << "the audio after the new place was not heard";
+  EXPECT_EQ(mismatches(heard, at, fromThere), 0u);
+  const std::vector<int16_t> oldPlace = frames(kRate + kRate / 5, kRate + kRate / 5 + 64);
+  EXPECT_LT(findStart(heard, oldPlace, oldPlace.size()), 0) << "it played on from the old pause";
 }

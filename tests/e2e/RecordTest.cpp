@@ -4,6 +4,7 @@
 #include "../support/Ci.h"
 #include "../win32/SoundInput.h"
 #include "EditorFixture.h"
+#include "SoundCapture.h"
 #include "WavFiles.h"
 
 using namespace e2e;
@@ -151,4 +152,44 @@ TEST_F(RecordEditorTest, F5RecordsEnterKeepsTheTakeAndItThenPlays) {
   EXPECT_GT(cursor, kSelStart);
   EXPECT_LE(cursor, kSelStart + take);
   sendCommand(frame, IDM_STOP);  // Stop
+}
+
+TEST_F(RecordEditorTest, HoldingLeftInTheDialogWindsBackThroughTheTakeAudibly) {
+  const std::wstring capture = capturePath();
+  if (capture.empty()) {
+    if (std::getenv("CI")) FAIL() << "no sound server: TV_SOUND_CAPTURE is not set";
+    GTEST_SKIP() << "no sound server (scripts/sound-server.sh)";
+  }
+  command(frame, IDM_RECORD);
+  HWND dialog = waitDialog(kRecordTitle);
+  ASSERT_NE(dialog, nullptr);
+  Sleep(1200);
+  InputFeed input(feed, feedSignal());
+  input.start();
+  Sleep(4000 + 1500);
+  ASSERT_TRUE(input.join());
+  focus(dialog);
+  tap(VK_ESCAPE);  // recording stops; the position stands at the take's end
+  settle(800);
+  HWND position = GetDlgItem(dialog, 103);
+  const std::string atEnd = text(position);
+  const int64_t offset = captureSize(capture);
+  // Left held: the take is heard in grains while the position runs back; released: it stops there.
+  keyDown(VK_LEFT);
+  Sleep(1500);
+  keyUp(VK_LEFT);
+  settle(500);
+  const std::string after = text(position);
+  EXPECT_LT(after, atEnd) << "the position did not run back";  // "h:mm:ss.hh" compares as text
+  Sleep(kServerLatencyMs);
+  const std::vector<int16_t> heard = readCapture(capture, offset);
+  size_t sounding = 0;
+  for (int16_t v : heard) sounding += v > 300 || v < -300;
+  // At least a fifth of a second of the tone (stereo samples) while the key was held.
+  EXPECT_GT(sounding, static_cast<size_t>(kRate / 5)) << "nothing was heard while winding";
+  // Once released, nothing more plays: the position stays.
+  Sleep(500);
+  EXPECT_EQ(text(position), after);
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(dialog));
 }

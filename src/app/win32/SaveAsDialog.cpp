@@ -27,9 +27,9 @@ UINT_PTR CALLBACK hookProc(HWND hook, UINT msg, WPARAM, LPARAM lParam) {
   const auto* notify = reinterpret_cast<const OFNOTIFYW*>(lParam);
   if (notify->hdr.code != CDN_TYPECHANGE) return 0;
   HWND dialog = GetParent(hook);
-  wchar_t spec[MAX_PATH] = {};
-  if (SendMessageW(dialog, CDM_GETSPEC, MAX_PATH, reinterpret_cast<LPARAM>(spec)) < 0) return 0;
-  const std::string typed = narrow(spec, wcslen(spec));
+  wchar_t typedName[MAX_PATH] = {};
+  if (SendMessageW(dialog, CDM_GETSPEC, MAX_PATH, reinterpret_cast<LPARAM>(typedName)) < 0) return 0;
+  const std::string typed = narrow(typedName, wcslen(typedName));
   const std::string wanted = nameForSaveType(typed, static_cast<int>(notify->lpOFN->nFilterIndex));
   if (wanted == typed) return 0;
   const std::wstring text = wide(wanted);

@@ -65,8 +65,12 @@ done
 [ "$loaded" -eq 1 ] || { echo "FAIL the running editor did not load the handed-over file"; exit 1; }
 others="$(find "$(dirname "$folder")" -mindepth 1 -maxdepth 1 -type d -name 'tv-*' ! -path "$folder")"
 [ -z "$others" ] || { echo "FAIL a second editor started: $others"; exit 1; }
-# Noise stays out of the terminal: the sound system's and Wine's complaints go to the log.
+# Noise stays out of the terminal: the sound system's and Wine's complaints go to the log, and a
+# start with everything built and registered has nothing to say (but a locale it could not make).
 if grep -qE '^ALSA lib |Read access denied' "$work/second.log" "$work/first.log"; then
   echo "FAIL run.sh printed Wine's noise"; cat "$work/first.log" "$work/second.log"; exit 1
+fi
+if grep -v 'French locale' "$work/second.log" | grep -q .; then
+  echo "FAIL the second run.sh printed:"; cat "$work/second.log"; exit 1
 fi
 echo "ok the second run.sh handed the file over and returned"
