@@ -254,4 +254,20 @@ TEST_F(MarksEditorTest, BookmarksRegionsAndAProjectComeBackWhole) {
   activate(frame, assembled);
   EXPECT_EQ(query(frame, kQuerySoundHash), assembledHash);
   screenshot(L"marks-project-reopened");
+
+  // Handed over by a second start while the project is open: the same project, so nothing happens;
+  // after closing it, the hand-off opens it again.
+  std::vector<uint8_t> handoff(33284, 0);
+  handoff[0] = 2;
+  const std::string pp = utf8Of(project);
+  memcpy(handoff.data() + 264, pp.data(), pp.size());
+  ASSERT_EQ(sendCopyData(frame, handoff.data(), 33284), TRUE);
+  settle(1000);
+  EXPECT_EQ(query(frame, kQueryDocumentCount), 2);
+  command(frame, IDM_CLOSE_PROJECT);
+  answerBox("Enregistrer les Modifications apportées à votre projet en cours?", IDNO);
+  ASSERT_EQ(waitQuery(frame, kQueryDocumentCount, 0), 0);
+  ASSERT_EQ(sendCopyData(frame, handoff.data(), 33284), TRUE);
+  EXPECT_EQ(waitQuery(frame, kQueryDocumentCount, 2, 20000), 2);
+  EXPECT_EQ(waitQuery(frame, kQueryRegionCount, 1), 1);
 }
