@@ -125,9 +125,17 @@ TEST_F(MarksEditorTest, BookmarksRegionsAndAProjectComeBackWhole) {
   settle();
   screenshot(L"marks-bookmark-list");
 
-  // Saved: the side file holds both bookmarks, the renamed one as filtered.
+  // The second bookmark dragged by its marker to before the first: the list keeps time order.
   HWND doc = child(frame, L"marks.wav");
   ASSERT_NE(doc, nullptr);
+  activate(frame, doc);
+  GetClientRect(view.main, &vr);
+  const int W = columns(view.main);
+  const int from = 1 + static_cast<int>(cursors[1] * W / (3 * kRate));
+  drag(view.main, from, 1 + W / 12, vr.bottom - 3);
+  settle();
+
+  // Saved: the side file holds both bookmarks, the renamed one as filtered, the moved one first.
   activate(frame, doc);
   saveInPlace(frame);
   const std::string side = readFile(scratchFolder() + L"\\marks.tbm");
@@ -136,6 +144,7 @@ TEST_F(MarksEditorTest, BookmarksRegionsAndAProjectComeBackWhole) {
   EXPECT_EQ(side[1], 2);
   EXPECT_NE(side.find("\x08" "dbut ici"), std::string::npos);
   EXPECT_NE(side.find("marks.wav@" + tv::formatTime(tv::framesToMs(static_cast<int32_t>(cursors[1]), kRate))), std::string::npos);
+  EXPECT_LT(side.find("marks.wav@"), side.find("dbut ici")) << "the dragged bookmark comes first now";
 
   // A region from 1 s to 2 s with Ctrl+R; the document closes, the region stays and plays.
   selectTimes(frame, L"1", L"2");
