@@ -283,6 +283,26 @@ TEST_F(ProjectTest, BookmarksRegionsAndLongTextsRoundTrip) {
   EXPECT_EQ(samplesOf(back.regions[1].sound), samplesOf(ws.regions[1].sound));
 }
 
+TEST_F(ProjectTest, ANameThatCannotBeAPathLoadsAsUntitled) {
+  // 300 characters, many of them two or three bytes: written whole, never cut inside a character.
+  std::string longName = "C:\\";
+  for (int i = 0; i < 100; ++i) longName += "a\xC3\xA9\xE2\x82\xAC";
+  Workspace ws;
+  ws.documents.push_back(makeDoc(longName, 8000, 1, 10, 1));
+  ws.documents.push_back(makeDoc("C:\\court.wav", 8000, 1, 10, 2));
+  const std::string path = files.file("p.tvp");
+  tv::HeadlessProgress progress;
+  std::string error;
+  ASSERT_EQ(writeProject(path, ws, progress, &error), TaskResult::Done) << error;
+  EXPECT_NE(bytesOf(path).find(longName), std::string::npos);
+  Workspace back;
+  back.documents.push_back(makeDoc("Sans Titre 1", 8000, 1, 1, 3));
+  ASSERT_EQ(readProject(path, back, progress, &error), TaskResult::Done) << error;
+  ASSERT_EQ(back.documents.size(), 3u);
+  EXPECT_EQ(back.documents[1]->name, "Sans Titre 2");
+  EXPECT_EQ(back.documents[2]->name, "C:\\court.wav");
+}
+
 TEST_F(ProjectTest, AnInterruptedOrRefusedSaveLeavesThePreviousProject) {
   Workspace ws;
   ws.documents.push_back(makeDoc("C:\\a.wav", 44100, 2, 44100, 4));

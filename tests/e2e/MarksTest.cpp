@@ -125,9 +125,17 @@ TEST_F(MarksEditorTest, BookmarksRegionsAndAProjectComeBackWhole) {
   settle();
   screenshot(L"marks-bookmark-list");
 
-  // Saved: the side file holds both bookmarks, the renamed one as filtered.
+  // The second bookmark dragged by its marker to before the first: the list keeps time order.
   HWND doc = child(frame, L"marks.wav");
   ASSERT_NE(doc, nullptr);
+  activate(frame, doc);
+  GetClientRect(view.main, &vr);
+  const int W = columns(view.main);
+  const int from = 1 + static_cast<int>(cursors[1] * W / (3 * kRate));
+  drag(view.main, from, 1 + W / 12, vr.bottom - 3);
+  settle();
+
+  // Saved: the side file holds both bookmarks, the renamed one as filtered, the moved one first.
   activate(frame, doc);
   saveInPlace(frame);
   const std::string side = readFile(scratchFolder() + L"\\marks.tbm");
@@ -136,6 +144,7 @@ TEST_F(MarksEditorTest, BookmarksRegionsAndAProjectComeBackWhole) {
   EXPECT_EQ(side[1], 2);
   EXPECT_NE(side.find("\x08" "dbut ici"), std::string::npos);
   EXPECT_NE(side.find("marks.wav@" + tv::formatTime(tv::framesToMs(static_cast<int32_t>(cursors[1]), kRate))), std::string::npos);
+  EXPECT_LT(side.find("marks.wav@"), side.find("dbut ici")) << "the dragged bookmark comes first now";
 
   // A region from 1 s to 2 s with Ctrl+R; the document closes, the region stays and plays.
   selectTimes(frame, L"1", L"2");
@@ -254,4 +263,20 @@ TEST_F(MarksEditorTest, BookmarksRegionsAndAProjectComeBackWhole) {
   activate(frame, assembled);
   EXPECT_EQ(query(frame, kQuerySoundHash), assembledHash);
   screenshot(L"marks-project-reopened");
+
+  // Handed over by a second start while the project is open: the same project, so nothing happens;
+  // after closing it, the hand-off opens it again.
+  std::vector<uint8_t> handoff(33284, 0);
+  handoff[0] = 2;
+  const std::string pp = utf8Of(project);
+  memcpy(handoff.data() + 264, pp.data(), pp.size());
+  ASSERT_EQ(sendCopyData(frame, handoff.data(), 33284), TRUE);
+  settle(1000);
+  EXPECT_EQ(query(frame, kQueryDocumentCount), 2);
+  command(frame, IDM_CLOSE_PROJECT);
+  answerBox("Enregistrer les Modifications apportées à votre projet en cours?", IDNO);
+  ASSERT_EQ(waitQuery(frame, kQueryDocumentCount, 0), 0);
+  ASSERT_EQ(sendCopyData(frame, handoff.data(), 33284), TRUE);
+  EXPECT_EQ(waitQuery(frame, kQueryDocumentCount, 2, 20000), 2);
+  EXPECT_EQ(waitQuery(frame, kQueryRegionCount, 1), 1);
 }

@@ -7,15 +7,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
-#include <thread>
 
+#include "InteropTools.h"
 #include "core/File.h"
+#include "core/Path.h"
 #include "document/BookmarkFile.h"
 #include "document/DocumentCreate.h"
 #include "document/ProjectFile.h"
 #include "document/Regions.h"
+#include "formats/SaveDispatch.h"
+#include "store/BlockStreams.h"
 #include "support/TestSupport.h"
 
 using namespace tv;
@@ -299,4 +303,64 @@ TEST_F(MarksInterop, AKilledSaveLeavesTheOldProjectWhole) {
   ASSERT_TRUE(WIFSIGNALED(status)) << "the save ended before it was killed";
   EXPECT_EQ(tvtest::readFileBytes(tvp), before);
   EXPECT_EQ(reference("check-tvp " + tvp + " " + files.file("old.json")), 0);
+}
+
+
+TEST_F(MarksInterop, ExportedAndAssembledRegionsAsSoxReadsThem) {
+  if (!tvtest::haveTool("sox")) GTEST_SKIP() << "sox missing";
+  const std::string in = files.file("source.wav");
+  ASSERT_EQ(tvtest::runCommand("sox -D -R -n -r 44100 -c 2 -b 16 " + in + " synth 3 whitenoise gain 12 2>/dev/null"), 0);
+  AudioDocument doc;
+  doc.name = in;
+  tv::HeadlessProgress progress;
+  std::string error;
+  ASSERT_EQ(readFileIntoSound(in, doc.sound, progress, &error), TaskResult::Done) << error;
+  std::vector<Region> regions;
+  for (int i = 0; i < 3; ++i) {
+    doc.selectionStart = 44100 * i;
+    doc.selectionEnd = 44100 * (i + 1);
+    regions.push_back(createRegion(doc, "zone: " + std::to_string(i + 1)));
+  }
+  auto slice = [&](const std::string& trim) {
+    return tvtest::captureOutput("sox -D " + in + " -t raw -e signed -b 16 - trim " + trim + " 2>/dev/null");
+  };
+  auto raw = [](const std::string& wav) {
+    return tvtest::captureOutput("sox -D '" + wav + "' -t raw -e signed -b 16 - 2>/dev/null");
+  };
+
+  // The second region exported as WAV under its filtered name: the input's second second.
+  std::string target;
+  ASSERT_EQ(regionExportTarget(files.path(), regions[1].name, ".wav", &target), ExportTarget::Ready);
+  EXPECT_EQ(fileNameOf(target), "zone 2.wav");
+  SaveRequest request;
+  request.source = openBlockReader(regions[1].sound);
+  request.target = target;
+  ASSERT_EQ(SaveAudioFile(request, progress, &error), TaskResult::Done) << error;
+  const auto exported = raw(target);
+  ASSERT_EQ(exported.size(), 44100u * 4);
+  EXPECT_TRUE(exported == slice("44100s 44100s"));
+
+  // Three assembled with the default gap: 3.6 s, the gaps silent, the pieces the input's seconds.
+  std::vector<const Sound*> pieces{&regions[0].sound, &regions[1].sound, &regions[2].sound};
+  Sound assembled;
+  ASSERT_EQ(assembleSounds(pieces, true, 300, assembled, progress), TaskResult::Done);
+  const std::string out = files.file("assembled.wav");
+  SaveRequest save;
+  save.source = openBlockReader(assembled);
+  save.target = out;
+  ASSERT_EQ(SaveAudioFile(save, progress, &error), TaskResult::Done) << error;
+  const auto frames = tvtest::captureOutput("soxi -s " + out);
+  EXPECT_EQ(std::string(frames.begin(), frames.end()), "158760\n");
+  const auto all = raw(out);
+  ASSERT_EQ(all.size(), 158760u * 4);
+  const size_t second = 44100 * 4, gap = 13230 * 4;
+  for (int i = 0; i < 3; ++i) {
+    const size_t at = static_cast<size_t>(i) * (second + gap);
+    const auto want = slice(std::to_string(44100 * i) + "s 44100s");
+    EXPECT_TRUE(std::equal(want.begin(), want.end(), all.begin() + static_cast<std::ptrdiff_t>(at))) << "piece " << i;
+    if (i < 2)
+      EXPECT_TRUE(std::all_of(all.begin() + static_cast<std::ptrdiff_t>(at + second),
+                              all.begin() + static_cast<std::ptrdiff_t>(at + second + gap), [](uint8_t b) { return b == 0; }))
+          << "gap " << i;
+  }
 }

@@ -99,17 +99,20 @@ void FrameMarks::registerCommands(CommandDispatch& commands) {
   commands.add(IDM_CLOSE_PROJECT, [this](int32_t) {
     MessageBoxPrompts p = frame_.prompts();
     ProjectCommands(ws_, *this, p).close();
+    ws_.documents.clear();
     documentsChanged();
     refreshRegionList();
   });
   commands.add(IDM_SAVE_PROJECT, [this](int32_t) {
     MessageBoxPrompts p = frame_.prompts();
     ProjectCommands(ws_, *this, p).save();
+    ws_.documents.clear();
     frame_.UpdateUserInterface(false);
   });
   commands.add(IDM_SAVE_PROJECT_AS, [this](int32_t) {
     MessageBoxPrompts p = frame_.prompts();
     ProjectCommands(ws_, *this, p).saveAs();
+    ws_.documents.clear();
     frame_.UpdateUserInterface(false);
   });
 }
@@ -220,6 +223,7 @@ void FrameMarks::openProject(const std::string& path) {
   }
   MessageBoxPrompts p = frame_.prompts();
   ProjectCommands(ws_, *this, p).open(path);
+  ws_.documents.clear();
   documentsChanged();
   refreshRegionList();
   if (!ws_.regions.empty() && !regionWindow_) openRegionList(false);
@@ -230,7 +234,9 @@ bool FrameMarks::queryCloseProject() {
   // The documents were asked about one by one; what remains is the project and its regions.
   if (ws_.projectPath.empty() && ws_.regions.empty()) return true;
   MessageBoxPrompts p = frame_.prompts();
-  return ProjectCommands(ws_, *this, p).offerSave();
+  const bool go = ProjectCommands(ws_, *this, p).offerSave();
+  ws_.documents.clear();
+  return go;
 }
 
 std::optional<std::string> FrameMarks::chooseProjectSavePath() {
@@ -254,13 +260,11 @@ TaskResult FrameMarks::runRead(const std::string& path, std::string* error, std:
                         [&](IProgress& progress) { return readProject(path, ws_, progress, error, caption); });
 }
 
+// The workspace's documents are the open ones, copied in for each project command and let go
+// after it (DocumentRef handles: a closed document must not live on in the workspace).
 void FrameMarks::syncDocuments() {
-  std::vector<DocumentRef> docs;
-  for (const DocEntry& e : frame_.frameDocuments().entries()) docs.push_back(e.doc);
-  // Documents read from a project that have no window yet stay in the workspace.
-  for (const DocumentRef& d : ws_.documents)
-    if (!frame_.frameDocuments().isOpen(d.get())) docs.push_back(d);
-  ws_.documents = std::move(docs);
+  ws_.documents.clear();
+  for (const DocEntry& e : frame_.frameDocuments().entries()) ws_.documents.push_back(e.doc);
 }
 
 void FrameMarks::closeAllDocuments() {
@@ -277,7 +281,6 @@ void FrameMarks::rebuildDocumentWindows() {
     if (!first) first = docs.activeChild();
   }
   if (DocEntry* e = docs.findByChild(first)) docs.activateEntry(*e);
-  ws_.documents.clear();
   syncDocuments();
 }
 

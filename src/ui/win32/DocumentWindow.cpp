@@ -141,6 +141,17 @@ void DocumentWindow::Refresh() {
   overview_.Attach(d.sound, kLayoutPlusMinus, false);
   overview_.ShowRange(0, len > 0 ? len : rate);
   main_.Attach(d.sound, d.waveLayout, d.waveOption != 0);
+  showBookmarks();
+  if (d.viewEnd <= d.viewStart || d.viewEnd > len || d.viewStart < 0) setViewRange(d, 0, len);
+  if (len > 0) main_.ShowRange(d.viewStart, d.viewEnd - d.viewStart);
+  else main_.ShowRange(0, rate);
+  SetScrollPos(scroll_, SB_CTL, scrollPosition(d.cursor, len), TRUE);
+  for (HWND b : buttons_) InvalidateRect(b, nullptr, FALSE);
+}
+
+void DocumentWindow::showBookmarks() {
+  const AudioDocument& d = *doc_;
+  const int32_t rate = d.sound.sampleRate > 0 ? d.sound.sampleRate : 44100;
   std::vector<int32_t> marks;
   std::vector<std::string> names;
   for (const Bookmark& b : d.bookmarks) {
@@ -150,11 +161,6 @@ void DocumentWindow::Refresh() {
   main_.SetBookmarks(marks);
   main_.SetBookmarkTips(names, rate);
   overview_.SetBookmarks(marks);
-  if (d.viewEnd <= d.viewStart || d.viewEnd > len || d.viewStart < 0) setViewRange(d, 0, len);
-  if (len > 0) main_.ShowRange(d.viewStart, d.viewEnd - d.viewStart);
-  else main_.ShowRange(0, rate);
-  SetScrollPos(scroll_, SB_CTL, scrollPosition(d.cursor, len), TRUE);
-  for (HWND b : buttons_) InvalidateRect(b, nullptr, FALSE);
 }
 
 void DocumentWindow::ShowMarks() {
@@ -367,6 +373,10 @@ LRESULT DocumentWindow::handle(UINT msg, WPARAM wp, LPARAM lp) {
         if (msToFrames(b.positionMs, doc_->sound.sampleRate) != static_cast<int32_t>(wp)) continue;
         b.positionMs = framesToMs(static_cast<int32_t>(lp), doc_->sound.sampleRate);
         doc_->modified = 1;
+        // The list stays in time order (equal times keep their order) and the views follow it.
+        std::stable_sort(doc_->bookmarks.begin(), doc_->bookmarks.end(),
+                         [](const Bookmark& x, const Bookmark& y) { return x.positionMs < y.positionMs; });
+        showBookmarks();
         break;
       }
       return 0;

@@ -42,6 +42,8 @@ class DocumentWindow {
   void ApplyPosition(const PositionUpdate& u);
 
  private:
+  // The bookmarks of the document, in both views (positions and tip names).
+  void showBookmarks();
   static LRESULT CALLBACK proc(HWND h, UINT msg, WPARAM wp, LPARAM lp);
   LRESULT handle(UINT msg, WPARAM wp, LPARAM lp);
   void onCreate();
