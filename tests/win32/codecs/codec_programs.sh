@@ -143,11 +143,11 @@ for kind in m4a aac; do
     bash -c '[ "$(ffprobe -v error -show_entries stream=sample_rate,channels -of csv=p=0 "aacdec-$0.wav")" = "44100,2" ] &&
              ffmpeg -v error -y -i "aacdec-$0.wav" -f s16le "aacdec-$0.raw" && "$@" "ffmpeg-$0.raw" "aacdec-$0.raw" --max-difference 1' \
     "$kind" "${compare[@]}"
-  # trelvox-cli finds the registered decoder as the editor does and writes what it decoded.
+  # trelvox-cli, given the decoder as its --component, writes what the decoder gave it.
   check "trelvox-cli converts ffmpeg's .$kind through aacdec to ffmpeg's decoding" \
-    bash -c 'wine "$0" convert "$(winepath -w "ffmpeg.$1")" "$(winepath -w "cli-$1.wav")" >cli.log 2>&1 &&
-             ffmpeg -v error -y -i "cli-$1.wav" -f s16le "cli-$1.raw" && "$@" "ffmpeg-$1.raw" "cli-$1.raw" --max-difference 1' \
-    "$cli" "$kind" "${compare[@]}"
+    bash -c 'wine "$1" convert "$(winepath -w "ffmpeg.$0")" "$(winepath -w "cli-$0.wav")" --component "aacdec=$2" >cli.log 2>&1 &&
+             ffmpeg -v error -y -i "cli-$0.wav" -f s16le "cli-$0.raw" && shift 2 && "$@" "ffmpeg-$0.raw" "cli-$0.raw" --max-difference 1' \
+    "$kind" "$cli" "${path[aacdec]}" "${compare[@]}"
 done
 # faad reports a stream it cannot decode on its console but exits 0: the editor goes by the missing
 # output.
