@@ -95,7 +95,8 @@ TEST_F(EditorTest, AmplifyPreviewPlaysTheSelectionAmplifiedAndLeavesTheDocument)
   const int64_t at = findNear(previewHeard.samples, halved, 64);
   ASSERT_GE(at, 0) << "the amplified selection is not in the capture";
   // Sample for sample, with silence only before the first and after the last (SoundCompare.h).
-  const Comparison c = compareHeard(previewHeard, at, halved, halvedMatch, serverUnderruns(), tv::bufferFramesFor(kRate));
+  const Comparison c = compareHeard(previewHeard, at, halved, halvedMatch, serverUnderruns(), tv::bufferFramesFor(kRate),
+                                      playerDryRuns(frame));
   EXPECT_EQ(c.misses, 0u) << c.firstMiss;
   noteUnderruns(c);
   // Nothing but the selection played: what follows it is silence.

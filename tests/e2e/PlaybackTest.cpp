@@ -66,7 +66,7 @@ TEST_F(PlaybackEditorTest, TheDocumentPlaysSampleForSampleWhileTheFrameAnswers) 
   const Heard heard = readHeard(capture, offset);
   const int64_t at = findStart(heard.samples, pcm, 64);
   ASSERT_GE(at, 0) << "the document's first frames are not in the capture";
-  const Comparison c = compareExactly(heard, at, pcm);
+  const Comparison c = compareExactly(frame, heard, at, pcm);
   EXPECT_EQ(c.misses, 0u) << c.firstMiss;
   noteUnderruns(c);
 }
@@ -83,7 +83,7 @@ TEST_F(PlaybackEditorTest, ASelectionPlaysAloneAndStopStopsAtOnce) {
   const std::vector<int16_t> selection(pcm.begin(), pcm.begin() + kRate * 3);  // 1.5 s of stereo
   const int64_t at = findStart(selectionHeard.samples, selection, 64);
   ASSERT_GE(at, 0);
-  const Comparison c = compareExactly(selectionHeard, at, selection);
+  const Comparison c = compareExactly(frame, selectionHeard, at, selection);
   EXPECT_EQ(c.misses, 0u) << c.firstMiss;
   noteUnderruns(c);
   // Nothing of what follows the selection was played.
@@ -147,7 +147,7 @@ TEST_F(PlaybackEditorTest, SpacePausesIntoTheSnippetLoopAndResumesFromThere) {
   const std::vector<int16_t> rest(pcm.begin() + from * 2, pcm.end());
   const int64_t at = findStart(after.samples, rest, 2 * 1103 * 2 + 64);
   ASSERT_GE(at, 0) << "playback did not go on from the paused place";
-  const Comparison c = compareExactly(after, at, rest);
+  const Comparison c = compareExactly(frame, after, at, rest);
   EXPECT_EQ(c.misses, 0u) << c.firstMiss;
   noteUnderruns(c);
 }

@@ -60,6 +60,13 @@ inline int64_t findStart(const std::vector<int16_t>& stream, const std::vector<i
 // The capture from byte `offset` on, with the capture frame it starts at.
 inline Heard readHeard(const std::wstring& path, int64_t offset) { return Heard{readCapture(path, offset), offset / 4}; }
 
+// What the frame's player counted since it last started (Player::DryRuns); when the frame cannot
+// say, as if it had run dry.
+inline int32_t playerDryRuns(HWND frame) {
+  const LRESULT n = query(frame, kQueryPlayerDryRuns);
+  return n < 0 ? 1 : static_cast<int32_t>(n);
+}
+
 // The underruns the sound server logged so far (TV_SOUND_LOG, its debug log with times); none when
 // there is no log, and then no silence inside the sound is ever stepped over.
 inline std::vector<double> serverUnderruns() {
@@ -68,15 +75,17 @@ inline std::vector<double> serverUnderruns() {
 }
 
 // What the editor played from frame `at` of `heard` against `want`, sample for sample (see
-// SoundCompare.h for the one silence that is stepped over).
-inline Comparison compareExactly(const Heard& heard, int64_t at, const std::vector<int16_t>& want) {
+// SoundCompare.h for the one silence that is stepped over); `frame` answers for its player.
+inline Comparison compareExactly(HWND frame, const Heard& heard, int64_t at, const std::vector<int16_t>& want) {
   return compareHeard(heard, at, want, [](int16_t a, int16_t b) { return a == b; }, serverUnderruns(),
-                      tv::bufferFramesFor(kCaptureRate));
+                      tv::bufferFramesFor(kCaptureRate), playerDryRuns(frame));
 }
 
 // Says in the test's output which silences were stepped over as the server's underruns.
 inline void noteUnderruns(const Comparison& c) {
-  if (!c.underruns.empty()) std::printf("note: the sound server ran dry (its log): %s\n", c.underruns.c_str());
+  if (!c.underruns.empty())
+    std::printf("note: the sound server ran dry (its log): %s; the player ran dry %d times\n", c.underruns.c_str(),
+                static_cast<int>(c.playerDryRuns));
 }
 
 }  // namespace e2e

@@ -9,7 +9,8 @@
 //   - the server logged an underrun of a stream while it sounded (its log, read by the caller);
 //   - the sound goes on after it with the very next sample, nothing lost, nothing repeated;
 //   - it does not start at a boundary of the player's buffers counted from the first sample, the one
-//     place where the player itself could have run dry.
+//     place where the player itself could have run dry, unless the player counted no dry run (its
+//     feeder always had the next buffer written before the device finished the one before).
 // Any other silence, and any sample that differs, is a miss; after the first miss nothing more is
 // stepped over, so a gap that is not an underrun displaces and fails every later sample.
 #pragma once
@@ -56,15 +57,18 @@ struct Comparison {
   size_t misses = 0;        // samples of `want` missing or different
   std::string firstMiss;    // where the first one is, for the failure's message
   std::string underruns;    // the stretches stepped over, for the test's output
+  int32_t playerDryRuns = 0;
 };
 
 // Compares `heard` from its frame `at` on with `want` (interleaved stereo), sample by sample through
 // `match(heard sample, wanted sample)`. `underrunLog` is the times underrunTimes() read (empty: no
-// log, nothing is stepped over); `bufferFrames` the player's buffer length.
+// log, nothing is stepped over); `bufferFrames` the player's buffer length; `playerDryRuns` what the
+// player counted (Player::DryRuns).
 template <class Want, class Match>
 Comparison compareHeard(const Heard& heard, int64_t at, const std::vector<Want>& want, Match match,
-                        const std::vector<double>& underrunLog, int32_t bufferFrames) {
+                        const std::vector<double>& underrunLog, int32_t bufferFrames, int32_t playerDryRuns) {
   Comparison c;
+  c.playerDryRuns = playerDryRuns;
   const std::vector<int16_t>& s = heard.samples;
   auto seconds = [&](size_t sample) { return static_cast<double>(heard.firstFrame + static_cast<int64_t>(sample / 2)) / kCaptureRate; };
   auto silentFramesAt = [&](size_t p) {
@@ -82,7 +86,8 @@ Comparison compareHeard(const Heard& heard, int64_t at, const std::vector<Want>&
     if (p < s.size() && match(s[p], want[k])) continue;
     const size_t wantFrame = k / 2;
     // Only while everything so far matched: after a miss the alignment is lost and every later sample counts.
-    if (c.misses == 0 && k % 2 == 0 && k + 1 < want.size() && wantFrame % static_cast<size_t>(bufferFrames) != 0) {
+    const bool boundary = wantFrame % static_cast<size_t>(bufferFrames) == 0;
+    if (c.misses == 0 && k % 2 == 0 && k + 1 < want.size() && (!boundary || playerDryRuns == 0)) {
       const size_t silent = silentFramesAt(p);
       const size_t next = p + 2 * silent;
       if (silent > 0 && next + 1 < s.size() && match(s[next], want[k]) && match(s[next + 1], want[k + 1]) &&

@@ -1,5 +1,5 @@
 // The playback comparison on made-up captures: the only silence stepped over inside the sound is a
-// server underrun that left every sample in place; a gap of the player's own kind always fails.
+// server underrun that left every sample in place; a gap where the player may have run dry fails.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -27,7 +27,8 @@ struct GapCase {
   int32_t gapAt;        // frame of `want` before which the silence lies
   int32_t silent;       // silent frames in the capture there
   int32_t lost;         // frames of `want` missing after the silence (negative: repeated)
-  double underrunAt;    // a logged underrun, seconds after the gap's start (NaN-free: 99 = none)
+  double underrunAt;    // a logged underrun, seconds after the gap's start (99: none)
+  int32_t dryRuns;      // what the player counted
   bool steppedOver;
 };
 
@@ -38,16 +39,18 @@ TEST(SoundCompare, OnlyALoggedUnderrunThatKeepsEverySampleIsSteppedOver) {
   constexpr int32_t kLead = 1000;  // silent frames before the sound in the capture
   constexpr int64_t kFirstFrame = 441000;  // the stretch starts 10 s into the capture
   const GapCase cases[] = {
-      {"an underrun inside a buffer", 1103, 220, 0, 0.002, true},
-      {"an underrun logged a little before its silence", 5000, 220, 0, -0.03, true},
-      {"a long underrun logged within its silence", 9000, 3080, 0, 0.04, true},
-      {"silence with no underrun logged", 1103, 220, 0, 99, false},
-      {"an underrun logged a second away", 1103, 220, 0, 1.0, false},
-      {"an underrun at a buffer boundary: the player may have run dry", kBuffer, 220, 0, 0.002, false},
-      {"an underrun at the first frame", 0, 220, 0, 0.002, false},
-      {"samples lost under the silence", 1103, 220, 30, 0.002, false},
-      {"samples repeated after the silence", 1103, 220, -30, 0.002, false},
-      {"silence in place of samples", 1103, 220, 220, 0.002, false},
+      {"an underrun inside a buffer", 1103, 220, 0, 0.002, 0, true},
+      {"an underrun inside a buffer, the player ran dry elsewhere", 1103, 220, 0, 0.002, 1, true},
+      {"an underrun logged a little before its silence", 5000, 220, 0, -0.03, 0, true},
+      {"a long underrun logged within its silence", 9000, 3080, 0, 0.04, 0, true},
+      {"an underrun at a buffer boundary, the player never ran dry", kBuffer, 220, 0, 0.002, 0, true},
+      {"silence with no underrun logged", 1103, 220, 0, 99, 0, false},
+      {"an underrun logged a second away", 1103, 220, 0, 1.0, 0, false},
+      {"an underrun at a buffer boundary after the player ran dry", kBuffer, 220, 0, 0.002, 1, false},
+      {"an underrun at the first frame after the player ran dry", 0, 220, 0, 0.002, 1, false},
+      {"samples lost under the silence", 1103, 220, 30, 0.002, 0, false},
+      {"samples repeated after the silence", 1103, 220, -30, 0.002, 0, false},
+      {"silence in place of samples", 1103, 220, 220, 0.002, 0, false},
   };
   for (const GapCase& g : cases) {
     SCOPED_TRACE(g.name);
@@ -62,7 +65,7 @@ TEST(SoundCompare, OnlyALoggedUnderrunThatKeepsEverySampleIsSteppedOver) {
     const double gapSeconds = static_cast<double>(kFirstFrame + kLead + g.gapAt) / kCaptureRate;
     std::vector<double> log = {gapSeconds - 3.0, gapSeconds + 5.0};
     if (g.underrunAt != 99) log.push_back(gapSeconds + g.underrunAt);
-    const Comparison c = compareHeard(heard, kLead, want, same, log, kBuffer);
+    const Comparison c = compareHeard(heard, kLead, want, same, log, kBuffer, g.dryRuns);
     EXPECT_EQ(c.misses == 0, g.steppedOver) << c.firstMiss;
     if (g.steppedOver)
       EXPECT_EQ(c.underruns, std::to_string(g.silent) + " silent frames before frame " + std::to_string(g.gapAt) + " (" +
@@ -78,12 +81,12 @@ TEST(SoundCompare, WithoutALogEverySilenceInsideFailsAndACleanCapturePasses) {
   clean.samples.assign(64, 0);
   clean.samples.insert(clean.samples.end(), want.begin(), want.end());
   clean.samples.insert(clean.samples.end(), 64, 0);
-  const Comparison ok = compareHeard(clean, 32, want, same, {}, kBuffer);
+  const Comparison ok = compareHeard(clean, 32, want, same, {}, kBuffer, 0);
   EXPECT_EQ(ok.misses, 0u) << ok.firstMiss;
 
   Heard gap = clean;
   gap.samples.insert(gap.samples.begin() + 64 + 2 * 300, 2 * 220, 0);
-  const Comparison bad = compareHeard(gap, 32, want, same, {}, kBuffer);
+  const Comparison bad = compareHeard(gap, 32, want, same, {}, kBuffer, 0);
   // Every sample from the gap on is displaced, and the message names the place.
   EXPECT_GE(bad.misses, want.size() - 2 * 300 - 2);
   EXPECT_NE(bad.firstMiss.find("first miss at frame 300 of 4410"), std::string::npos) << bad.firstMiss;
@@ -92,7 +95,7 @@ TEST(SoundCompare, WithoutALogEverySilenceInsideFailsAndACleanCapturePasses) {
   // A capture that ends early misses the rest.
   Heard shortened = clean;
   shortened.samples.resize(64 + 2 * 4000);
-  EXPECT_EQ(compareHeard(shortened, 32, want, same, {}, kBuffer).misses, want.size() - 2 * 4000);
+  EXPECT_EQ(compareHeard(shortened, 32, want, same, {}, kBuffer, 0).misses, want.size() - 2 * 4000);
 }
 
 TEST(SoundCompare, TheServerLogGivesTheTimesOfItsUnderruns) {

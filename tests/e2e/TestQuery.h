@@ -24,6 +24,7 @@ enum TestQuery : int {
   kQueryMenuTextLength = 14,  // length of the menu text of command lParam after the interface refresh
   kQueryRate = 15,            // the active document's sample rate (-1 without one)
   kQueryChannels = 16,
+  kQueryPlayerDryRuns = 17,  // Player::DryRuns of the frame's player since its last Start (-1: none)
 };
 
 }  // namespace e2e

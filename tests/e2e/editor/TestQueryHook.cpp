@@ -7,6 +7,8 @@
 
 #include "TestQuery.h"
 #include "app/win32/MainFrame.h"
+#include "audio/Player.h"
+#include "audio/Transport.h"
 #include "document/Selection.h"
 #include "store/Sound.h"
 
@@ -34,6 +36,7 @@ LRESULT answer(tv::MainFrame& frame, WPARAM query, LPARAM arg) {
     case e2e::kQueryRate: return d ? d->sound.sampleRate : -1;
     case e2e::kQueryChannels: return d ? d->sound.channels : -1;
     case e2e::kQueryBusy: return tv::BusyDepth();
+    case e2e::kQueryPlayerDryRuns: return frame.transport() ? frame.transport()->player().DryRuns() : -1;
     case e2e::kQueryShortcutCount: return static_cast<LRESULT>(frame.shortcutCount());
     case e2e::kQueryToolbarState:
       frame.UpdateUserInterface(false);
