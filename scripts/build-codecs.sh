@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the codec programs that the Wine tests register as components, for 32-bit Windows with the
-# project's mingw-w64 toolchain, from Debian's source packages: LAME (lame.exe) and FLAC (flac.exe),
-# and libogg + libvorbis as static libraries under the small Ogg Vorbis encoder and decoder of
-# scripts/codecs (oggenc.exe, oggdec.exe). Static executables: they need no DLL beside them.
+# project's mingw-w64 toolchain, from Debian's source packages: LAME (lame.exe), FLAC (flac.exe) and
+# FAAD2 (faad.exe, the AAC decoder), and libogg + libvorbis as static libraries under the small Ogg
+# Vorbis encoder and decoder of scripts/codecs (oggenc.exe, oggdec.exe). Static executables: they
+# need no DLL beside them.
 # (The vorbis-tools source archive is not on the package mirror, only its .dsc, hence the two small
 # Ogg programs of our own over Debian's libraries; they take oggenc's and oggdec's options.)
 #
@@ -37,7 +38,7 @@ source_version() {  # package → the newest source version apt knows
 }
 versions_known() {
   local p
-  for p in lame flac libogg libvorbis; do [ -n "$(source_version "$p")" ] || return 1; done
+  for p in lame flac libogg libvorbis faad2; do [ -n "$(source_version "$p")" ] || return 1; done
 }
 if ! has_deb_src; then
   [ "${1:-}" = --dir ] && exit 1
@@ -59,11 +60,12 @@ v_lame="$(source_version lame)"
 v_flac="$(source_version flac)"
 v_ogg="$(source_version libogg)"
 v_vorbis="$(source_version libvorbis)"
+v_faad="$(source_version faad2)"
 own_hash="$(cat "$0" "$root"/scripts/codecs/* | sha256sum | cut -c1-12)"
-key="lame-${v_lame}_flac-${v_flac}_ogg-${v_ogg}_vorbis-${v_vorbis}_${own_hash}"
+key="lame-${v_lame}_flac-${v_flac}_ogg-${v_ogg}_vorbis-${v_vorbis}_faad-${v_faad}_${own_hash}"
 key="${key//[^A-Za-z0-9._+-]/_}"
 out="$cache_root/$key"
-programs=(lame.exe flac.exe oggenc.exe oggdec.exe)
+programs=(lame.exe flac.exe oggenc.exe oggdec.exe faad.exe)
 
 cached() {
   [ -f "$out/.complete" ] || return 1
@@ -82,15 +84,15 @@ work="$(mktemp -d "$cache_root/work.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-say "fetching sources: lame $v_lame, flac $v_flac, libogg $v_ogg, libvorbis $v_vorbis"
+say "fetching sources: lame $v_lame, flac $v_flac, libogg $v_ogg, libvorbis $v_vorbis, faad2 $v_faad"
 apt-get source -qq --download-only "lame=$v_lame" "flac=$v_flac" "libogg=$v_ogg" "libvorbis=$v_vorbis" \
-  >/dev/null 2>&1 || apt-get source -q --download-only "lame=$v_lame" "flac=$v_flac" "libogg=$v_ogg" \
-  "libvorbis=$v_vorbis"
+  "faad2=$v_faad" >/dev/null 2>&1 || apt-get source -q --download-only "lame=$v_lame" "flac=$v_flac" \
+  "libogg=$v_ogg" "libvorbis=$v_vorbis" "faad2=$v_faad"
 # apt checked every file against the signed Sources index; dpkg-source has no keyring for the
 # uploaders' signatures.
 for dsc in *.dsc; do dpkg-source -q --no-check -x "$dsc" >/dev/null; done
 src_lame="$(ls -d lame-*/)" src_flac="$(ls -d flac-*/)"
-src_ogg="$(ls -d libogg-*/)" src_vorbis="$(ls -d libvorbis-*/)"
+src_ogg="$(ls -d libogg-*/)" src_vorbis="$(ls -d libvorbis-*/)" src_faad="$(ls -d faad2-*/)"
 prefix="$work/prefix"
 
 # Small, fast, static: no shared libraries, no documentation, programs only where needed.
@@ -148,14 +150,30 @@ build_vorbis() {
       "${libs[@]}" -static -s -o "$work/$tool.exe"
   done
 }
+build_faad() {
+  # Debian's faad2 source carries no configure script (its build runs autoreconf), and the library
+  # and the program are a plain list of C files: compiled here directly, with the definitions the
+  # configure step would make for mingw-w64 (its own getopt.h, lrintf) and the package version.
+  cd "$work/$src_faad"
+  local lib=(bits cfft decoder drc drm_dec error filtbank ic_predict is lt_predict mdct mp4 ms output pns
+             ps_dec ps_syntax pulse specrec syntax tns hcr huffman rvlc ssr ssr_fb ssr_ipqf common sbr_dct
+             sbr_e_nf sbr_fbt sbr_hfadj sbr_hfgen sbr_huff sbr_qmf sbr_syntax sbr_tf_grid sbr_dec)
+  local defs=(-DSTDC_HEADERS=1 -DHAVE_STDINT_H=1 -DHAVE_INTTYPES_H=1 -DHAVE_STRING_H=1 -DHAVE_STDLIB_H=1
+              -DHAVE_MEMCPY=1 -DHAVE_STRCHR=1 -DHAVE_LRINTF=1 -DHAVE_SYS_TYPES_H=1 -DHAVE_SYS_STAT_H=1
+              -DHAVE_GETOPT_H=1 "-DPACKAGE_VERSION=\"${v_faad%%-*}\"")
+  local srcs=()
+  for f in "${lib[@]}"; do srcs+=("libfaad/$f.c"); done
+  for f in mp4read audio main unicode_support; do srcs+=("frontend/$f.c"); done
+  step faad "$CC" -O2 "${defs[@]}" -Iinclude -Ilibfaad "${srcs[@]}" -static -s -lm -o "$work/faad.exe"
+}
 
-# The three builds side by side: much of their time goes to configure scripts, which use one core
+# The builds side by side: much of their time goes to configure scripts, which use one core
 # anyway; FLAC, the longest, may use every core.
 say "building (logs in $log while it runs)"
 pids=()
 ( build_flac "$jobs"; say "flac done" ) & pids+=($!)
 ( build_lame 1; say "lame done" ) & pids+=($!)
-( build_vorbis 1; say "ogg vorbis done" ) & pids+=($!)
+( build_vorbis 1; build_faad; say "ogg vorbis and faad done" ) & pids+=($!)
 ok=1
 for pid in "${pids[@]}"; do wait "$pid" || ok=0; done
 [ "$ok" = 1 ] || { say "build failed"; exit 1; }
@@ -170,7 +188,7 @@ done
 staged="$work/out"
 mkdir -p "$staged"
 cp "${programs[@]/#/$work/}" "$staged/"
-printf '%s\n' "lame $v_lame" "flac $v_flac" "libogg $v_ogg" "libvorbis $v_vorbis" >"$staged/VERSIONS"
+printf '%s\n' "lame $v_lame" "flac $v_flac" "libogg $v_ogg" "libvorbis $v_vorbis" "faad2 $v_faad" >"$staged/VERSIONS"
 touch "$staged/.complete"
 rm -rf "$out"
 mv "$staged" "$out"

@@ -2,7 +2,7 @@
 # Registers the codec programs as the editor's components in the test Wine prefix: the string
 # value "Path" under HKCU\Software\Holvane\Components\<name> holds each program's Windows path.
 # The real encoders and decoders come from scripts/build-codecs.sh (built if needed), the
-# stand-ins for AAC, AMR, Shorten and recorder files from the Windows build tree.
+# stand-ins for the AAC encoder, AMR, Shorten and recorder files from the Windows build tree.
 #   register-codecs.sh [stand-in folder]   (default: build/win32/standins)
 #   register-codecs.sh --programs-only     the real programs alone, for the editor a user starts:
 #                                          stand-ins registered by a test run are removed
@@ -24,7 +24,7 @@ components=(
   "flacdec=$codecs/flac.exe"
   "oggenc=$codecs/oggenc.exe"
   "oggdec=$codecs/oggdec.exe"
-  "aacdec=$standins/aacdec.exe"
+  "aacdec=$codecs/faad.exe"
   "aacenc=$standins/aacenc.exe"
   "amrdec=$standins/amrdec.exe"
   "amrenc=$standins/amrenc.exe"
@@ -36,10 +36,10 @@ trap 'rm -f "$reg"' EXIT
 printf 'REGEDIT4\n' >"$reg"
 if [ "$programs_only" -eq 1 ]; then
   # Stand-ins only pretend to encode and decode: a user's editor must not find them.
-  for name in aacdec aacenc amrdec amrenc shndec actdec; do
+  for name in aacenc amrdec amrenc shndec actdec; do
     printf '\n[-HKEY_CURRENT_USER\\Software\\Holvane\\Components\\%s]\n' "$name" >>"$reg"
   done
-  components=("${components[@]:0:5}")
+  components=("${components[@]:0:6}")
 fi
 for entry in "${components[@]}"; do
   name="${entry%%=*}" program="${entry#*=}"

@@ -3,6 +3,8 @@
 #   sound_server_start FOLDER   starts it with its files in FOLDER and exports
 #                               XDG_RUNTIME_DIR, PULSE_SERVER (Wine's audio driver finds it there)
 #                               and TV_SOUND_CAPTURE (the file that receives everything played)
+#                               and TV_SOUND_LOG (the server's debug log, with times since its
+#                               start: the e2e checks read the underruns it names)
 #   sound_server_stop           ends it and the capture reader (call it from the exit trap)
 #   sound_server_feed FILE      plays FILE into the input (what a recording program hears)
 #
@@ -25,10 +27,11 @@ sound_server_start() {
   export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
   export TV_SOUND_CAPTURE="$dir/capture.raw"
   local fifo="$dir/output.fifo"
-  rm -f "$fifo" "$TV_SOUND_CAPTURE"
+  export TV_SOUND_LOG="$dir/pulseaudio.log"
+  rm -f "$fifo" "$TV_SOUND_CAPTURE" "$TV_SOUND_LOG"
   # No configuration files, no autospawn, never exits on idle; only the modules named here.
   HOME="$dir" pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --system=no \
-    --log-target=file:"$dir/pulseaudio.log" \
+    --log-target=file:"$TV_SOUND_LOG" --log-level=debug --log-time=1 \
     -L "module-native-protocol-unix auth-anonymous=1 socket=$XDG_RUNTIME_DIR/pulse/native" \
     -L "module-pipe-sink sink_name=tv_output file=$fifo format=s16le rate=44100 channels=2 use_system_clock_for_timing=yes" \
     -L "module-null-sink sink_name=tv_input sink_properties=device.description=tv_input" \

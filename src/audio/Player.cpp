@@ -97,6 +97,7 @@ bool Player::Start(SourceRef source, int32_t soundOutDevice) {
   session_ = s.release();
   state_ = kPlayerActive;
   clearFlags();
+  dryRuns_ = 0;
   playedPosition_ = session_->source->position();
   if (!feeder_->Start(0)) {  // an earlier feeder that never ended still holds the thread object
     Stop();
@@ -225,6 +226,7 @@ void Player::feed(WorkerThread& self) {
   watcher_->Start(0);
   int i = 0;
   bool raised = false;
+  bool firstWrite = true;  // the device starts empty: only later writes can come too late
   SampleSource& source = *s.source;
   const int ch = s.channels;
   while (!self.StopRequested()) {
@@ -258,6 +260,9 @@ void Player::feed(WorkerThread& self) {
       slot.endPosition = source.position();
       slot.free = false;
       device_->write(i, static_cast<uint32_t>(n) * ch * 2, 0);
+      const int previous = (i + kPlayerSlots - 1) % kPlayerSlots;
+      if (!firstWrite && (s.slots[previous].free || device_->isDone(previous))) ++dryRuns_;
+      firstWrite = false;
       i = (i + 1) % kPlayerSlots;
     } else {
       if (!raised) {

@@ -63,6 +63,10 @@ class Player final : public NotifyTarget {
   int32_t Position() const { return playedPosition_; }  // source frames, end of the audio last heard
   int32_t SampleRate() const { return rate_; }
   int32_t BufferFrames() const { return bufferFrames_; }
+  // How often since Start the device had played every buffer written when the feeder wrote the next
+  // (the feeder ran late and the device ran dry). Counted when the buffer before is found complete
+  // just after a write, so a buffer that completes in that instant counts too: never too few.
+  int32_t DryRuns() const { return dryRuns_; }
 
   void SetVolumeStep(int32_t step);
   int32_t VolumeStep();
@@ -111,6 +115,7 @@ class Player final : public NotifyTarget {
   int32_t bufferFrames_ = 0;
   Session* session_ = nullptr;
   std::atomic<int32_t> playedPosition_{0};
+  std::atomic<int32_t> dryRuns_{0};
   std::atomic<bool> endReached_{false};
   std::atomic<bool> positionPending_{false};
   std::atomic<bool> raiseWatcher_{false};

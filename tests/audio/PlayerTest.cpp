@@ -2,6 +2,7 @@
 // scrub pause, seeking, stopping, and the device's failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -425,4 +426,88 @@ TEST_F(PlayerTest, AFeederLeftBehindKeepsItsBuffersAndSource) {
   const std::vector<int16_t> all = fake->heard();
   ASSERT_GE(all.size(), heardAtStop + n.pcm.size());
   EXPECT_EQ(std::vector<int16_t>(all.end() - static_cast<std::ptrdiff_t>(n.pcm.size()), all.end()), n.pcm);
+}
+
+namespace {
+
+// Noise that the feeder may read freely `freeReads` times; the read after that waits until the
+// test opens the gate (a feeder held up, as by a loaded machine).
+class GatedSource : public VectorSource {
+ public:
+  GatedSource(const std::vector<int32_t>& samples, int freeReads)
+      : VectorSource(8000, 1, samples, 0x7FFF0), freeReads_(freeReads) {}
+  void read(int32_t* buffer, int32_t count) override {
+    {
+      std::unique_lock<std::mutex> g(m_);
+      if (reads_++ == freeReads_) {
+        waiting_ = true;
+        cv_.notify_all();
+        cv_.wait_for(g, std::chrono::seconds(30), [&] { return open_; });
+      }
+    }
+    VectorSource::read(buffer, count);
+  }
+  bool waitHeld() {
+    std::unique_lock<std::mutex> g(m_);
+    return cv_.wait_for(g, std::chrono::seconds(10), [&] { return waiting_; });
+  }
+  void open() {
+    {
+      std::lock_guard<std::mutex> g(m_);
+      open_ = true;
+    }
+    cv_.notify_all();
+  }
+
+ private:
+  std::mutex m_;
+  std::condition_variable cv_;
+  int reads_ = 0;
+  const int freeReads_;
+  bool waiting_ = false, open_ = false;
+};
+
+}  // namespace
+
+// The player counts the times the device had played everything written before the next buffer
+// came: never while the device always had a buffer more, once when the feeder was held up until
+// the device had played all it had. Either way every sample is heard once, in order.
+TEST_F(PlayerTest, CountsTheTimesTheDeviceRanDryBeforeTheNextBuffer) {
+  constexpr int32_t kBuffer = 800;  // 100 ms at 8000 Hz
+  struct Case {
+    const char* name;
+    int32_t buffers;
+    int freeReads;  // reads before the feeder is held (-1: never)
+    int32_t dryRuns;
+  } cases[] = {
+      {"every buffer written before the first is heard", 20, -1, 0},
+      {"more than the ring holds, one buffer heard at a time", kPlayerSlots + 10, -1, 0},
+      {"the feeder held until the device played all it had", 20, 3, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    rec = Recorder{};
+    const size_t heardBefore = fake->heard().size();
+    const Noise n = noise(c.buffers * kBuffer, 1, 7);
+    auto* gated = new GatedSource(n.internal, c.freeReads);
+    ASSERT_TRUE(player->Start(SourceRef(gated)));
+    if (c.freeReads >= 0) {
+      ASSERT_TRUE(gated->waitHeld());
+      ASSERT_EQ(fake->completeAll(), c.freeReads);  // the device plays all it was given
+      settle(c.freeReads * kBuffer);                // and the player has seen it
+      gated->open();
+    }
+    // One buffer at a time, each only once the ring is as full as the sound allows: the device
+    // never runs out while the feeder keeps up.
+    for (int32_t done = 0; done < c.buffers; ++done) {
+      const size_t expected = static_cast<size_t>(std::min<int32_t>(kPlayerSlots, c.buffers - done));
+      if (c.freeReads < 0 || done >= c.freeReads) ASSERT_TRUE(waitQueued(expected)) << "buffer " << done;
+      if (c.freeReads >= 0 && done < c.freeReads) continue;  // heard already
+      ASSERT_TRUE(fake->completeNext());
+    }
+    ASSERT_TRUE(playToEnd());
+    EXPECT_EQ(player->DryRuns(), c.dryRuns);  // still there after the end, until the next Start
+    const std::vector<int16_t> all = fake->heard();
+    EXPECT_EQ(std::vector<int16_t>(all.begin() + static_cast<std::ptrdiff_t>(heardBefore), all.end()), n.pcm);
+  }
 }

@@ -1,11 +1,13 @@
 // Compressed files through the codec programs registered in the test prefix: Save As MP3, Ogg
 // and FLAC from the editor (the options dialog confirmed as it opens), the saved files opened
-// again, files made by Debian's own tools opened, and the failures a codec program can cause —
-// exit code, no output, a hang the user cancels, a program that is not there.
+// again, files made by Debian's own tools and AAC files made by ffmpeg opened, and the failures a
+// codec program can cause — exit code, no output, a hang the user cancels, a program that is not
+// there.
 #include <windows.h>
 // after windows.h
 #include <tlhelp32.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,38 @@ TEST_F(EditorTest, FilesMadeByOtherToolsOpenThroughTheDecoders) {
   expectOpens(frame, again, 48000, 2, kSourceFrames * 48000 / 44100);
 }
 
+// AAC files of ffmpeg's own encoder open through the registered AAC decoder (faad) with ffmpeg's
+// samples, to one 16-bit step (both decode in floating point): each is opened, saved as WAV through
+// the hand-off's -saveas, and the saved samples compared with ffmpeg's decoding from the fixture step.
+TEST_F(EditorTest, AacFilesMadeByFfmpegOpenWithFfmpegsSamples) {
+  HWND frame = startEditor();
+  ASSERT_NE(frame, nullptr);
+  for (const std::wstring kind : {L"m4a", L"aac"}) {
+    SCOPED_TRACE(utf8Of(kind));
+    const std::string want = readFile(fixture(L"ffmpeg-made-" + kind + L".raw"));
+    ASSERT_GT(want.size(), 100000u) << "the fixture step did not run";
+    const std::wstring copy = scratchFolder() + L"\\ffmpeg made." + kind;
+    ASSERT_TRUE(copyInto(fixture(L"ffmpeg-made." + kind), copy));
+    expectOpens(frame, copy, 44100, 2, static_cast<int64_t>(want.size() / 4));
+    const std::wstring saved = scratchFolder() + L"\\from " + kind + L".wav";
+    const std::vector<uint8_t> rec = tv::encodeHandoff({"trelvox-test.exe", "-saveas", utf8Of(saved)});
+    ASSERT_EQ(sendCopyData(frame, rec.data(), static_cast<DWORD>(rec.size())), TRUE);
+    ASSERT_TRUE(waitIdle(frame));
+    const std::string wav = readFile(saved);
+    const size_t data = wav.find("data");
+    ASSERT_NE(data, std::string::npos) << utf8Of(saved) << " is no WAV file";
+    const std::string got = wav.substr(data + 8);
+    ASSERT_EQ(got.size(), want.size());
+    size_t off = 0, first = got.size();
+    for (size_t i = 0; i + 1 < got.size(); i += 2) {
+      const int a = static_cast<int16_t>(static_cast<uint8_t>(got[i]) | static_cast<uint8_t>(got[i + 1]) << 8);
+      const int b = static_cast<int16_t>(static_cast<uint8_t>(want[i]) | static_cast<uint8_t>(want[i + 1]) << 8);
+      if (std::abs(a - b) > 1 && off++ == 0) first = i / 2;
+    }
+    EXPECT_EQ(off, 0u) << "first sample more than one step from ffmpeg's: " << first;
+  }
+}
+
 TEST_F(EditorTest, AFailingEncoderIsReportedAndTheFileKept) {
   const std::wstring source = scratchFolder() + L"\\codec source.wav";
   ASSERT_TRUE(copyInto(fixture(L"codec-source.wav"), source));
@@ -170,17 +204,29 @@ TEST_F(EditorTest, CancellingAHangingEncoderEndsItAndKeepsTheFile) {
 TEST_F(EditorTest, AFailingDecoderIsReportedAndOpensNothing) {
   HWND frame = startEditor();
   ASSERT_NE(frame, nullptr);
-  // The stand-in decoder reads its behaviour from the start of the file it is given.
-  const std::wstring file = scratchFolder() + L"\\broken.act";
-  ASSERT_TRUE(writeFile(file, "TVSTANDIN-fail\n"));
-  openInEditor(frame, file);
-  HWND box = waitDialog(L"Erreur Fichier", 30000);
-  ASSERT_NE(box, nullptr);
-  EXPECT_NE(messageBoxText(box).find("actdec"), std::string::npos) << messageBoxText(box);
-  PostMessageW(box, WM_COMMAND, IDOK, 0);
-  EXPECT_TRUE(waitGone(box));
-  EXPECT_TRUE(waitIdle(frame));
-  EXPECT_EQ(query(frame, kQueryDocumentCount), 0);
+  struct Case {
+    const wchar_t* name;
+    std::string content;
+    const char* named;  // the program the message names
+  } cases[] = {
+      // The stand-in decoder reads its behaviour from the start of the file it is given: exit 1.
+      {L"broken.act", "TVSTANDIN-fail\n", "actdec"},
+      // faad says on its console that it cannot decode the stream, exits 0 and writes nothing.
+      {L"not aac.m4a", std::string(20000, '\x5a'), "faad"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(utf8Of(c.name));
+    const std::wstring file = scratchFolder() + L"\\" + c.name;
+    ASSERT_TRUE(writeFile(file, c.content));
+    openInEditor(frame, file);
+    HWND box = waitDialog(L"Erreur Fichier", 30000);
+    ASSERT_NE(box, nullptr);
+    EXPECT_NE(messageBoxText(box).find(c.named), std::string::npos) << messageBoxText(box);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(waitGone(box));
+    EXPECT_TRUE(waitIdle(frame));
+    EXPECT_EQ(query(frame, kQueryDocumentCount), 0);
+  }
 }
 
 TEST_F(EditorTest, AMissingDecoderIsNamedAndCanBeDeclined) {

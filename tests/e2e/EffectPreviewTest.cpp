@@ -39,31 +39,6 @@ int64_t findNear(const std::vector<int16_t>& stream, const std::vector<double>& 
   return -1;
 }
 
-// How many samples of `want` are missing or off from frame `at` on. Silence is allowed only before
-// the first sample (findNear steps over it) and after the last: a gap inside is a dropout of the
-// player, and every sample after it counts as a miss.
-size_t misses(const std::vector<int16_t>& stream, int64_t at, const std::vector<double>& want) {
-  size_t bad = 0;
-  const size_t first = static_cast<size_t>(at) * 2;
-  for (size_t k = 0; k < want.size(); ++k) bad += first + k >= stream.size() || !halvedMatch(stream[first + k], want[k]);
-  return bad;
-}
-
-// Where the first miss is, and how many whole frames of silence start there (a dropout), as text
-// for a failed comparison.
-std::string firstMiss(const std::vector<int16_t>& stream, int64_t at, const std::vector<double>& want) {
-  const size_t first = static_cast<size_t>(at) * 2;
-  for (size_t k = 0; k < want.size(); ++k) {
-    if (first + k < stream.size() && halvedMatch(stream[first + k], want[k])) continue;
-    size_t zeros = 0;
-    for (size_t i = first + (k & ~size_t{1}); i + 1 < stream.size() && stream[i] == 0 && stream[i + 1] == 0; i += 2) ++zeros;
-    return "first miss at frame " + std::to_string(k / 2) + " of " + std::to_string(want.size() / 2) + ", heard " +
-           (first + k < stream.size() ? std::to_string(stream[first + k]) : std::string("nothing")) + " for " +
-           std::to_string(want[k]) + ", " + std::to_string(zeros) + " silent frames there";
-  }
-  return "no miss";
-}
-
 void clickPreview(HWND dialog) {
   SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(kPreview, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, kPreview)));
 }
@@ -116,14 +91,18 @@ TEST_F(EditorTest, AmplifyPreviewPlaysTheSelectionAmplifiedAndLeavesTheDocument)
   EXPECT_EQ(text(GetDlgItem(dialog, kPreview)), "Stop");
   EXPECT_TRUE(waitLabel(dialog, "Précédent", 8000)) << "the button still reads Stop after the end";
   Sleep(kServerLatencyMs);
-  auto heard = readCapture(capture, offset);
-  const int64_t at = findNear(heard, halved, 64);
+  const Heard previewHeard = readHeard(capture, offset);
+  const int64_t at = findNear(previewHeard.samples, halved, 64);
   ASSERT_GE(at, 0) << "the amplified selection is not in the capture";
-  EXPECT_EQ(misses(heard, at, halved), 0u) << firstMiss(heard, at, halved);
+  // Sample for sample, with silence only before the first and after the last (SoundCompare.h).
+  const Comparison c = compareHeard(previewHeard, at, halved, halvedMatch, serverUnderruns(), tv::bufferFramesFor(kRate),
+                                      playerDryRuns(frame));
+  EXPECT_EQ(c.misses, 0u) << c.firstMiss;
+  noteUnderruns(c);
   // Nothing but the selection played: what follows it is silence.
   const size_t after = static_cast<size_t>(at) * 2 + halved.size();
   size_t loud = 0;
-  for (size_t i = after + 2 * 4410; i < heard.size(); ++i) loud += heard[i] != 0;
+  for (size_t i = after + 2 * 4410; i < previewHeard.samples.size(); ++i) loud += previewHeard.samples[i] != 0;
   EXPECT_EQ(loud, 0u);
 
   // Précédent again, then Stop: the sound stops at once.
@@ -135,7 +114,7 @@ TEST_F(EditorTest, AmplifyPreviewPlaysTheSelectionAmplifiedAndLeavesTheDocument)
   EXPECT_EQ(text(GetDlgItem(dialog, kPreview)), "Précédent");
   const int64_t atStop = captureSize(capture);
   Sleep(kServerLatencyMs);
-  heard = readCapture(capture, offset);
+  const auto heard = readCapture(capture, offset);
   size_t sounding = 0;
   for (size_t i = 0; i < heard.size() && i < static_cast<size_t>(atStop - offset) / 2; ++i) sounding += heard[i] != 0;
   EXPECT_GT(sounding, 0u) << "nothing was heard before Stop";

@@ -63,10 +63,12 @@ TEST_F(PlaybackEditorTest, TheDocumentPlaysSampleForSampleWhileTheFrameAnswers) 
   // It plays to the end and stops there.
   EXPECT_EQ(waitQuery(frame, kQueryCursor, kRate * 3, 8000), kRate * 3);
   Sleep(kServerLatencyMs);
-  const auto heard = readCapture(capture, offset);
-  const int64_t at = findStart(heard, pcm, 64);
+  const Heard heard = readHeard(capture, offset);
+  const int64_t at = findStart(heard.samples, pcm, 64);
   ASSERT_GE(at, 0) << "the document's first frames are not in the capture";
-  EXPECT_EQ(mismatches(heard, at, pcm), 0u) << "dropout at frame " << firstDropout(heard, at, pcm);
+  const Comparison c = compareExactly(frame, heard, at, pcm);
+  EXPECT_EQ(c.misses, 0u) << c.firstMiss;
+  noteUnderruns(c);
 }
 
 TEST_F(PlaybackEditorTest, ASelectionPlaysAloneAndStopStopsAtOnce) {
@@ -77,14 +79,16 @@ TEST_F(PlaybackEditorTest, ASelectionPlaysAloneAndStopStopsAtOnce) {
   sendCommand(frame, IDM_PLAY);
   EXPECT_EQ(waitQuery(frame, kQueryCursor, kRate * 3 / 2, 6000), kRate * 3 / 2);
   Sleep(kServerLatencyMs);
-  auto heard = readCapture(capture, offset);
+  const Heard selectionHeard = readHeard(capture, offset);
   const std::vector<int16_t> selection(pcm.begin(), pcm.begin() + kRate * 3);  // 1.5 s of stereo
-  int64_t at = findStart(heard, selection, 64);
+  const int64_t at = findStart(selectionHeard.samples, selection, 64);
   ASSERT_GE(at, 0);
-  EXPECT_EQ(mismatches(heard, at, selection), 0u) << "dropout at frame " << firstDropout(heard, at, selection);
+  const Comparison c = compareExactly(frame, selectionHeard, at, selection);
+  EXPECT_EQ(c.misses, 0u) << c.firstMiss;
+  noteUnderruns(c);
   // Nothing of what follows the selection was played.
   const std::vector<int16_t> beyond(pcm.begin() + kRate * 3, pcm.begin() + kRate * 3 + 64);
-  EXPECT_LT(findStart(heard, beyond, beyond.size()), 0) << "sound after the selection's end";
+  EXPECT_LT(findStart(selectionHeard.samples, beyond, beyond.size()), 0) << "sound after the selection's end";
 
   // Stop while playing: silence within 200 ms.
   sendCommand(frame, IDM_GO_START);  // go to start
@@ -94,7 +98,7 @@ TEST_F(PlaybackEditorTest, ASelectionPlaysAloneAndStopStopsAtOnce) {
   const int64_t atStop = captureSize(capture);
   sendCommand(frame, IDM_STOP);
   Sleep(kServerLatencyMs);
-  heard = readCapture(capture, offset);
+  const auto heard = readCapture(capture, offset);
   int64_t last = -1;
   for (size_t i = 0; i < heard.size(); ++i)
     if (heard[i] != 0) last = static_cast<int64_t>(i / 2);
@@ -138,9 +142,12 @@ TEST_F(PlaybackEditorTest, SpacePausesIntoTheSnippetLoopAndResumesFromThere) {
   ASSERT_GE(from, 0) << "the loop is not the document's audio";
   // Resumed from the paused place: the document from inside the snippet on follows the loop,
   // exactly (two loop lengths of it can only be the continuation).
-  const std::vector<int16_t> after(heard.begin() + static_cast<std::ptrdiff_t>(mid), heard.end());
+  const Heard after{std::vector<int16_t>(heard.begin() + static_cast<std::ptrdiff_t>(mid), heard.end()),
+                    offset / 4 + static_cast<int64_t>(mid / 2)};
   const std::vector<int16_t> rest(pcm.begin() + from * 2, pcm.end());
-  const int64_t at = findStart(after, rest, 2 * 1103 * 2 + 64);
+  const int64_t at = findStart(after.samples, rest, 2 * 1103 * 2 + 64);
   ASSERT_GE(at, 0) << "playback did not go on from the paused place";
-  EXPECT_EQ(mismatches(after, at, rest), 0u) << "dropout at frame " << firstDropout(after, at, rest);
+  const Comparison c = compareExactly(frame, after, at, rest);
+  EXPECT_EQ(c.misses, 0u) << c.firstMiss;
+  noteUnderruns(c);
 }

@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,17 +12,22 @@
 #include <vector>
 
 #include "Driver.h"
+#include "audio/PlayerMath.h"
+#include "SoundCompare.h"
 
 namespace e2e {
 
-// The capture file as a Wine path, empty without a sound server.
-inline std::wstring capturePath() {
-  const char* p = std::getenv("TV_SOUND_CAPTURE");
+// The Unix path in environment variable `name` as a Wine path, empty when it is not set.
+inline std::wstring winePathFromEnv(const char* name) {
+  const char* p = std::getenv(name);
   if (!p || !*p) return L"";
   std::wstring w = L"Z:";
   for (const char* c = p; *c; ++c) w += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
   return w;
 }
+
+// The capture file as a Wine path, empty without a sound server.
+inline std::wstring capturePath() { return winePathFromEnv("TV_SOUND_CAPTURE"); }
 
 inline int64_t captureSize(const std::wstring& path) {
   WIN32_FILE_ATTRIBUTE_DATA a = {};
@@ -51,25 +57,35 @@ inline int64_t findStart(const std::vector<int16_t>& stream, const std::vector<i
   return -1;
 }
 
-// How many samples of `want` are missing from or differ in the stream from frame `at` on (all of
-// them when it runs out). Silence is allowed only before the first sample (findStart steps over it)
-// and after the last: a gap inside the sound is a dropout of the player, which shifts every later
-// sample and so counts as a failure.
-inline size_t mismatches(const std::vector<int16_t>& stream, int64_t at, const std::vector<int16_t>& want) {
-  size_t bad = 0;
-  const size_t first = static_cast<size_t>(at) * 2;
-  for (size_t k = 0; k < want.size(); ++k) bad += first + k >= stream.size() || stream[first + k] != want[k];
-  return bad;
+// The capture from byte `offset` on, with the capture frame it starts at.
+inline Heard readHeard(const std::wstring& path, int64_t offset) { return Heard{readCapture(path, offset), offset / 4}; }
+
+// What the frame's player counted since it last started (Player::DryRuns); when the frame cannot
+// say, as if it had run dry.
+inline int32_t playerDryRuns(HWND frame) {
+  const LRESULT n = query(frame, kQueryPlayerDryRuns);
+  return n < 0 ? 1 : static_cast<int32_t>(n);
 }
 
-// The first frame from `at` on where the stream holds a whole frame of silence while `want` does
-// not (a dropout), -1 when there is none. Only for the message of a failed comparison.
-inline int64_t firstDropout(const std::vector<int16_t>& stream, int64_t at, const std::vector<int16_t>& want) {
-  const size_t first = static_cast<size_t>(at) * 2;
-  for (size_t k = 0; k + 1 < want.size() && first + k + 1 < stream.size(); k += 2)
-    if (stream[first + k] == 0 && stream[first + k + 1] == 0 && (want[k] != 0 || want[k + 1] != 0))
-      return static_cast<int64_t>(k / 2);
-  return -1;
+// The underruns the sound server logged so far (TV_SOUND_LOG, its debug log with times); none when
+// there is no log, and then no silence inside the sound is ever stepped over.
+inline std::vector<double> serverUnderruns() {
+  const std::wstring log = winePathFromEnv("TV_SOUND_LOG");
+  return log.empty() ? std::vector<double>{} : underrunTimes(readFile(log));
+}
+
+// What the editor played from frame `at` of `heard` against `want`, sample for sample (see
+// SoundCompare.h for the one silence that is stepped over); `frame` answers for its player.
+inline Comparison compareExactly(HWND frame, const Heard& heard, int64_t at, const std::vector<int16_t>& want) {
+  return compareHeard(heard, at, want, [](int16_t a, int16_t b) { return a == b; }, serverUnderruns(),
+                      tv::bufferFramesFor(kCaptureRate), playerDryRuns(frame));
+}
+
+// Says in the test's output which silences were stepped over as the server's underruns.
+inline void noteUnderruns(const Comparison& c) {
+  if (!c.underruns.empty())
+    std::printf("note: the sound server ran dry (its log): %s; the player ran dry %d times\n", c.underruns.c_str(),
+                static_cast<int>(c.playerDryRuns));
 }
 
 }  // namespace e2e

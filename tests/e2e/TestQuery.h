@@ -40,6 +40,7 @@ enum TestQuery : int {
   kQueryWaveLayout = 43,    // the active document's wave layout (0 +/-, 1 L/R, 2 two lanes)
   kQueryWaveOption = 44,    // the active document's vertical zoom
   kQuerySoundDigest = 45,   // a digest of the active document's segment chain: blocks, ranges, gains
+  kQueryPlayerDryRuns = 17,  // Player::DryRuns of the frame's player since its last Start (-1: none)
 };
 
 }  // namespace e2e

@@ -67,6 +67,7 @@ LRESULT answer(tv::MainFrame& frame, WPARAM query, LPARAM arg) {
     case e2e::kQueryWaveLayout: return d ? d->waveLayout : -1;
     case e2e::kQueryWaveOption: return d ? d->waveOption : -1;
     case e2e::kQuerySoundDigest: return d ? soundDigest(d->sound) : -1;
+    case e2e::kQueryPlayerDryRuns: return frame.transport() ? frame.transport()->player().DryRuns() : -1;
     case e2e::kQueryShortcutCount: return static_cast<LRESULT>(frame.shortcutCount());
     case e2e::kQueryToolbarState:
       frame.UpdateUserInterface(false);

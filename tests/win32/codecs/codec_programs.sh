@@ -4,12 +4,13 @@
 # CreateProcess, by runline.exe), in a folder whose name has blanks, on a short file of speech, noise
 # and full-scale squares; what they write is checked with the native tools (ffmpeg, flac,
 # oggenc/oggdec) as oracles.
-#   codec_programs.sh <work folder> <runline.exe>
+#   codec_programs.sh <work folder> <runline.exe> <trelvox-cli.exe>
 # Exit 77 (skipped) when nothing is registered, unless CI is set: then it is a failure.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/../../../scripts/wine-env.sh"
 runline="$2"
+cli="$3"
 rm -rf "$1"
 work="$1/dossier de test"
 mkdir -p "$work"
@@ -124,15 +125,42 @@ check "oggdec output matches the native oggdec" \
   bash -c 'ffmpeg -v error -y -i oggdec.wav -f s16le oggdec.raw && "$@" native-ogg.raw oggdec.raw --min-snr 90' \
   bash "${compare[@]}"
 
-echo "== stand-ins (AAC, AMR, Shorten, recorder files)"
+echo "== AAC (faad)"
+# Files of ffmpeg's own AAC encoder, in an MP4 container and as a bare ADTS stream. Without perceptual
+# noise substitution: with it each decoder makes up its own noise for some bands, and no two
+# decoders agree sample for sample. ffmpeg's decoding is the reference, to one 16-bit step (both
+# decoders work in floating point and round on the way out). In the ADTS stream nothing says how
+# long the encoder's priming is, and faad leaves out the first frame (1024 samples) that ffmpeg
+# decodes; the MP4 file's own header tells both decoders the same.
+ffmpeg -v error -y -f s16le -ar 44100 -ac 2 -i stereo.raw -c:a aac -aac_pns 0 -b:a 160k ffmpeg.m4a
+ffmpeg -v error -y -f s16le -ar 44100 -ac 2 -i stereo.raw -c:a aac -aac_pns 0 -b:a 160k -f adts ffmpeg.aac
+ffmpeg -v error -y -i ffmpeg.m4a -f s16le ffmpeg-m4a.raw
+ffmpeg -v error -y -i ffmpeg.aac -f s16le - | tail -c +$((1024 * 4 + 1)) >ffmpeg-aac.raw
+for kind in m4a aac; do
+  check "aacdec line (two blanks after -d) on ffmpeg's .$kind, exit 0" \
+    line "$(exe aacdec) -d  -o $(q "aacdec-$kind.wav") $(q "ffmpeg.$kind")"
+  check "aacdec .$kind output is ffmpeg's decoding" \
+    bash -c '[ "$(ffprobe -v error -show_entries stream=sample_rate,channels -of csv=p=0 "aacdec-$0.wav")" = "44100,2" ] &&
+             ffmpeg -v error -y -i "aacdec-$0.wav" -f s16le "aacdec-$0.raw" && "$@" "ffmpeg-$0.raw" "aacdec-$0.raw" --max-difference 1' \
+    "$kind" "${compare[@]}"
+  # trelvox-cli, given the decoder as its --component, writes what the decoder gave it.
+  check "trelvox-cli converts ffmpeg's .$kind through aacdec to ffmpeg's decoding" \
+    bash -c 'wine "$1" convert "$(winepath -w "ffmpeg.$0")" "$(winepath -w "cli-$0.wav")" --component "aacdec=$2" >cli.log 2>&1 &&
+             ffmpeg -v error -y -i "cli-$0.wav" -f s16le "cli-$0.raw" && shift 2 && "$@" "ffmpeg-$0.raw" "cli-$0.raw" --max-difference 1' \
+    "$kind" "$cli" "${path[aacdec]}" "${compare[@]}"
+done
+# faad reports a stream it cannot decode on its console but exits 0: the editor goes by the missing
+# output.
+check "aacdec writes nothing for a file that is not AAC" \
+  bash -c 'head -c 20000 stereo.raw >noise.m4a && line "$0"; [ ! -e notaac.wav ] && echo "no output"' \
+  "$(exe aacdec) -d  -o $(q notaac.wav) $(q noise.m4a)"
+
+echo "== stand-ins (AAC encoder, AMR, Shorten, recorder files)"
 export TV_STANDIN_LOG="$work/standins.log"
 check "aacenc line, exit 0" \
   line "$(exe aacenc) -C 2 -R 44100 -q 100 --mpeg-vers 2 --no-tns -X - -o $(q out.m4a)" <stereo.raw
-check "aacdec line (two blanks after -d), exit 0" line "$(exe aacdec) -d  -o $(q aacdec.wav) $(q out.m4a)"
-check "aacdec got its command line unchanged" \
-  grep -Fx "commandline $(exe aacdec) -d  -o $(q aacdec.wav) $(q out.m4a)" "$TV_STANDIN_LOG"
-check "aacdec gives back what aacenc got" \
-  bash -c '[ "$(ffprobe -v error -show_entries stream=sample_rate,channels -of csv=p=0 aacdec.wav)" = "44100,2" ] && ffmpeg -v error -y -i aacdec.wav -f s16le aac.raw && cmp aac.raw stereo.raw && echo identical'
+check "aacenc got its command line unchanged" \
+  grep -Fx "commandline $(exe aacenc) -C 2 -R 44100 -q 100 --mpeg-vers 2 --no-tns -X - -o $(q out.m4a)" "$TV_STANDIN_LOG"
 check "amrenc line, exit 0" line "$(exe amrenc) MR74 $(q 8k.wav) $(q out.amr)"
 check "amrdec line, exit 0" line "$(exe amrdec) $(q out.amr) $(q amrdec.raw)"
 check "amrdec gives back the 8 kHz samples" bash -c 'sox 8k.wav -t raw 8k.raw && cmp 8k.raw amrdec.raw && echo identical'
