@@ -129,6 +129,7 @@ TEST_F(EditorTest, CdTracksNamedByCddbLoadIntoDocuments) {
   EXPECT_EQ(query(frame, kQueryChannels), 2);
   EXPECT_EQ(query(frame, kQueryLength), kSectors[1] * 588);
   const std::wstring saved = scratchFolder() + L"\\cd-track2.wav";
+  DeleteFileW(saved.c_str());  // left by an earlier run, it would bring the question to replace it
   saveAsThroughDialogs(frame, saved, L"Sélectionner Fichier au Format Wave");
   settle(1000);
   EXPECT_TRUE(wavData(readFile(saved)) == bin.substr(size_t(kSectors[0]) * 2352, size_t(kSectors[1]) * 2352));
