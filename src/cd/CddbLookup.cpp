@@ -56,7 +56,10 @@ class Dialogue {
 
   // Sends `text` and reads one reply line; the code, or −1 (−2 after Cancel).
   int ask(const std::string& text) {
-    if (!text.empty() && (last_ = client_.sendText(text, kCddbSendMs)) != TaskResult::Done) return code();
+    if (!text.empty() && (last_ = client_.sendText(text, kCddbSendMs)) != TaskResult::Done) {
+      line_.clear();  // no reply: nothing of the previous one may pass for it
+      return code();
+    }
     return read();
   }
   int read() {

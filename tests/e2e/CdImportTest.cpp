@@ -129,6 +129,7 @@ TEST_F(EditorTest, CdTracksNamedByCddbLoadIntoDocuments) {
   EXPECT_EQ(query(frame, kQueryChannels), 2);
   EXPECT_EQ(query(frame, kQueryLength), kSectors[1] * 588);
   const std::wstring saved = scratchFolder() + L"\\cd-track2.wav";
+  DeleteFileW(saved.c_str());  // left by an earlier run, it would bring the question to replace it
   saveAsThroughDialogs(frame, saved, L"Sélectionner Fichier au Format Wave");
   settle(1000);
   EXPECT_TRUE(wavData(readFile(saved)) == bin.substr(size_t(kSectors[0]) * 2352, size_t(kSectors[1]) * 2352));
@@ -174,4 +175,64 @@ TEST_F(EditorTest, CdImportWithoutADriveSaysSoAndCloses) {
   EXPECT_TRUE(waitGone(box));
   settle(500);
   EXPECT_EQ(findDialog(L"Charger Piste(s) du CD Audio"), nullptr);
+}
+
+namespace {
+
+struct PageFind {
+  std::wstring caption;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK findCdPage(HWND h, LPARAM lp) {
+  auto* f = reinterpret_cast<PageFind*>(lp);
+  wchar_t cls[64] = {}, title[128] = {};
+  GetClassNameW(h, cls, 63);
+  GetWindowTextW(h, title, 127);
+  if (lstrcmpW(cls, L"#32770") == 0 && f->caption == title) {
+    f->found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+// The Options page "CD Audio" refuses an address the server could not take, then stores the
+// server and the address.
+TEST_F(EditorTest, CdOptionsPageChecksAndStoresTheCddbSettings) {
+  HWND frame = startEditor();
+  ASSERT_NE(frame, nullptr);
+  dismissSplash();
+  command(frame, IDM_OPTIONS);
+  HWND sheet = waitDialog(L"Options");
+  ASSERT_NE(sheet, nullptr);
+  SendMessageW(sheet, PSM_SETCURSEL, 3, 0);
+  settle(300);
+  PageFind f{L"CD Audio"};
+  EnumChildWindows(sheet, &findCdPage, reinterpret_cast<LPARAM>(&f));
+  ASSERT_NE(f.found, nullptr);
+  EXPECT_EQ(text(GetDlgItem(f.found, IDC_CD_OPT_SERVER)), "gnudb.gnudb.org:8880");
+  EXPECT_EQ(text(GetDlgItem(f.found, IDC_CD_OPT_EMAIL)), "");
+  struct Refusal {
+    const wchar_t* server;
+    const wchar_t* email;
+  } refusals[] = {{L"gnudb.gnudb.org:88800", L""}, {L"cddb.example:8880", L"ann at example.org"}};
+  for (const Refusal& r : refusals) {
+    SetWindowTextW(GetDlgItem(f.found, IDC_CD_OPT_SERVER), r.server);
+    SetWindowTextW(GetDlgItem(f.found, IDC_CD_OPT_EMAIL), r.email);
+    PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+    HWND refusal = waitDialog(L"Valeur Invalide");
+    ASSERT_NE(refusal, nullptr);
+    PostMessageW(refusal, WM_COMMAND, IDOK, 0);
+    EXPECT_TRUE(waitGone(refusal));
+    settle();
+    EXPECT_TRUE(IsWindow(sheet));
+  }
+  SetWindowTextW(GetDlgItem(f.found, IDC_CD_OPT_SERVER), L"cddb.example:8880");
+  SetWindowTextW(GetDlgItem(f.found, IDC_CD_OPT_EMAIL), L"ann@example.org");
+  PostMessageW(sheet, PSM_PRESSBUTTON, PSBTN_OK, 0);
+  EXPECT_TRUE(waitGone(sheet));
+  EXPECT_EQ(readSetting(L"Settings", L"CDDBServer"), "cddb.example:8880");
+  EXPECT_EQ(readSetting(L"Settings", L"CDDBEmail"), "ann@example.org");
 }

@@ -7,6 +7,7 @@
 #include <signal.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <sstream>
 
@@ -49,7 +50,7 @@ struct Image {
   int leadOut = 0;
 };
 
-Image makeImage(const tvtest::ScratchDir& dir, int offset, const std::vector<Track>& tracks) {
+Image makeImage(const tvtest::ScratchDir& dir, int offset, const std::vector<Track>& tracks, bool sparse = false) {
   Image im;
   im.cue = dir.file("disc.cue");
   im.bin = dir.file("disc.bin");
@@ -67,6 +68,12 @@ Image makeImage(const tvtest::ScratchDir& dir, int offset, const std::vector<Tra
   FILE* f = std::fopen(im.cue.c_str(), "wb");
   std::fwrite(sheet.data(), 1, sheet.size(), f);
   std::fclose(f);
+  if (sparse) {  // a long disc whose samples do not matter: a sparse file of the right size
+    FILE* b = std::fopen(im.bin.c_str(), "wb");
+    std::fclose(b);
+    std::filesystem::resize_file(im.bin, uint64_t(at) * 2352);
+    return im;
+  }
   std::vector<uint8_t> bytes(size_t(at) * 2352);
   uint32_t x = 2463534242u;
   for (auto& b : bytes) {
@@ -123,7 +130,9 @@ TEST_F(CdInterop, DiscIdsAndQueriesMatchLibdiscid) {
   struct Case {
     int offset;
     std::vector<Track> tracks;
+    bool sparse = false;
   } cases[] = {
+      {0, {{18000}, {18000}, {18000}}, true},  // 1802d003
       {0, {{300}, {150}, {75}}},
       {32, {{1468}, {1510}, {1510}}},      // the first track is not at LBA 0
       {182, {{1818}, {2074}}},
@@ -131,8 +140,9 @@ TEST_F(CdInterop, DiscIdsAndQueriesMatchLibdiscid) {
       {10, {{200}, {1000, false}}},
   };
   for (auto& c : cases) {
-    Image im = makeImage(dir, c.offset, c.tracks);
+    Image im = makeImage(dir, c.offset, c.tracks, c.sparse);
     auto ours = lines(text(cli() + " cd id " + im.cue));
+    if (c.sparse) EXPECT_EQ(ours, (std::vector<std::string>{"1802d003", "cddb query 1802d003 3 150 18150 36150 722"}));
     ASSERT_EQ(ours.size(), 2u) << im.cue;
     std::string offsets;
     for (int s : im.starts) offsets += std::to_string(s + 150) + ",";
