@@ -415,6 +415,7 @@ void EditCommands::saveSelection(const DocumentRef& ref) {
     SaveRequest request;
     request.source = openBlockReader(piece);
     request.target = *path;
+    request.tags = &doc.tags;
     return SaveAudioFile(request, progress, &error);
   });
   clearSound(piece);

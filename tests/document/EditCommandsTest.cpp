@@ -9,6 +9,7 @@
 #include "document/Selection.h"
 #include "document/Undo.h"
 #include "formats/AudioFile.h"
+#include "formats/Tags.h"
 #include "settings/Settings.h"
 #include "store/BlockStreams.h"
 #include "pipeline/Pump.h"
@@ -417,6 +418,17 @@ TEST_F(EditCommandsTest, SaveSelectionWritesTheFormatItsNameChooses) {
   EXPECT_EQ(host.recorder.shown.back().text, lowSpaceMessage(*doc));
   EXPECT_EQ(savedPcm16(tvtest::readFileBytes(low), ".au"), selection);
   host.spaceOk = true;
+  // The document's tags travel with the piece into a format that keeps them.
+  setTag(doc->tags, "TITLE", "Prise deux");
+  setTag(doc->tags, "ARTIST", "Chorale");
+  const std::string tagged = dir.file("zone titree.wav");
+  host.files = {tagged};
+  run(IDM_SAVE_SELECTION);
+  TagList read;
+  ASSERT_TRUE(ReadFileTags(read, tagged));
+  EXPECT_EQ(getTag(read, "TITLE"), "Prise deux");
+  EXPECT_EQ(getTag(read, "ARTIST"), "Chorale");
+  EXPECT_EQ(savedPcm16(tvtest::readFileBytes(tagged), ".wav"), selection);
   // Options cancelled (or a format that cannot be written): nothing is written.
   const std::string refused = dir.file("refus.au");
   host.files = {refused};
