@@ -84,7 +84,7 @@ TEST_F(FirstUseTest, PlayAfterADragFromLeftToRightPlaysTheSelectionAndAgain) {
     const auto heard = heardSince(offset);
     const int64_t at = findStart(heard, selection, 64);
     ASSERT_GE(at, 0) << "the selection was not played";
-    EXPECT_EQ(mismatches(heard, at, selection), 0u);
+    expectHeardExactly(frame, heard, offset, at, selection);
     EXPECT_LT(findStart(heard, beyond, beyond.size()), 0) << "sound after the selection's end";
     EXPECT_EQ(query(frame, kQuerySelStart), start);
     EXPECT_EQ(query(frame, kQuerySelEnd), end);
@@ -112,7 +112,7 @@ TEST_F(FirstUseTest, TheScrollBarMovesThePlayerWhilePlaying) {
   const std::vector<int16_t> last = frames(kRate * (kSeconds - 1), kRate * kSeconds);
   const int64_t at = findStart(heard, last, 64);
   ASSERT_GE(at, 0);
-  EXPECT_EQ(mismatches(heard, at, last), 0u);
+  expectHeardExactly(frame, heard, offset, at, last);
   const std::vector<int16_t> after(heard.begin() + static_cast<std::ptrdiff_t>(at + 1) * 2, heard.end());
   EXPECT_LT(findStart(after, last, 64), 0) << "the end was played twice";
   // Between the scroll and the end lies less than the whole: the player skipped ahead.
@@ -342,7 +342,7 @@ TEST_F(FirstUseTest, NewUndoRedoAndTheMarkedSelectionStopOrRestartPlayback) {
   const std::vector<int16_t> selection = frames(mark1, mark2);
   const int64_t at = findStart(heard, selection, 64);
   ASSERT_GE(at, 0) << "the recalled selection was not heard";
-  EXPECT_EQ(mismatches(heard, at, selection), 0u);
+  expectHeardExactly(frame, heard, offset, at, selection);
 
   // New while playing: stopped before the new file's dialog shows.
   sendCommand(frame, IDM_GO_START);
@@ -383,7 +383,7 @@ TEST_F(FirstUseTest, AClickWhilePausedMovesThePauseAndSpacePlaysOnFromThere) {
   const std::vector<int16_t> fromThere = frames(there + kRate / 10, kRate * kSeconds);
   const int64_t at = findStart(heard, fromThere, 64);
   ASSERT_GE(at, 0) << "the audio after the new place was not heard";
-  EXPECT_EQ(mismatches(heard, at, fromThere), 0u);
+  expectHeardExactly(frame, heard, offset, at, fromThere);
   const std::vector<int16_t> oldPlace = frames(kRate + kRate / 5, kRate + kRate / 5 + 64);
   EXPECT_LT(findStart(heard, oldPlace, oldPlace.size()), 0) << "it played on from the old pause";
 }

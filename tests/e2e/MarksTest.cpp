@@ -170,7 +170,7 @@ TEST_F(MarksEditorTest, BookmarksRegionsAndAProjectComeBackWhole) {
     const auto heard = readCapture(capture, offset);
     const int64_t at = findStart(heard, want, 64);
     ASSERT_GE(at, 0) << "the region's first frames are not in the capture";
-    EXPECT_EQ(mismatches(heard, at, want), 0u);
+    expectHeardExactly(frame, heard, offset, at, want);
   }
 
   // Exported as MP3 and as FLAC into a folder.

@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdint>
@@ -86,6 +88,15 @@ inline void noteUnderruns(const Comparison& c) {
   if (!c.underruns.empty())
     std::printf("note: the sound server ran dry (its log): %s; the player ran dry %d times\n", c.underruns.c_str(),
                 static_cast<int>(c.playerDryRuns));
+}
+
+// compareExactly over samples that readCapture read from byte `offset`: no miss, and the server's
+// underruns that were stepped over said in the output.
+inline void expectHeardExactly(HWND frame, const std::vector<int16_t>& samples, int64_t offset, int64_t at,
+                               const std::vector<int16_t>& want) {
+  const Comparison c = compareExactly(frame, Heard{samples, offset / 4}, at, want);
+  EXPECT_EQ(c.misses, 0u) << c.firstMiss;
+  noteUnderruns(c);
 }
 
 }  // namespace e2e
