@@ -1,4 +1,5 @@
 #include "cli/CliCommands.h"
+#include "cli/BatchCommandLine.h"
 #include "cli/CdCommand.h"
 
 #include "cli/AnalysisCommand.h"
@@ -32,6 +33,8 @@ constexpr const char* kUsage =
     "  trelvox-cli spectrum FICHIER --at TRAME\n"
     "  trelvox-cli spectrogram FICHIER SORTIE.png|SORTIE.bmp [--start T] [--end T] [--gain 0..100] [--full]\n"
     "                          [--size LxH] [--grid] [--position T]   (--full : jusqu'à 4000 Hz)\n"
+    "  trelvox-cli batch SCRIPT.tvb [--out DOSSIER] [--format EXT|N] [--keep-going] [--skip-existing]\n"
+    "                    [--shard I/N] [--files-from LISTE|-] FICHIER...   (--print SCRIPT.tvb : ses commandes)\n"
     "  trelvox-cli cd toc|id|rip CUE|--drive N ...   (trelvox-cli cd : le détail)\n"
     "  toutes : [--component NOM=CHEMIN]... (le programme de codage NOM, par exemple flacdec, est CHEMIN)\n";
 
@@ -280,6 +283,7 @@ int runCommandLine(const std::vector<std::string>& commandLine, std::ostream& ou
     }
     return runTags(args[1], {args.begin() + 2, args.end()}, out, err);
   }
+  if (command == "batch") return runBatchCommandLine({args.begin() + 1, args.end()}, out, err, showProgress);
   if (command == "effect") return runEffectCommandLine({args.begin() + 1, args.end()}, out, err, showProgress);
   if (command == "cd") return runCdCommandLine({args.begin() + 1, args.end()}, out, err, showProgress);
   if (command == "spectrum") return runSpectrumCommandLine({args.begin() + 1, args.end()}, out, err);

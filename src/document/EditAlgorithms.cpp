@@ -12,6 +12,7 @@
 #include "document/Time.h"
 #include "formats/AudioFile.h"
 #include "formats/WavReader.h"
+#include "store/AutoTrim.h"
 #include "store/BlockStreams.h"
 #include "store/SegmentGain.h"
 #include "pipeline/Pump.h"
@@ -23,16 +24,8 @@ const char* const kClipboardInName = "clipboard.wav";
 
 namespace {
 
-constexpr int32_t kPeakGroup = 256;
-
 std::filesystem::path fsPath(const std::string& utf8) {
   return std::filesystem::path(std::u8string(reinterpret_cast<const char8_t*>(utf8.data()), utf8.size()));
-}
-
-// 10^(dB / 20), the level factor of a threshold in decibels; −127 dB is silence.
-double levelFactor(int32_t db) {
-  db = static_cast<int32_t>(clamp64(db, -127, 127));
-  return db <= -127 ? 0.0 : std::pow(10.0, db / 20.0);
 }
 
 }  // namespace
@@ -150,52 +143,8 @@ TaskResult mixInto(Sound& target, int32_t start, int32_t end, const Sound& piece
 }
 
 FrameRange autoTrimRange(const Sound& sound, int32_t thresholdDb) {
-  const int64_t length = soundLength(sound);
-  const int channels = sound.channels;
-  const int64_t groups = length / kPeakGroup + 1;
-  const int64_t entryBytes = 2;
-  std::vector<uint8_t> table(static_cast<size_t>(groups * channels * entryBytes), 0);
-  int64_t p = 0;
-  for (const Segment* s = sound.first; s; p += s->length, s = s->next) {
-    if (s->block == NO_BLOCK || s->length <= 0) continue;
-    const int64_t firstGroup = p / kPeakGroup;
-    const int64_t lastGroup = std::min<int64_t>((p + s->length + kPeakGroup - 1) / kPeakGroup, groups);
-    if (lastGroup <= firstGroup) continue;
-    File file;
-    if (!file.open(peakFilePath(s->block), File::Mode::Read)) continue;  // reads as no peaks
-    const int64_t rowBytes = int64_t{channels} * entryBytes;
-    std::vector<uint8_t> bytes(static_cast<size_t>((lastGroup - firstGroup) * rowBytes), 0);
-    if (!file.seek(int64_t{s->offset} / kPeakGroup * rowBytes)) continue;
-    const size_t got = file.read(bytes.data(), bytes.size());
-    for (size_t i = 0; i < got; ++i) {
-      // Scaled by the segment's gain and capped as a peak byte, as the waveform draws it; segments
-      // sharing a group keep the larger value.
-      uint8_t& cell = table[static_cast<size_t>(firstGroup * rowBytes) + i];
-      cell = std::max(cell, scalePeakByte(bytes[i], s->gain));
-    }
-  }
-  const int64_t top = table.empty() ? 0 : *std::max_element(table.begin(), table.end());
-  const int64_t factor = static_cast<int64_t>(levelFactor(thresholdDb) * UNITY_GAIN);
-  const int64_t level = top * factor / UNITY_GAIN;
-  const int64_t entries = groups * channels;
-  auto loud = [&](int64_t entry) {
-    return table[static_cast<size_t>(entry * 2)] > level || table[static_cast<size_t>(entry * 2 + 1)] > level;
-  };
-  FrameRange r{0, static_cast<int32_t>(length)};
-  for (int64_t e = channels; e < entries; ++e) {
-    if (loud(e)) {
-      r.start = static_cast<int32_t>(std::max<int64_t>(e / channels * kPeakGroup - kPeakGroup, 0));
-      break;
-    }
-  }
-  // Backwards from the last entry of the second-to-last group (the last group is partial).
-  for (int64_t e = (groups - 1) * channels - 1; e >= 1; --e) {
-    if (loud(e)) {
-      r.end = static_cast<int32_t>(std::min<int64_t>((e / channels + 1) * kPeakGroup, length));
-      break;
-    }
-  }
-  return r;
+  const TrimBounds b = autoTrimBounds(sound, thresholdDb);
+  return FrameRange{b.start, b.end};
 }
 
 TaskResult autoSplitPieces(const Sound& sound, int32_t thresholdDb, int32_t minimumSilenceMs, IProgress& progress,
@@ -204,7 +153,7 @@ TaskResult autoSplitPieces(const Sound& sound, int32_t thresholdDb, int32_t mini
   const int64_t length = soundLength(sound);
   const int channels = sound.channels;
   const int64_t w = clamp64(sound.sampleRate / 20, 20, kFramesPerChunk);
-  const double threshold = levelFactor(thresholdDb) * 131072.0;
+  const double threshold = thresholdLevelFactor(thresholdDb) * 131072.0;
   const int64_t gap = msToFrames(minimumSilenceMs, sound.sampleRate);
   SourceRef reader = openBlockReader(sound);
   if (reader->status != kSourceReady) return TaskResult::Failed;
