@@ -169,6 +169,11 @@ const std::vector<Expectation>& expectations() {
       {IDM_ADD_REGION, Shows::Window},
       {IDM_REGION_LIST, Shows::Window},
       {IDM_JOIN_REGIONS, Shows::Window},
+      // The command bar's tool entries
+      {IDC_BAR_TOOL_FIRST, Shows::Window},
+      {IDC_BAR_TOOL_FIRST + 1, Shows::Window},
+      {IDC_BAR_TOOL_FIRST + 2, Shows::Window},
+      {IDC_BAR_TOOL_LAST, Shows::Window},
       // Affichage
       {IDM_COMMAND_BAR, Shows::Bars, {}, {IDM_COMMAND_BAR}},
       {IDM_BAR_LEFT, Shows::Bars, {IDM_BAR_RIGHT}},
@@ -206,7 +211,9 @@ const Expectation* expectationOf(int id) {
 }
 
 // The commands a user reaches: the menu resource's items (the driver carries the editor's
-// resources), the command table's rows with a menu text, the toolbars' buttons.
+// resources), the command table's rows with a menu text, the toolbars' buttons and the command
+// bar's tool entries. (Every built-in key names a row of the command table: a unit test of the
+// table keeps it so.)
 std::vector<int> reachableCommands() {
   std::set<int> ids;
   std::function<void(HMENU)> walk = [&](HMENU m) {
@@ -229,6 +236,7 @@ std::vector<int> reachableCommands() {
   for (const auto* bar : {&tv::mainToolbarButtons(), &tv::effectsToolbarButtons()})
     for (const tv::ToolButton& b : *bar)
       if (b.command) ids.insert(b.command);
+  for (int id = IDC_BAR_TOOL_FIRST; id <= IDC_BAR_TOOL_LAST; ++id) ids.insert(id);
   std::vector<int> out(ids.begin(), ids.end());
   // In the order of the expectations (the frame's end comes last).
   std::stable_sort(out.begin(), out.end(), [](int a, int b) {
