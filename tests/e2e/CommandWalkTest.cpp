@@ -369,9 +369,27 @@ std::string describe(HWND h) {
   return t;
 }
 
+// Ends the program that shows `w` when it is not the editor (the browser the manual opened): its
+// window is closed, and the process ended if it stays (it would hold the test's output open).
+void closeForeignWindow(HWND w) {
+  const DWORD pid = windowPid(w);
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  if (waitGone(w, 3000)) return;
+  if (HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
+    TerminateProcess(p, 1);
+    WaitForSingleObject(p, 5000);
+    CloseHandle(p);
+  }
+}
+
 // Closes a window as a user would: Escape to it, then its close box.
 void dismiss(HWND w) {
   if (!IsWindow(w)) return;
+  HWND frame = findFrame();
+  if (!frame || windowPid(w) != windowPid(frame)) {
+    closeForeignWindow(w);
+    return;
+  }
   focus(w);
   tap(VK_ESCAPE);
   if (waitGone(w, 1500)) return;
@@ -453,10 +471,23 @@ class ClassValue {
   std::wstring old_;
 };
 
-// The browser the walk's prefix opens HTML pages with: Notepad, whose window names the file.
+BOOL CALLBACK collectManualWindows(HWND h, LPARAM lp) {
+  wchar_t title[512] = {};
+  GetWindowTextW(h, title, 511);  // the caption, without a message to a window that may not answer
+  if (IsWindowVisible(h) && wcsstr(title, L"manual")) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+  return TRUE;
+}
+
+// The browser the walk's prefix opens HTML pages with: Notepad, whose window names the file. None
+// stays open afterwards.
 struct HtmlOpensInNotepad {
   ClassValue extension{L".html", L"htmlfile"};
   ClassValue command{L"htmlfile\\shell\\open\\command", L"notepad.exe \"%1\""};
+  ~HtmlOpensInNotepad() {
+    std::vector<HWND> left;
+    EnumWindows(&collectManualWindows, reinterpret_cast<LPARAM>(&left));
+    for (HWND w : left) closeForeignWindow(w);
+  }
 };
 
 class CommandWalk : public EditorTest {
