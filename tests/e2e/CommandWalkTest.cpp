@@ -480,14 +480,22 @@ BOOL CALLBACK collectManualWindows(HWND h, LPARAM lp) {
 
 // The browser the walk's prefix opens HTML pages with: Notepad, whose window names the file. None
 // stays open afterwards.
-struct HtmlOpensInNotepad {
-  ClassValue extension{L".html", L"htmlfile"};
-  ClassValue command{L"htmlfile\\shell\\open\\command", L"notepad.exe \"%1\""};
-  ~HtmlOpensInNotepad() {
+// Closes every browser window showing the manual; a browser may still be starting, so it looks
+// until none has shown for three seconds.
+void closeManualWindows() {
+  for (int quiet = 0; quiet < 6;) {
     std::vector<HWND> left;
     EnumWindows(&collectManualWindows, reinterpret_cast<LPARAM>(&left));
     for (HWND w : left) closeForeignWindow(w);
+    quiet = left.empty() ? quiet + 1 : 0;
+    Sleep(500);
   }
+}
+
+struct HtmlOpensInNotepad {
+  ClassValue extension{L".html", L"htmlfile"};
+  ClassValue command{L"htmlfile\\shell\\open\\command", L"notepad.exe \"%1\""};
+  ~HtmlOpensInNotepad() { closeManualWindows(); }
 };
 
 class CommandWalk : public EditorTest {
@@ -656,6 +664,7 @@ TEST_F(CommandWalk, EveryEnabledCommandChangesSomethingOrShowsAWindow) {
     if (frame_ && IsWindow(frame_)) waitQuery(frame_, kQueryBusy, 0, 15000);
     for (int u : e->undo)
       if (frame_ && IsWindow(frame_)) sendCommand(frame_, u);
+    if (e->shows == Shows::Help) closeManualWindows();
   }
   auto join = [](const std::vector<std::string>& v) {
     std::string s;
@@ -684,6 +693,10 @@ TEST_F(CommandWalk, HelpKeyOpensTheManualAndAMissingManualIsReported) {
     for (HWND w : fresh) manual |= text(w).find("manual") != std::string::npos;
     EXPECT_TRUE(manual) << describe(fresh[0]);
     for (HWND w : fresh) dismiss(w);
+    closeManualWindows();
+    std::vector<HWND> left;
+    EnumWindows(&collectManualWindows, reinterpret_cast<LPARAM>(&left));
+    EXPECT_TRUE(left.empty()) << "the browser showing the manual stays open";
   }
   closeAllEditors();
 
