@@ -242,6 +242,13 @@ const std::vector<ToolButton>& effectsToolbarButtons() {
   return buttons;
 }
 
+int32_t barToolCommand(int32_t controlId) {
+  static constexpr int32_t kCommands[] = {IDM_BOOKMARK_LIST, IDM_REGION_LIST, IDM_SPECTRUM, IDM_BATCH};
+  static_assert(IDC_BAR_TOOL_LAST - IDC_BAR_TOOL_FIRST + 1 == sizeof kCommands / sizeof kCommands[0]);
+  if (controlId < IDC_BAR_TOOL_FIRST || controlId > IDC_BAR_TOOL_LAST) return 0;
+  return kCommands[controlId - IDC_BAR_TOOL_FIRST];
+}
+
 bool toolbarButtonNeedsDocument(int toolbarId, int32_t command) {
   for (const ToolButton& b : toolbarId == IDC_MAIN_TOOLBAR ? mainToolbarButtons() : effectsToolbarButtons())
     if (b.command && b.command == command) return b.enabledWhen != EnabledWhen::Always;

@@ -76,6 +76,10 @@ struct ToolButton {
 const std::vector<ToolButton>& mainToolbarButtons();
 const std::vector<ToolButton>& effectsToolbarButtons();
 
+// The command of one of the command bar's tool entries (IDC_BAR_TOOL_FIRST … LAST: "Liste de
+// Signets", "Liste des Zones", "Analyse de Fréquence", "Convertisseur de Lot"); 0 for another id.
+int32_t barToolCommand(int32_t controlId);
+
 // Main- and effects-toolbar buttons greyed without a document.
 bool toolbarButtonNeedsDocument(int toolbarId, int32_t command);
 

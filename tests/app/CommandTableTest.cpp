@@ -222,3 +222,18 @@ TEST(CommandTable, KeyTextOfEveryRowReachesItsCommand) {
     EXPECT_EQ(actions[0].value, expected.value) << e.keyText;
   }
 }
+
+// The command bar's tool entries carry the commands they are named after (as the menus do).
+TEST(CommandTable, CommandBarToolsStandForTheirCommands) {
+  const struct {
+    int32_t control, command;
+  } cases[] = {
+      {IDC_BAR_TOOL_FIRST, IDM_BOOKMARK_LIST},      // "Liste de Signets"
+      {IDC_BAR_TOOL_FIRST + 1, IDM_REGION_LIST},    // "Liste des Zones"
+      {IDC_BAR_TOOL_FIRST + 2, IDM_SPECTRUM},       // "Analyse de Fréquence"
+      {IDC_BAR_TOOL_LAST, IDM_BATCH},               // "Convertisseur de Lot"
+      {IDC_BAR_TOOL_FIRST - 1, 0},
+      {IDC_BAR_TOOL_LAST + 1, 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(barToolCommand(c.control), c.command) << c.control;
+}

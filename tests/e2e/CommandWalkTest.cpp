@@ -169,6 +169,11 @@ const std::vector<Expectation>& expectations() {
       {IDM_ADD_REGION, Shows::Window},
       {IDM_REGION_LIST, Shows::Window},
       {IDM_JOIN_REGIONS, Shows::Window},
+      // The command bar's tool entries
+      {IDC_BAR_TOOL_FIRST, Shows::Window},
+      {IDC_BAR_TOOL_FIRST + 1, Shows::Window},
+      {IDC_BAR_TOOL_FIRST + 2, Shows::Window},
+      {IDC_BAR_TOOL_LAST, Shows::Window},
       // Affichage
       {IDM_COMMAND_BAR, Shows::Bars, {}, {IDM_COMMAND_BAR}},
       {IDM_BAR_LEFT, Shows::Bars, {IDM_BAR_RIGHT}},
@@ -206,7 +211,9 @@ const Expectation* expectationOf(int id) {
 }
 
 // The commands a user reaches: the menu resource's items (the driver carries the editor's
-// resources), the command table's rows with a menu text, the toolbars' buttons.
+// resources), the command table's rows with a menu text, the toolbars' buttons and the command
+// bar's tool entries. (Every built-in key names a row of the command table: a unit test of the
+// table keeps it so.)
 std::vector<int> reachableCommands() {
   std::set<int> ids;
   std::function<void(HMENU)> walk = [&](HMENU m) {
@@ -229,6 +236,7 @@ std::vector<int> reachableCommands() {
   for (const auto* bar : {&tv::mainToolbarButtons(), &tv::effectsToolbarButtons()})
     for (const tv::ToolButton& b : *bar)
       if (b.command) ids.insert(b.command);
+  for (int id = IDC_BAR_TOOL_FIRST; id <= IDC_BAR_TOOL_LAST; ++id) ids.insert(id);
   std::vector<int> out(ids.begin(), ids.end());
   // In the order of the expectations (the frame's end comes last).
   std::stable_sort(out.begin(), out.end(), [](int a, int b) {
@@ -361,9 +369,27 @@ std::string describe(HWND h) {
   return t;
 }
 
+// Ends the program that shows `w` when it is not the editor (the browser the manual opened): its
+// window is closed, and the process ended if it stays (it would hold the test's output open).
+void closeForeignWindow(HWND w) {
+  const DWORD pid = windowPid(w);
+  PostMessageW(w, WM_CLOSE, 0, 0);
+  if (waitGone(w, 3000)) return;
+  if (HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, pid)) {
+    TerminateProcess(p, 1);
+    WaitForSingleObject(p, 5000);
+    CloseHandle(p);
+  }
+}
+
 // Closes a window as a user would: Escape to it, then its close box.
 void dismiss(HWND w) {
   if (!IsWindow(w)) return;
+  HWND frame = findFrame();
+  if (!frame || windowPid(w) != windowPid(frame)) {
+    closeForeignWindow(w);
+    return;
+  }
   focus(w);
   tap(VK_ESCAPE);
   if (waitGone(w, 1500)) return;
@@ -445,10 +471,31 @@ class ClassValue {
   std::wstring old_;
 };
 
-// The browser the walk's prefix opens HTML pages with: Notepad, whose window names the file.
+BOOL CALLBACK collectManualWindows(HWND h, LPARAM lp) {
+  wchar_t title[512] = {};
+  GetWindowTextW(h, title, 511);  // the caption, without a message to a window that may not answer
+  if (IsWindowVisible(h) && wcsstr(title, L"manual")) reinterpret_cast<std::vector<HWND>*>(lp)->push_back(h);
+  return TRUE;
+}
+
+// The browser the walk's prefix opens HTML pages with: Notepad, whose window names the file. None
+// stays open afterwards.
+// Closes every browser window showing the manual; a browser may still be starting, so it looks
+// until none has shown for three seconds.
+void closeManualWindows() {
+  for (int quiet = 0; quiet < 6;) {
+    std::vector<HWND> left;
+    EnumWindows(&collectManualWindows, reinterpret_cast<LPARAM>(&left));
+    for (HWND w : left) closeForeignWindow(w);
+    quiet = left.empty() ? quiet + 1 : 0;
+    Sleep(500);
+  }
+}
+
 struct HtmlOpensInNotepad {
   ClassValue extension{L".html", L"htmlfile"};
   ClassValue command{L"htmlfile\\shell\\open\\command", L"notepad.exe \"%1\""};
+  ~HtmlOpensInNotepad() { closeManualWindows(); }
 };
 
 class CommandWalk : public EditorTest {
@@ -617,6 +664,7 @@ TEST_F(CommandWalk, EveryEnabledCommandChangesSomethingOrShowsAWindow) {
     if (frame_ && IsWindow(frame_)) waitQuery(frame_, kQueryBusy, 0, 15000);
     for (int u : e->undo)
       if (frame_ && IsWindow(frame_)) sendCommand(frame_, u);
+    if (e->shows == Shows::Help) closeManualWindows();
   }
   auto join = [](const std::vector<std::string>& v) {
     std::string s;
@@ -645,6 +693,10 @@ TEST_F(CommandWalk, HelpKeyOpensTheManualAndAMissingManualIsReported) {
     for (HWND w : fresh) manual |= text(w).find("manual") != std::string::npos;
     EXPECT_TRUE(manual) << describe(fresh[0]);
     for (HWND w : fresh) dismiss(w);
+    closeManualWindows();
+    std::vector<HWND> left;
+    EnumWindows(&collectManualWindows, reinterpret_cast<LPARAM>(&left));
+    EXPECT_TRUE(left.empty()) << "the browser showing the manual stays open";
   }
   closeAllEditors();
 

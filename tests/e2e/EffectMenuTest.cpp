@@ -56,16 +56,17 @@ TEST_F(EffectMenu, EveryEffectDialogPreviewsThroughThePlayer) {
   const struct {
     int command;
     const wchar_t* title;
+    const wchar_t* shot;  // the screenshot of the dialog, to look at its layout
   } dialogs[] = {
-      {IDM_EQUALIZER, L"Egalisateur"},
-      {IDM_COMPRESSOR, L"Compresseur de Gamme d'Amplification"},
-      {IDM_DISTORTION, L"Distorsion"},
-      {IDM_NOISE_REDUCTION, L"Réduction des Bruits"},
-      {IDM_STEREO_PAN, L"Panorama Stéréo"},
-      {IDM_NOISE_GATE, L"Réduction du Bruit"},
-      {IDM_LOW_PASS_ONE_POLE, L"Filtre Passe-Bas"},
-      {IDM_HIGH_PASS_ONE_POLE, L"Filtre Passe-Haut du Premier Ordre"},
-      {IDM_AUTO_CLICK_REPAIR, L"Clic Automatique/Restauration de Claquement"},
+      {IDM_EQUALIZER, L"Egalisateur", L"dialog-equalizer"},
+      {IDM_COMPRESSOR, L"Compresseur de Gamme d'Amplification", L"dialog-compressor"},
+      {IDM_DISTORTION, L"Distorsion", L"dialog-distortion"},
+      {IDM_NOISE_REDUCTION, L"Réduction des Bruits", L"dialog-noise-reduction"},
+      {IDM_STEREO_PAN, L"Panorama Stéréo", L"dialog-stereo-pan"},
+      {IDM_NOISE_GATE, L"Réduction du Bruit", L"dialog-noise-gate"},
+      {IDM_LOW_PASS_ONE_POLE, L"Filtre Passe-Bas", L"dialog-low-pass"},
+      {IDM_HIGH_PASS_ONE_POLE, L"Filtre Passe-Haut du Premier Ordre", L"dialog-high-pass-one-pole"},
+      {IDM_AUTO_CLICK_REPAIR, L"Clic Automatique/Restauration de Claquement", L"dialog-click-repair"},
   };
   for (const auto& d : dialogs) {
     const std::string name = utf8Of(d.title);
@@ -76,6 +77,8 @@ TEST_F(EffectMenu, EveryEffectDialogPreviewsThroughThePlayer) {
     ASSERT_NE(button, nullptr) << name << ": no preview button";
     EXPECT_EQ(text(button), "Précédent") << name;
     EXPECT_TRUE(IsWindowEnabled(button)) << name;
+    settle();
+    screenshot(d.shot);
     clickButton(dialog, kPreview);
     EXPECT_EQ(text(button), "Stop") << name;
     EXPECT_EQ(waitQuery(frame, kQueryPlaying, 1, 3000), 1) << name << ": the player does not play the preview";

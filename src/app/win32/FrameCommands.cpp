@@ -142,6 +142,8 @@ void MainFrame::registerSelectionCommands() {
   commands_.add(IDM_EXIT, [this](int32_t) { PostMessageW(hwnd, WM_CLOSE, 0, 0); });
   commands_.add(IDM_ABOUT, [this](int32_t) { ShowSplash(true); });
   commands_.add(IDM_HELP_CONTENTS, [this](int32_t) { OnHelp(); });
+  // The command bar's tool entries stand for menu commands (which may need a document).
+  commands_.addRange(IDC_BAR_TOOL_FIRST, IDC_BAR_TOOL_LAST, [this](int32_t id) { OnCommand(barToolCommand(id), 0); });
 }
 
 // Selection commands end here: show the new selection.
