@@ -24,16 +24,10 @@ const std::vector<UnavailableFeature>& unavailableFeatures() {
   static const std::vector<UnavailableFeature> rows = {
       {IDM_SEND, IDM_SEND,
        "L'envoi de fichiers par e-mail ou par FTP n'est pas disponible dans cette version de Trelvox."},
-      {IDM_LOAD_CD, IDM_LOAD_CD,
-       "L'import de pistes de CD audio n'est pas disponible dans cette version de Trelvox."},
       {IDM_BURN_AUDIO_CD, IDM_BURN_AUDIO_CD,
        "La gravure de CD n'est pas disponible dans cette version de Trelvox."},
-      {IDM_OPEN_PROJECT, IDM_SAVE_PROJECT_AS,
-       "Les projets Trelvox ne sont pas disponibles dans cette version de Trelvox."},
       {IDM_BURN_DATA_CD, IDM_BURN_DATA_CD,
        "La gravure de CD n'est pas disponible dans cette version de Trelvox."},
-      {IDM_EDIT_TAGS, IDM_EDIT_TAGS,
-       "L'édition des balises ID3 n'est pas disponible dans cette version de Trelvox."},
       {IDM_DIRECTX, IDM_DIRECTX,
        "Les plugiciels DirectX ne sont pas disponibles dans cette version de Trelvox."},
       {IDM_VST, IDM_VST,
@@ -44,9 +38,6 @@ const std::vector<UnavailableFeature>& unavailableFeatures() {
        "Le Convertisseur de Lot n'est pas disponible dans cette version de Trelvox."},
       {IDM_TEXT_TO_SPEECH, IDM_TEXT_TO_SPEECH,
        "La Synthèse de Paroles à partir de Texte n'est pas disponible dans cette version de Trelvox."},
-      // The bookmark and region commands, with those of their list windows (8006 … 8018).
-      {IDM_REGION_LIST, 8018,
-       "Les signets et les zones ne sont pas disponibles dans cette version de Trelvox."},
   };
   return rows;
 }

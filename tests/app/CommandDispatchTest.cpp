@@ -54,7 +54,7 @@ TEST(CommandDispatch, FallsBackToTheUnavailableNoticeOnlyForCommandsWithoutHandl
   ASSERT_TRUE(d.add(IDM_EDIT_TAGS, [&](int32_t) { ++tagsRan; }));
   struct { int32_t id; DispatchResult result; } cases[] = {
       {IDM_EDIT_TAGS, DispatchResult::Handled},          // built: its handler, no notice
-      {IDM_OPEN_PROJECT, DispatchResult::Unavailable},   // a row of the table
+      {IDM_SEND, DispatchResult::Unavailable},           // a row of the table
       {IDM_VST, DispatchResult::Unavailable},            // inside the effect range, no effect
       {IDM_AUTO_SPLIT, DispatchResult::Unavailable},     // a menu command with no row of its own
       {IDC_TRANSPORT_PLAY, DispatchResult::NotACommand}, // a control, not a command
@@ -63,7 +63,7 @@ TEST(CommandDispatch, FallsBackToTheUnavailableNoticeOnlyForCommandsWithoutHandl
   for (const auto& c : cases) EXPECT_EQ(d.run(c.id), c.result) << c.id;
   EXPECT_EQ(tagsRan, 1);
   ASSERT_EQ(notices.size(), 3u);
-  EXPECT_EQ(notices[0], std::make_pair(int32_t{IDM_OPEN_PROJECT}, unavailableMessage(IDM_OPEN_PROJECT)));
+  EXPECT_EQ(notices[0], std::make_pair(int32_t{IDM_SEND}, unavailableMessage(IDM_SEND)));
   EXPECT_EQ(notices[1].first, IDM_VST);
   EXPECT_EQ(notices[2].first, IDM_AUTO_SPLIT);
   for (const auto& n : notices) EXPECT_FALSE(n.second.empty()) << n.first;
@@ -73,21 +73,13 @@ TEST(CommandDispatch, FallsBackToTheUnavailableNoticeOnlyForCommandsWithoutHandl
 TEST(UnavailableCommands, NameTheFeatureOfEachCommand) {
   struct { int32_t id; const char* message; } cases[] = {
       {IDM_SEND, "L'envoi de fichiers par e-mail ou par FTP n'est pas disponible dans cette version de Trelvox."},
-      {IDM_LOAD_CD, "L'import de pistes de CD audio n'est pas disponible dans cette version de Trelvox."},
       {IDM_BURN_AUDIO_CD, "La gravure de CD n'est pas disponible dans cette version de Trelvox."},
       {IDM_BURN_DATA_CD, "La gravure de CD n'est pas disponible dans cette version de Trelvox."},
-      {IDM_OPEN_PROJECT, "Les projets Trelvox ne sont pas disponibles dans cette version de Trelvox."},
-      {IDM_SAVE_PROJECT_AS, "Les projets Trelvox ne sont pas disponibles dans cette version de Trelvox."},
-      {IDM_EDIT_TAGS, "L'édition des balises ID3 n'est pas disponible dans cette version de Trelvox."},
       {IDM_DIRECTX, "Les plugiciels DirectX ne sont pas disponibles dans cette version de Trelvox."},
       {IDM_VST, "Les plugiciels VST ne sont pas disponibles dans cette version de Trelvox."},
       {IDM_TONE_GENERATOR, "Le Générateur de Tonalité n'est pas disponible dans cette version de Trelvox."},
       {IDM_BATCH, "Le Convertisseur de Lot n'est pas disponible dans cette version de Trelvox."},
       {IDM_TEXT_TO_SPEECH, "La Synthèse de Paroles à partir de Texte n'est pas disponible dans cette version de Trelvox."},
-      {IDM_REGION_LIST, "Les signets et les zones ne sont pas disponibles dans cette version de Trelvox."},
-      {IDM_BOOKMARK, "Les signets et les zones ne sont pas disponibles dans cette version de Trelvox."},
-      {IDM_JOIN_REGIONS, "Les signets et les zones ne sont pas disponibles dans cette version de Trelvox."},
-      {8018, "Les signets et les zones ne sont pas disponibles dans cette version de Trelvox."},
       // Other commands: named by their menu text, without "&", key text or trailing dots.
       {IDM_AUTO_SPLIT, "La commande « Coupure Auto » n'est pas disponible dans cette version de Trelvox."},
       {IDM_EXIT, "La commande « Quitter » n'est pas disponible dans cette version de Trelvox."},

@@ -2,6 +2,7 @@
 #include <ctime>
 
 #include "app/win32/FrameMarks.h"
+#include "app/win32/ManualWin32.h"
 #include "app/win32/MarkDialogs.h"
 #include "core/CommandIds.h"
 #include "core/win32/WideText.h"
@@ -122,6 +123,9 @@ void FrameMarks::bookmarkCommand(int id) {
                                                    BoxKind::YesNo) != BoxAnswer::Yes)
         break;
       deleteAllBookmarks();
+      break;
+    case IDM_BML_HELP:
+      openManual(bookmarkWindow_);
       break;
     default:
       break;

@@ -17,6 +17,7 @@
 #include "formats/SaveDispatch.h"
 #include "settings/Settings.h"
 #include "settings/ShellSettings.h"
+#include "app/win32/ManualWin32.h"
 #include "store/BlockStreams.h"
 
 namespace tv {
@@ -165,6 +166,9 @@ void FrameMarks::regionCommand(int id) {
       break;
     case IDM_RGL_ASSEMBLE:
       if (!ws_.regions.empty()) assembleRegions();
+      break;
+    case IDM_RGL_HELP:
+      openManual(regionWindow_);
       break;
     default:
       break;
