@@ -25,6 +25,12 @@ inline int32_t toSample(double v) {
 
 }  // namespace
 
+int32_t stretchHop(int32_t frameSize, double ratio) {
+  int32_t hop = frameSize / 4;
+  while (hop > frameSize / 16 && hop > 1 && hop * ratio > frameSize / 2) hop /= 2;
+  return std::max(hop, 1);
+}
+
 int32_t stretchFrameSize(int32_t rate) {
   const int32_t r = std::max(rate, 1) >> 4;
   const int32_t want = r - r / 4;
@@ -37,7 +43,7 @@ TimeStretcher::TimeStretcher(SourceRef in, double ratio)
     : FilterSource(std::move(in)),
       ratio_(std::isfinite(ratio) ? std::clamp(ratio, 0.1, 10.0) : 1.0),
       n_(stretchFrameSize(sampleRate)),
-      hs_(n_ / 16),
+      hs_(stretchHop(n_, ratio_)),
       fft_(static_cast<size_t>(n_)) {
   window_ = fft_.window();
   norm_.assign(static_cast<size_t>(hs_), 0.0);
@@ -168,7 +174,7 @@ void TimeStretcher::transformPair(int c0, int c1) {
         const double dev = wrapPi(dA - expected) * hs_ / static_cast<double>(hop);
         // e^{iθ}: the previous output's phase, turned by the bin's advance over Hs (from the
         // transform's tables) and by the scaled deviation.
-        const double prevMag = std::hypot(yr[p], yi[p]);
+        const double prevMag = std::sqrt(yr[p] * yr[p] + yi[p] * yi[p]);
         double ur = 1, ui = 0;
         if (prevMag > 0) ur = yr[p] / prevMag, ui = yi[p] / prevMag;
         const size_t turn = (p * static_cast<size_t>(hs_)) % N;
@@ -182,7 +188,7 @@ void TimeStretcher::transformPair(int c0, int c1) {
           rr = (c * xr[p] + sn * xi[p]) / mag;
           ri = (sn * xr[p] - c * xi[p]) / mag;
         }
-        for (; k < end || (q + 1 == peaks_.size() && k < half); ++k) {
+        for (; k < end; ++k) {
           const double a = xr[k], b = xi[k];
           yr[k] = a * rr - b * ri;
           yi[k] = a * ri + b * rr;
