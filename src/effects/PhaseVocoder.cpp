@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/Int.h"
+#include "dsp/FastTrig.h"
 
 namespace tv {
 
@@ -169,7 +170,7 @@ void TimeStretcher::transformPair(int c0, int c1) {
         const size_t p = static_cast<size_t>(peaks_[q]);
         const size_t end = q + 1 < peaks_.size() ? (p + static_cast<size_t>(peaks_[q + 1])) / 2 : half;
         // The peak's phase change over the analysis hop, less the bin's own advance.
-        const double dA = std::atan2(xi[p] * pr[p] - xr[p] * pi[p], xr[p] * pr[p] + xi[p] * pi[p]);
+        const double dA = fastAtan2(xi[p] * pr[p] - xr[p] * pi[p], xr[p] * pr[p] + xi[p] * pi[p]);
         const double expected = kTwoPi * static_cast<double>((static_cast<int64_t>(p) * hop) % n_) / n_;
         const double dev = wrapPi(dA - expected) * hs_ / static_cast<double>(hop);
         // e^{iθ}: the previous output's phase, turned by the bin's advance over Hs (from the
@@ -179,7 +180,8 @@ void TimeStretcher::transformPair(int c0, int c1) {
         if (prevMag > 0) ur = yr[p] / prevMag, ui = yi[p] / prevMag;
         const size_t turn = (p * static_cast<size_t>(hs_)) % N;
         const double br = fft_.cosine(turn), bi = fft_.sine(turn);
-        const double dr = std::cos(dev), di = std::sin(dev);
+        double dr, di;
+        fastSinCos(dev, di, dr);
         const double vr = ur * br - ui * bi, vi = ur * bi + ui * br;
         const double c = vr * dr - vi * di, sn = vr * di + vi * dr;
         const double mag = std::sqrt(power_[p]);
