@@ -32,13 +32,14 @@ inline void fastSinCos(double a, double& sine, double& cosine) {
   constexpr double kHalfPi = 1.57079632679489661923;
   // a = q × π/2 + r, r within ±π/4; π/2 split in two parts so that q × π/2 is exact enough.
   constexpr double kHalfPiHi = 1.5707963267341256141, kHalfPiLo = 6.07710050650619224932e-11;
-  const double q = std::nearbyint(a / kHalfPi);
+  const double t = a / kHalfPi;
+  const double q = static_cast<double>(static_cast<long long>(t < 0 ? t - 0.5 : t + 0.5));  // no library call
   const double r = (a - q * kHalfPiHi) - q * kHalfPiLo;
   const double r2 = r * r;
   // Taylor series to r^13 and r^14: the first terms left out are below (π/4)^15 / 15! < 2e-14.
   const double s = r * (1 + r2 * (-1.0 / 6 + r2 * (1.0 / 120 + r2 * (-1.0 / 5040 + r2 * (1.0 / 362880 + r2 * (-1.0 / 39916800 + r2 / 6227020800.0))))));
   const double c = 1 + r2 * (-0.5 + r2 * (1.0 / 24 + r2 * (-1.0 / 720 + r2 * (1.0 / 40320 + r2 * (-1.0 / 3628800 + r2 * (1.0 / 479001600 - r2 / 87178291200.0))))));
-  const long quadrant = static_cast<long>(q) & 3;
+  const long quadrant = static_cast<long long>(q) & 3;
   switch (quadrant) {
     case 0: sine = s, cosine = c; break;
     case 1: sine = c, cosine = -s; break;
