@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "core/Int.h"
+#include "dsp/FastTrig.h"
 
 namespace tv {
 
@@ -12,8 +13,6 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2 * kPi;
-
-inline double wrapPi(double a) { return a - kTwoPi * std::floor((a + kPi) / kTwoPi); }
 
 int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -24,6 +23,12 @@ inline int32_t toSample(double v) {
 }
 
 }  // namespace
+
+int32_t stretchHop(int32_t frameSize, double ratio) {
+  int32_t hop = frameSize / 4;
+  while (hop > frameSize / 16 && hop > 1 && hop * ratio > frameSize / 2) hop /= 2;
+  return std::max(hop, 1);
+}
 
 int32_t stretchFrameSize(int32_t rate) {
   const int32_t r = std::max(rate, 1) >> 4;
@@ -37,7 +42,7 @@ TimeStretcher::TimeStretcher(SourceRef in, double ratio)
     : FilterSource(std::move(in)),
       ratio_(std::isfinite(ratio) ? std::clamp(ratio, 0.1, 10.0) : 1.0),
       n_(stretchFrameSize(sampleRate)),
-      hs_(n_ / 16),
+      hs_(stretchHop(n_, ratio_)),
       fft_(static_cast<size_t>(n_)) {
   window_ = fft_.window();
   norm_.assign(static_cast<size_t>(hs_), 0.0);
@@ -126,7 +131,7 @@ void TimeStretcher::transformPair(int c0, int c1) {
   // The spectra of the two real signals from the one complex spectrum.
   const int count = c1 >= 0 ? 2 : 1;
   for (size_t k = 0; k <= half; ++k) {
-    const size_t m = (N - k) % N;
+    const size_t m = (N - k) & (N - 1);  // N is a power of two
     if (count == 2) {
       specRe_[0][k] = 0.5 * (re_[k] + re_[m]);
       specIm_[0][k] = 0.5 * (im_[k] - im_[m]);
@@ -151,38 +156,47 @@ void TimeStretcher::transformPair(int c0, int c1) {
       std::copy(xi, xi + half + 1, yi.begin());
     } else {
       for (size_t k = 0; k <= half; ++k) power_[k] = xr[k] * xr[k] + xi[k] * xi[k];
-      peaks_.clear();
+      // Written without branches: on noise every third bin or so is a peak, past any prediction.
+      peaks_.resize(half);
+      size_t found = 0;
       for (size_t k = 1; k < half; ++k) {
         const double p = power_[k];
-        if (p > power_[k - 1] && p >= power_[k + 1] && (k < 2 || p > power_[k - 2]) && (k + 2 > half || p >= power_[k + 2]))
-          peaks_.push_back(static_cast<int32_t>(k));
+        const bool peak = (p > power_[k - 1]) & (p >= power_[k + 1]) & ((k < 2) | (p > power_[k < 2 ? 0 : k - 2])) &
+                          ((k + 2 > half) | (p >= power_[k + 2 > half ? half : k + 2]));
+        peaks_[found] = static_cast<int32_t>(k);
+        found += peak;
       }
+      peaks_.resize(found);
       // Each peak's rotation, applied to the bins up to half-way to the next peak.
+      const double binTurn = kTwoPi / n_, scale = hs_ / static_cast<double>(hop);
       size_t k = 0;
       for (size_t q = 0; q < peaks_.size(); ++q) {
         const size_t p = static_cast<size_t>(peaks_[q]);
         const size_t end = q + 1 < peaks_.size() ? (p + static_cast<size_t>(peaks_[q + 1])) / 2 : half;
-        // The peak's phase change over the analysis hop, less the bin's own advance.
-        const double dA = std::atan2(xi[p] * pr[p] - xr[p] * pi[p], xr[p] * pr[p] + xi[p] * pi[p]);
-        const double expected = kTwoPi * static_cast<double>((static_cast<int64_t>(p) * hop) % n_) / n_;
-        const double dev = wrapPi(dA - expected) * hs_ / static_cast<double>(hop);
+        // The peak's phase change over the analysis hop, less the bin's own advance, into ±π
+        // (the change is within ±π, the advance within 0 … 2π).
+        const double dA = fastAtan2(xi[p] * pr[p] - xr[p] * pi[p], xr[p] * pr[p] + xi[p] * pi[p]);
+        double dev = dA - binTurn * static_cast<double>((static_cast<int64_t>(p) * hop) & (n_ - 1));
+        if (dev < -kPi) dev += kTwoPi;
+        if (dev < -kPi) dev += kTwoPi;
         // e^{iθ}: the previous output's phase, turned by the bin's advance over Hs (from the
-        // transform's tables) and by the scaled deviation.
-        const double prevMag = std::hypot(yr[p], yi[p]);
-        double ur = 1, ui = 0;
-        if (prevMag > 0) ur = yr[p] / prevMag, ui = yi[p] / prevMag;
-        const size_t turn = (p * static_cast<size_t>(hs_)) % N;
+        // transform's tables) and by the scaled deviation; then e^{iθ} × conj(X) / |X|, with one
+        // square root and one division for both normalisations.
+        const double py = yr[p] * yr[p] + yi[p] * yi[p], px = power_[p];
+        const double ur = py > 0 ? yr[p] : 1, ui = py > 0 ? yi[p] : 0;
+        const size_t turn = (p * static_cast<size_t>(hs_)) & (N - 1);
         const double br = fft_.cosine(turn), bi = fft_.sine(turn);
-        const double dr = std::cos(dev), di = std::sin(dev);
+        double dr, di;
+        fastSinCos(dev * scale, di, dr);
         const double vr = ur * br - ui * bi, vi = ur * bi + ui * br;
         const double c = vr * dr - vi * di, sn = vr * di + vi * dr;
-        const double mag = std::sqrt(power_[p]);
-        double rr = 1, ri = 0;  // e^{iθ} × conj(X) / |X|
-        if (mag > 0) {
-          rr = (c * xr[p] + sn * xi[p]) / mag;
-          ri = (sn * xr[p] - c * xi[p]) / mag;
+        double rr = 1, ri = 0;
+        if (px > 0) {
+          const double norm = 1 / std::sqrt(py > 0 ? py * px : px);
+          rr = (c * xr[p] + sn * xi[p]) * norm;
+          ri = (sn * xr[p] - c * xi[p]) * norm;
         }
-        for (; k < end || (q + 1 == peaks_.size() && k < half); ++k) {
+        for (; k < end; ++k) {
           const double a = xr[k], b = xi[k];
           yr[k] = a * rr - b * ri;
           yi[k] = a * ri + b * rr;

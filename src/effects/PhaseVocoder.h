@@ -3,10 +3,12 @@
 //
 // Frames of N input frames (N = 2^k ≥ r − r div 4, r = rate >> 4: 4096 at 44.1 kHz, about 93 ms at
 // any rate) are taken every Ha = Hs × ratio input frames, Hamming-windowed and transformed; they
-// are written back every Hs = N / 16 output frames, Hamming-windowed again and overlap-added with
-// the sum of the squared windows divided out, so a ratio of 1 gives the input back. Frame j is
-// centred on input frame round(j × Ha) and output frame j × Hs: output frame n stands for input
-// frame n × ratio.
+// are written back every Hs output frames (N / 4, less for large ratios: see stretchHop),
+// Hamming-windowed again and overlap-added with the sum of the squared windows divided out, so a
+// ratio of 1 gives the input back. With the phases locked around each peak, a hop of N / 4 keeps
+// pitch and level as a hop of N / 16 did and smears onsets less, at a quarter of the transforms.
+// Frame j is centred on input frame round(j × Ha) and output frame j × Hs: output frame n stands
+// for input frame n × ratio.
 //
 // Phases: each spectral peak (a bin louder than its two neighbours on each side) advances by its
 // measured frequency over Hs — its phase change over the analysis hop, less the bin's own
@@ -30,6 +32,9 @@ namespace tv {
 
 // N for a rate.
 int32_t stretchFrameSize(int32_t rate);
+// Hs for N and a ratio: N / 4, halved (down to N / 16) while the analysis hop Hs × ratio would
+// pass N / 2, where a peak's phase change over the hop no longer tells its frequency apart.
+int32_t stretchHop(int32_t frameSize, double ratio);
 
 class TimeStretcher final : public FilterSource {
  public:

@@ -1,6 +1,8 @@
-// The phase-vocoder time-stretcher: lengths, pitch kept, a ratio of 1 gives the input back, seeks.
+// The phase-vocoder time-stretcher: lengths, pitch and level kept, a ratio of 1 gives the input back,
+// onsets kept sharp, channels kept apart, seeks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 
@@ -101,5 +103,138 @@ TEST(TimeStretch, SeekingLandsOnOutputFrames) {
     SourceRef t = makeSource<TimeStretcher>(makeSource<VectorSource>(44100, 1, in), r);
     EXPECT_GT(t->length(), 0);
     EXPECT_LE(t->length(), 441000);
+  }
+}
+
+namespace {
+
+// A piano-like sequence: notes with four harmonics, a 5 ms attack and an exponential decay.
+constexpr double kNotes[] = {220.0, 329.63, 440.0, 523.25, 659.26, 392.0};
+constexpr double kNoteSeconds = 0.8;
+
+std::vector<int32_t> pianoNotes(int32_t rate) {
+  const int32_t per = static_cast<int32_t>(kNoteSeconds * rate);
+  std::vector<int32_t> v;
+  for (double f : kNotes)
+    for (int32_t i = 0; i < per; ++i) {
+      const double t = double(i) / rate, env = std::min(1.0, t / 0.005) * std::exp(-1.5 * t);
+      double x = 0;
+      for (auto [h, a] : {std::pair{1, 0.5}, std::pair{2, 0.25}, std::pair{3, 0.12}, std::pair{4, 0.06}})
+        x += a * std::sin(kTwoPi * f * h * t);
+      v.push_back(static_cast<int32_t>(std::lround(480000 * env * x)));
+    }
+  return v;
+}
+
+// The frequency of the strongest component within ±4 % of f0 in frames [a, a + n) of a mono
+// signal: a Hann-windowed transform scanned ever more finely around its maximum.
+double strongestNear(const std::vector<int32_t>& v, size_t a, size_t n, double f0, int32_t rate) {
+  auto power = [&](double f) {
+    double c = 0, s = 0;
+    for (size_t i = 0; i < n; ++i) {
+      const double w = 0.5 - 0.5 * std::cos(kTwoPi * double(i) / double(n - 1));
+      c += w * v[a + i] * std::cos(kTwoPi * f * double(i) / rate);
+      s += w * v[a + i] * std::sin(kTwoPi * f * double(i) / rate);
+    }
+    return c * c + s * s;
+  };
+  double lo = f0 * 0.96, hi = f0 * 1.04, best = f0;
+  for (int pass = 0; pass < 4; ++pass) {
+    double bestPower = -1;
+    const double step = (hi - lo) / 24;
+    for (int k = 0; k <= 24; ++k)
+      if (const double p = power(lo + step * k); p > bestPower) bestPower = p, best = lo + step * k;
+    lo = best - step, hi = best + step;
+  }
+  return best;
+}
+
+double rmsDb(const std::vector<int32_t>& v) { return 20 * std::log10(rms(v, 1, 0, 0, v.size())); }
+
+// Onset rise time of each click of a train (10 % to 90 % of the click's peak in an envelope of
+// 1 ms maxima), in ms, the median over the clicks: how far a stretcher smears a transient ahead of
+// itself.
+double medianClickRise(const std::vector<int32_t>& v, int32_t rate, double everyMs) {
+  const size_t hop = static_cast<size_t>(rate / 1000);
+  std::vector<double> env;
+  for (size_t i = 0; i + hop <= v.size(); i += hop) {
+    double m = 0;
+    for (size_t j = i; j < i + hop; ++j) m = std::max(m, std::abs(double(v[j])));
+    env.push_back(m);
+  }
+  std::vector<double> rises;
+  for (int k = 1; (k + 1) * everyMs < double(env.size()); ++k) {
+    const size_t a = static_cast<size_t>(k * everyMs), b = static_cast<size_t>((k + 1) * everyMs);
+    const size_t p = static_cast<size_t>(std::max_element(env.begin() + a, env.begin() + b) - env.begin());
+    size_t lo = p, hi = p;
+    while (lo > a && env[lo] >= 0.1 * env[p]) --lo;
+    while (hi > lo && env[hi - 1] >= 0.9 * env[p]) --hi;
+    rises.push_back(double(hi - lo));
+  }
+  std::sort(rises.begin(), rises.end());
+  return rises.empty() ? 1e9 : rises[rises.size() / 2];
+}
+
+}  // namespace
+
+// Steady notes keep their pitch within 0.5 % and the whole keeps its level within 1 dB, at the
+// ratios the speed and pitch effects reach (pitch 150 % stretches by 1 / 1.5 before resampling).
+TEST(TimeStretch, NotesKeepTheirPitchAndLevel) {
+  const int32_t rate = 44100;
+  const auto in = pianoNotes(rate);
+  for (double ratio : {0.25, 0.5, 0.8, 1 / 1.5, 1.5, 2.0, 3.0, 1 / 0.3}) {
+    SourceRef s = timeStretch(makeSource<VectorSource>(rate, 1, in), ratio);
+    const auto out = readFrames(*s, s->length(), 4096);
+    ASSERT_NEAR(double(out.size()), in.size() / ratio, 1.0) << ratio;
+    const size_t window = 2048;
+    for (size_t i = 0; i < std::size(kNotes); ++i) {
+      // The note's steady part, 40 % into it, where it falls in the output.
+      const size_t centre = static_cast<size_t>((i + 0.4) * kNoteSeconds * rate / ratio);
+      const double got = strongestNear(out, centre - window / 2, window, kNotes[i], rate);
+      EXPECT_NEAR(got / kNotes[i], 1.0, 0.005) << "ratio " << ratio << " note " << kNotes[i];
+    }
+    EXPECT_NEAR(rmsDb(out), rmsDb(in), 1.0) << ratio;
+  }
+}
+
+// Broadband material: noise keeps its level (frames of unrelated phases overlap on noise, so a
+// little is lost), and a train of noise clicks keeps sharp onsets: at most 8 ms from 10 % to 90 %,
+// where a 93 ms frame could smear them over tens of ms.
+TEST(TimeStretch, NoiseKeepsItsLevelAndClicksStaySharp) {
+  const int32_t rate = 44100;
+  std::mt19937 rng(11);
+  std::uniform_int_distribution<int32_t> full(-524288, 524287);
+  std::vector<int32_t> noise(static_cast<size_t>(rate) * 3);
+  for (auto& s : noise) s = full(rng);
+  std::vector<int32_t> clicks(static_cast<size_t>(rate) * 4);
+  const size_t every = static_cast<size_t>(rate / 4);
+  for (size_t at = every / 2; at + every / 2 < clicks.size(); at += every)
+    for (size_t i = 0; i < static_cast<size_t>(rate / 250); ++i)
+      clicks[at + i] = static_cast<int32_t>(0.8 * full(rng) * std::exp(-double(i) / (rate / 1000)));
+  for (double ratio : {0.5, 0.8, 1.5, 1 / 1.5}) {
+    SourceRef n = timeStretch(makeSource<VectorSource>(rate, 1, noise), ratio);
+    const auto nout = readFrames(*n, n->length(), 8192);
+    EXPECT_NEAR(rmsDb(nout), rmsDb(noise), 2.0) << ratio;
+    SourceRef c = timeStretch(makeSource<VectorSource>(rate, 1, clicks), ratio);
+    const auto cout = readFrames(*c, c->length(), 8192);
+    EXPECT_LE(medianClickRise(cout, rate, 250 / ratio), 8.0) << ratio;
+  }
+}
+
+// The two channels of a pair go through one transform: neither leaks into the other.
+TEST(TimeStretch, ChannelsStayApart) {
+  const int32_t rate = 44100;
+  const auto notes = pianoNotes(rate);
+  for (int silent : {0, 1}) {
+    std::vector<int32_t> in(notes.size() * 2, 0);
+    for (size_t i = 0; i < notes.size(); ++i) in[i * 2 + (1 - silent)] = notes[i];
+    for (double ratio : {0.8, 1.5}) {
+      SourceRef s = timeStretch(makeSource<VectorSource>(rate, 2, in), ratio);
+      const auto out = readFrames(*s, s->length(), 5000);
+      int32_t leak = 0;
+      for (size_t i = 0; i < out.size() / 2; ++i) leak = std::max(leak, std::abs(out[i * 2 + silent]));
+      EXPECT_LE(leak, 16) << "silent channel " << silent << " ratio " << ratio;
+      EXPECT_GT(rms(out, 2, 1 - silent, 0, out.size() / 2), 50000) << ratio;
+    }
   }
 }

@@ -1,7 +1,10 @@
 // Stream handles, the block reader and writer, the channel converter and the copy loop.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <random>
 
 #include "store/BlockStore.h"
 #include "store/BlockStreams.h"
@@ -210,6 +213,45 @@ TEST_F(StreamsTest, BlockWriterPeaksAndSeeks) {
   }
   EXPECT_EQ(tvtest::readFileBytes(peakFilePath(kept.first->block)), (std::vector<uint8_t>{146, 0}));
   EXPECT_EQ(soundLength(kept), 30);
+}
+
+// The peak file and the block's recorded reach against a plain computation over groups of 256
+// frames: noise of a different loudness in each channel (so a sample folded into the wrong channel
+// shows), a spike at the most negative sample, writes of sizes that split groups and vectors.
+TEST_F(StreamsTest, BlockWriterPeaksMatchAPlainComputation) {
+  std::mt19937 rng(21);
+  for (int channels : {1, 2, 3})
+    for (int32_t chunk : {1, 3, 255, 257, 1001, 8192}) {
+      const int32_t frames = 5000;
+      std::vector<int32_t> in(static_cast<size_t>(frames) * channels);
+      for (size_t i = 0; i < in.size(); ++i) {
+        const int32_t reach = 400000 >> (i % channels);  // channel c: ±400000 / 2^c
+        in[i] = std::uniform_int_distribution<int32_t>(-reach, reach)(rng);
+      }
+      const size_t spike = static_cast<size_t>(3333) * channels + (channels - 1);
+      in[spike] = INT32_MIN;  // the last channel, inside a group
+      Sound s;
+      {
+        SinkRef w = openBlockWriter(s, 44100, channels);
+        for (int32_t at = 0; at < frames; at += chunk)
+          w->write(in.data() + static_cast<size_t>(at) * channels, std::min(chunk, frames - at));
+        ASSERT_TRUE(w->finish());
+      }
+      std::vector<uint8_t> want;
+      for (int32_t g = 0; g < frames; g += 256)
+        for (int c = 0; c < channels; ++c) {
+          int32_t hi = 0, lo = 0;
+          for (int32_t f = g; f < std::min(g + 256, frames); ++f) {
+            hi = std::max(hi, in[static_cast<size_t>(f) * channels + c]);
+            lo = std::min(lo, in[static_cast<size_t>(f) * channels + c]);
+          }
+          want.push_back(peakHighByte(hi));
+          want.push_back(peakLowByte(lo));
+        }
+      EXPECT_EQ(tvtest::readFileBytes(peakFilePath(s.first->block)), want) << channels << " channels, chunks of " << chunk;
+      EXPECT_EQ(openBlockReader(s)->peakBound, sampleReach(INT32_MIN)) << channels << " channels, chunks of " << chunk;
+      EXPECT_EQ(samplesOf(s), in);
+    }
 }
 
 TEST_F(StreamsTest, PumpAdaptsChannelsThenRateAndLimitsOnlyWhenNeeded) {

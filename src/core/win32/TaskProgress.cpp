@@ -9,6 +9,23 @@ void TaskProgress::setTitle(const std::string& text) {
   if (task_.dialog) SetWindowTextW(task_.dialog, wide(text).c_str());
 }
 
+void TaskProgress::setProgress(double fraction) {
+  if (!(fraction >= 0)) fraction = 0;  // NaN too
+  if (fraction > 1) fraction = 1;
+  const int percent = static_cast<int>(fraction * 100);
+  if (percent == shownPercent_ && task_.dialog) return;
+  shownPercent_ = percent;
+  SetProgress(task_, fraction);
+}
+
+bool TaskProgress::pump() {
+  if (!task_.dialog) return true;  // cancelled: seen at once
+  const DWORD now = GetTickCount();
+  if (now == lastPumpTick_) return false;
+  lastPumpTick_ = now;
+  return PumpMessages(task_);
+}
+
 namespace {
 
 class JobTask : public ProgressTask {

@@ -15,11 +15,17 @@ class TaskProgress : public IProgress {
   explicit TaskProgress(ProgressTask& task) : task_(task) {}
   void setTitle(const std::string& text) override;
   void setText(int line, const std::string& text) override { SetProgressText(task_, line, text); }
-  void setProgress(double fraction) override { SetProgress(task_, fraction); }
-  bool pump() override { return PumpMessages(task_); }
+  void setProgress(double fraction) override;
+  bool pump() override;
 
  private:
   ProgressTask& task_;
+  // The copy loop reports after every chunk: 20 000 times for an hour of sound. The bar moves
+  // only when its percentage does, and messages are taken at most once per tick of the system
+  // clock (about 16 ms, still live to the eye and to "Annuler"); each call under Wine is a round
+  // trip to its server.
+  int shownPercent_ = -1;
+  DWORD lastPumpTick_ = 0;
 };
 
 // The common wrapper: runs `job` as a task titled `title` inside the progress dialog owned by
