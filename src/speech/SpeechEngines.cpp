@@ -4,6 +4,18 @@
 
 namespace tv {
 
+namespace {
+SpeechEnginesFactory g_factory = nullptr;
+}
+
+void setSpeechEnginesFactory(SpeechEnginesFactory factory) { g_factory = factory; }
+
+std::unique_ptr<ISpeechEngines> editorSpeechEngines() {
+  if (g_factory)
+    if (auto engines = g_factory()) return engines;
+  return systemSpeechEngines();
+}
+
 bool sapiStreamWaveFormat(int index, SpeechWaveFormat& out) {
   static constexpr int32_t kRates[] = {8000, 11025, 12000, 16000, 22050, 24000, 32000, 44100, 48000};
   if (index < 4 || index > 39) return false;

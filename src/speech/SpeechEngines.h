@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,14 @@ class ISpeechEngines {
   virtual SpeakOutcome speak5(int voice, const std::string& text, const std::string& path, IProgress& progress) = 0;
   virtual SpeakOutcome speak4(int engine, const std::string& text, const std::string& path, IProgress& progress) = 0;
 };
+
+// The system's engines: SAPI 5 (and SAPI 4 where its enumerator exists) on Windows, none natively.
+std::unique_ptr<ISpeechEngines> systemSpeechEngines();
+// The engines the editor uses: the system's, unless a program installed another source (the
+// editor's test build installs a voice of its own; the shipping editor installs nothing).
+using SpeechEnginesFactory = std::unique_ptr<ISpeechEngines> (*)();
+void setSpeechEnginesFactory(SpeechEnginesFactory factory);
+std::unique_ptr<ISpeechEngines> editorSpeechEngines();
 
 // The output format asked of SAPI 5 voices: stream format index 22 (PCM, 22050 Hz, 16 bits, mono).
 constexpr int kSapi5StreamFormat = 22;
