@@ -107,6 +107,7 @@ TEST_F(EditorTest, TypedTextIsSpokenAndPastedAsOneUndoStep) {
   EXPECT_EQ(query(frame, kQuerySoundHash), hashOf(speech));
   EXPECT_EQ(readSetting(L"Settings", L"TextToSpeechVoice"), "0");
   EXPECT_EQ(leftInTemp(), tempBefore);
+  settle(1500);
   screenshot(L"speech-pasted");
   // Annuler takes the whole speech away in one step.
   focus(frame);
