@@ -86,6 +86,14 @@ std::string voiceName(ISpObjectToken* token) {
     name = narrow(std::wstring(text));
   }
   if (text) CoTaskMemFree(text);
+  text = nullptr;
+  // Without either, the last part of the token's id (its key name) rather than a blank entry.
+  if (name.empty() && SUCCEEDED(token->GetId(&text)) && text) {
+    const std::wstring id(text);
+    name = narrow(id.substr(id.find_last_of(L'\\') + 1));
+  }
+  if (text) CoTaskMemFree(text);
+  if (name.empty()) name = "Voix";
   return name;
 }
 
