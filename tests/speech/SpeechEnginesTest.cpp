@@ -17,6 +17,7 @@ TEST(SpeechVoiceList, SapiFiveVoicesThenSapiFourEnginesWithTheirOwnNumbers) {
        {SpeechApi::Sapi5, SpeechApi::Sapi5, SpeechApi::Sapi4}, {0, 1, 0}},
       {{}, {"Orateur"}, {"Orateur (SAPI4)"}, {SpeechApi::Sapi4}, {0}},
       {{"Anna"}, {}, {"Anna"}, {SpeechApi::Sapi5}, {0}},
+      {{"Anna", "Marc"}, {}, {"Anna", "Marc"}, {SpeechApi::Sapi5, SpeechApi::Sapi5}, {0, 1}},
       {{"A"}, {"B", "C"}, {"A", "B (SAPI4)", "C (SAPI4)"}, {SpeechApi::Sapi5, SpeechApi::Sapi4, SpeechApi::Sapi4}, {0, 0, 1}},
       {{}, {}, {}, {}, {}},
   };
