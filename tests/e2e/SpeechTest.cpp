@@ -168,3 +168,30 @@ TEST_F(EditorTest, RefusingAndStalledVoicesKeepTheDialogAndTheDocument) {
   EXPECT_EQ(query(frame, kQueryRate), 44100);
   EXPECT_EQ(query(frame, kQueryChannels), 1);
 }
+
+// Without the test voices the system's speech interface is used: Wine lists its voice but cannot
+// speak with it, which must end in a French message with the dialog still open, never in silence.
+TEST_F(EditorTest, SystemVoiceThatCannotSpeakIsReported) {
+  HWND frame = startEditor();
+  ASSERT_NE(frame, nullptr);
+  newDocumentWithKeys(frame, L"44100");
+  command(frame, IDM_TEXT_TO_SPEECH);
+  HWND dialog = waitDialog(L"Synthétiser Parole");
+  ASSERT_NE(dialog, nullptr);
+  const LRESULT voices = SendDlgItemMessageW(dialog, IDC_SPEECH_VOICE, CB_GETCOUNT, 0, 0);
+  typeWords(GetDlgItem(dialog, IDC_SPEECH_TEXT), "bonjour");
+  press(dialog, IDOK);
+  HWND box = waitDialog(L"Erreur", 30000);
+  ASSERT_NE(box, nullptr) << voices << " voices listed";
+  const std::string said = messageBoxText(box);
+  EXPECT_TRUE(said.find("Aucun Moteur de Synthèse de Parole Installé.") == 0 ||
+              said.find("n'a pas pu prononcer le texte") != std::string::npos)
+      << said;
+  screenshot(L"speech-system-voice");
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(box));
+  EXPECT_TRUE(IsWindow(dialog));
+  EXPECT_EQ(query(frame, kQueryLength), 0);
+  press(dialog, IDCANCEL);
+  EXPECT_TRUE(waitGone(dialog));
+}
