@@ -36,8 +36,6 @@ const std::vector<UnavailableFeature>& unavailableFeatures() {
        "Le Générateur de Tonalité n'est pas disponible dans cette version de Trelvox."},
       {IDM_BATCH, IDM_BATCH,
        "Le Convertisseur de Lot n'est pas disponible dans cette version de Trelvox."},
-      {IDM_TEXT_TO_SPEECH, IDM_TEXT_TO_SPEECH,
-       "La Synthèse de Paroles à partir de Texte n'est pas disponible dans cette version de Trelvox."},
   };
   return rows;
 }

@@ -79,7 +79,6 @@ TEST(UnavailableCommands, NameTheFeatureOfEachCommand) {
       {IDM_VST, "Les plugiciels VST ne sont pas disponibles dans cette version de Trelvox."},
       {IDM_TONE_GENERATOR, "Le Générateur de Tonalité n'est pas disponible dans cette version de Trelvox."},
       {IDM_BATCH, "Le Convertisseur de Lot n'est pas disponible dans cette version de Trelvox."},
-      {IDM_TEXT_TO_SPEECH, "La Synthèse de Paroles à partir de Texte n'est pas disponible dans cette version de Trelvox."},
       // Other commands: named by their menu text, without "&", key text or trailing dots.
       {IDM_AUTO_SPLIT, "La commande « Coupure Auto » n'est pas disponible dans cette version de Trelvox."},
       {IDM_EXIT, "La commande « Quitter » n'est pas disponible dans cette version de Trelvox."},

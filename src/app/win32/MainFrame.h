@@ -216,6 +216,7 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
   void registerEditCommands();       // FrameCommands.cpp
   void registerAnalysisCommands();   // FrameAnalysis.cpp
   void registerCdCommands();         // FrameCd.cpp
+  void registerSpeechCommands();     // FrameSpeech.cpp
   // The analysis windows (FrameAnalysis.cpp).
   AnalysisFrame analysisFrame();
   void ShowSpectrum(bool create);

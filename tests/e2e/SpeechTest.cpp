@@ -1,0 +1,197 @@
+// Text to speech end to end with the test build's voices (TV_TEST_VOICE names the espeak-ng
+// recording the "Voix d'essai" speaks): a new document, command 7004, a sentence typed with real
+// keys, the speech pasted as one undo step and no spoken file left behind; a refusing voice shows
+// its message and a stalled one is cancelled from the progress window, the dialog staying open.
+#include <windows.h>
+
+#include <cstring>
+
+#include "EditorFixture.h"
+#include "speech/win32/SpeechDialogIds.h"
+
+using namespace e2e;
+
+namespace {
+
+const wchar_t kSpeechWav[] = L"Z:" TV_SOURCE_DIR_W L"/tests/data/speech/essai.wav";
+
+struct TestVoice {
+  TestVoice() { SetEnvironmentVariableW(L"TV_TEST_VOICE", kSpeechWav); }
+  ~TestVoice() { SetEnvironmentVariableW(L"TV_TEST_VOICE", nullptr); }
+};
+
+// The 16-bit samples of the recording, read here.
+std::vector<int16_t> recording() {
+  const std::string wav = readFile(kSpeechWav);
+  for (size_t at = 12; at + 8 <= wav.size();) {
+    uint32_t size = 0;
+    std::memcpy(&size, wav.data() + at + 4, 4);
+    if (wav.compare(at, 4, "data") == 0) {
+      std::vector<int16_t> out(size / 2);
+      std::memcpy(out.data(), wav.data() + at + 8, out.size() * 2);
+      return out;
+    }
+    at += 8 + size + (size & 1);
+  }
+  return {};
+}
+
+// The test query's hash of a document holding exactly these samples (internal scale: × 16).
+LRESULT hashOf(const std::vector<int16_t>& samples) {
+  uint32_t h = 2166136261u;
+  for (int16_t s : samples) h = (h ^ static_cast<uint32_t>(int32_t{s} * 16)) * 16777619u;
+  return static_cast<LRESULT>(static_cast<int32_t>(h));
+}
+
+void newDocumentWithKeys(HWND frame, const wchar_t* rate) {
+  focus(frame);
+  keyDown(VK_CONTROL);
+  tap('N');
+  keyUp(VK_CONTROL);
+  HWND dialog = waitDialog(L"Nouveau Fichier");
+  ASSERT_NE(dialog, nullptr);
+  setField(dialog, 101, rate);
+  PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(dialog));
+  ASSERT_EQ(waitQuery(frame, kQueryDocumentCount, 1), 1);
+}
+
+void typeWords(HWND edit, const char* words) {
+  focus(GetParent(edit));
+  SetFocus(edit);
+  for (const char* c = words; *c; ++c) tap(*c == ' ' ? VK_SPACE : static_cast<WORD>(*c - 'a' + 'A'));
+}
+
+int selectedVoice(HWND dialog) { return static_cast<int>(SendDlgItemMessageW(dialog, IDC_SPEECH_VOICE, CB_GETCURSEL, 0, 0)); }
+
+void press(HWND dialog, int id) { PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+
+// Spoken files of the temporary folder ("Temp<n>.wav" and their locks).
+int leftInTemp() {
+  wchar_t folder[MAX_PATH] = {};
+  GetTempPathW(MAX_PATH, folder);
+  int found = 0;
+  for (const wchar_t* pattern : {L"Temp*.wav", L"Temp*.lck"}) {
+    WIN32_FIND_DATAW data;
+    HANDLE h = FindFirstFileW((std::wstring(folder) + pattern).c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) continue;
+    do ++found;
+    while (FindNextFileW(h, &data));
+    FindClose(h);
+  }
+  return found;
+}
+
+}  // namespace
+
+TEST_F(EditorTest, TypedTextIsSpokenAndPastedAsOneUndoStep) {
+  TestVoice voice;
+  const std::vector<int16_t> speech = recording();
+  ASSERT_GT(speech.size(), 10000u);
+  const int tempBefore = leftInTemp();
+  HWND frame = startEditor();
+  ASSERT_NE(frame, nullptr);
+  newDocumentWithKeys(frame, L"22050");
+  command(frame, IDM_TEXT_TO_SPEECH);
+  HWND dialog = waitDialog(L"Synthétiser Parole");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(SendDlgItemMessageW(dialog, IDC_SPEECH_VOICE, CB_GETCOUNT, 0, 0), 3);
+  EXPECT_EQ(selectedVoice(dialog), 0);
+  typeWords(GetDlgItem(dialog, IDC_SPEECH_TEXT), "essai de parole");
+  EXPECT_EQ(text(GetDlgItem(dialog, IDC_SPEECH_TEXT)), "essai de parole");
+  screenshot(L"speech-dialog");
+  press(dialog, IDOK);
+  ASSERT_TRUE(waitGone(dialog, 30000));
+  EXPECT_EQ(waitQuery(frame, kQueryLength, static_cast<LRESULT>(speech.size())), static_cast<LRESULT>(speech.size()));
+  EXPECT_EQ(query(frame, kQueryRate), 22050);
+  EXPECT_EQ(query(frame, kQuerySoundHash), hashOf(speech));
+  EXPECT_EQ(readSetting(L"Settings", L"TextToSpeechVoice"), "0");
+  EXPECT_EQ(leftInTemp(), tempBefore);
+  settle(1500);
+  screenshot(L"speech-pasted");
+  // Annuler takes the whole speech away in one step.
+  focus(frame);
+  keyDown(VK_CONTROL);
+  tap('Z');
+  keyUp(VK_CONTROL);
+  EXPECT_EQ(waitQuery(frame, kQueryLength, 0), 0);
+}
+
+TEST_F(EditorTest, RefusingAndStalledVoicesKeepTheDialogAndTheDocument) {
+  TestVoice voice;
+  const std::vector<int16_t> speech = recording();
+  HWND frame = startEditor();
+  ASSERT_NE(frame, nullptr);
+  newDocumentWithKeys(frame, L"44100");
+  command(frame, IDM_TEXT_TO_SPEECH);
+  HWND dialog = waitDialog(L"Synthétiser Parole");
+  ASSERT_NE(dialog, nullptr);
+  typeWords(GetDlgItem(dialog, IDC_SPEECH_TEXT), "bonjour");
+
+  // A voice that cannot speak: its message, and the dialog is still there.
+  chooseRow(dialog, IDC_SPEECH_VOICE, 1);
+  press(dialog, IDOK);
+  HWND box = waitDialog(L"Erreur");
+  ASSERT_NE(box, nullptr);
+  EXPECT_NE(messageBoxText(box).find("n'a pas pu prononcer le texte"), std::string::npos) << messageBoxText(box);
+  screenshot(L"speech-refused");
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(box));
+  EXPECT_TRUE(IsWindow(dialog));
+
+  // A stalled voice: the progress window's Annuler stops it; nothing is inserted.
+  chooseRow(dialog, IDC_SPEECH_VOICE, 2);
+  press(dialog, IDOK);
+  HWND progress = waitDialog(L"Synthétiser Voix");
+  ASSERT_NE(progress, nullptr);
+  settle(500);
+  screenshot(L"speech-progress");
+  PostMessageW(progress, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(waitGone(progress));
+  settle();
+  EXPECT_TRUE(IsWindow(dialog));
+  EXPECT_EQ(query(frame, kQueryLength), 0);
+  EXPECT_EQ(query(frame, kQueryModified), 0);
+
+  // Annuler closes the dialog; the last choice is offered next time and speaks at 44100 Hz.
+  press(dialog, IDCANCEL);
+  ASSERT_TRUE(waitGone(dialog));
+  command(frame, IDM_TEXT_TO_SPEECH);
+  dialog = waitDialog(L"Synthétiser Parole");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(selectedVoice(dialog), 2);
+  chooseRow(dialog, IDC_SPEECH_VOICE, 0);
+  press(dialog, IDOK);
+  ASSERT_TRUE(waitGone(dialog, 30000));
+  for (int i = 0; i < 100 && query(frame, kQueryLength) == 0; ++i) settle(100);
+  EXPECT_NEAR(query(frame, kQueryLength), 2 * static_cast<LRESULT>(speech.size()), 16);
+  EXPECT_EQ(query(frame, kQueryRate), 44100);
+  EXPECT_EQ(query(frame, kQueryChannels), 1);
+}
+
+// Without the test voices the system's speech interface is used: Wine lists its voice but cannot
+// speak with it, which must end in a French message with the dialog still open, never in silence.
+TEST_F(EditorTest, SystemVoiceThatCannotSpeakIsReported) {
+  HWND frame = startEditor();
+  ASSERT_NE(frame, nullptr);
+  newDocumentWithKeys(frame, L"44100");
+  command(frame, IDM_TEXT_TO_SPEECH);
+  HWND dialog = waitDialog(L"Synthétiser Parole");
+  ASSERT_NE(dialog, nullptr);
+  const LRESULT voices = SendDlgItemMessageW(dialog, IDC_SPEECH_VOICE, CB_GETCOUNT, 0, 0);
+  typeWords(GetDlgItem(dialog, IDC_SPEECH_TEXT), "bonjour");
+  press(dialog, IDOK);
+  HWND box = waitDialog(L"Erreur", 30000);
+  ASSERT_NE(box, nullptr) << voices << " voices listed";
+  const std::string said = messageBoxText(box);
+  EXPECT_TRUE(said.find("Aucun Moteur de Synthèse de Parole Installé.") == 0 ||
+              said.find("n'a pas pu prononcer le texte") != std::string::npos)
+      << said;
+  screenshot(L"speech-system-voice");
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(waitGone(box));
+  EXPECT_TRUE(IsWindow(dialog));
+  EXPECT_EQ(query(frame, kQueryLength), 0);
+  press(dialog, IDCANCEL);
+  EXPECT_TRUE(waitGone(dialog));
+}
