@@ -307,7 +307,7 @@ void FrameMarks::exportRegions() {
 }
 
 void FrameMarks::assembleRegions() {
-  if (ws_.regions.empty()) return;
+  // The dialog opens with no region too: its empty list tells the user there is nothing to join yet.
   std::vector<std::string> names;
   for (const Region& r : ws_.regions) names.push_back(r.name);
   auto order = runAssembleDialog(frame_.frameWindow(), names, [this](size_t i) {
@@ -317,7 +317,7 @@ void FrameMarks::assembleRegions() {
       regionPlayer_->Start(openBlockReader(ws_.regions[i].sound), ReadUserInt(kSettingsSection, "SoundOutDevice", 0));
   });
   stopRegionPlayer();
-  if (!order) return;
+  if (!order || order->empty()) return;
   // Each entry its own copy of the sound, as the assembly list holds them.
   std::vector<Sound> copies;
   for (size_t i : *order)
