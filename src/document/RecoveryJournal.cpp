@@ -214,7 +214,7 @@ void walkRecords(std::string_view bytes, JournalReport& report, Each each) {
 
 }  // namespace
 
-std::string encodeJournal(const Workspace& ws) {
+std::string encodeJournal(const JournalContent& ws) {
   std::string out(kMagic, sizeof kMagic);
   out.push_back(static_cast<char>(kVersion));
   int32_t count = 0;
@@ -307,7 +307,7 @@ RecoveryJournal::~RecoveryJournal() {
   for (BlockId id : pinned_) releaseBlock(id);
 }
 
-void RecoveryJournal::pin(const Workspace& ws, std::vector<BlockId>& into) const {
+void RecoveryJournal::pin(const JournalContent& ws, std::vector<BlockId>& into) const {
   auto add = [&](const Sound& s) {
     for (const Segment* n = s.first; n; n = n->next)
       if (n->block != NO_BLOCK) into.push_back(n->block);
@@ -317,11 +317,20 @@ void RecoveryJournal::pin(const Workspace& ws, std::vector<BlockId>& into) const
   for (BlockId id : into) addBlockRef(id);
 }
 
-bool RecoveryJournal::write(const Workspace& ws) {
+bool RecoveryJournal::update(const JournalContent& content) {
   if (path_.empty()) return false;
+  std::string bytes = encodeJournal(content);
+  return bytes == written_ || writeBytes(content, bytes);
+}
+
+bool RecoveryJournal::write(const JournalContent& content) {
+  if (path_.empty()) return false;
+  return writeBytes(content, encodeJournal(content));
+}
+
+bool RecoveryJournal::writeBytes(const JournalContent& ws, const std::string& bytes) {
   std::vector<BlockId> fresh;
   pin(ws, fresh);  // held before the new journal can name them
-  const std::string bytes = encodeJournal(ws);
   Replacement out;
   bool ok = out.begin(path_) == ReplacementStatus::Ready;
   if (ok) {
@@ -331,8 +340,10 @@ bool RecoveryJournal::write(const Workspace& ws) {
   ok = ok && out.commit();
   std::vector<BlockId>& gone = ok ? pinned_ : fresh;
   for (BlockId id : gone) releaseBlock(id);  // only once the journal naming them is replaced
-  if (ok) pinned_ = std::move(fresh);
-  else fresh.clear();
+  if (ok) {
+    pinned_ = std::move(fresh);
+    written_ = bytes;
+  }
   return ok;
 }
 
@@ -340,6 +351,7 @@ void RecoveryJournal::remove() {
   if (!path_.empty()) removeFile(path_);
   for (BlockId id : pinned_) releaseBlock(id);
   pinned_.clear();
+  written_.clear();
 }
 
 }  // namespace tv

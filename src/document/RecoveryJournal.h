@@ -19,8 +19,17 @@
 
 namespace tv {
 
-// The journal's bytes for a workspace.
-std::string encodeJournal(const Workspace& ws);
+// What a journal names: the project's path, the open documents in window order, the regions.
+struct JournalContent {
+  const std::string& projectPath;
+  const std::vector<DocumentRef>& documents;
+  const std::vector<Region>& regions;
+};
+inline JournalContent contentOf(const Workspace& ws) { return {ws.projectPath, ws.documents, ws.regions}; }
+
+// The journal's bytes.
+std::string encodeJournal(const JournalContent& content);
+inline std::string encodeJournal(const Workspace& ws) { return encodeJournal(contentOf(ws)); }
 
 // What reading a journal gave back and what it could not.
 struct JournalReport {
@@ -68,17 +77,26 @@ class RecoveryJournal {
   RecoveryJournal& operator=(const RecoveryJournal&) = delete;
 
   // The file to keep (normally the store's folder joined with kRecoveryJournalName).
-  void setPath(const std::string& path) { path_ = path; }
+  void setPath(const std::string& path) {
+    path_ = path;
+    written_.clear();
+  }
   const std::string& path() const { return path_; }
   // Rewrites the journal for the workspace. False (the previous journal and its references kept)
   // when it cannot be written.
-  bool write(const Workspace& ws);
+  bool write(const JournalContent& content);
+  bool write(const Workspace& ws) { return write(contentOf(ws)); }
+  // Rewrites only when the content differs from what was last written: cheap to call after every
+  // command and on a timer. True when the file is up to date.
+  bool update(const JournalContent& content);
   // Removes the journal (a clean exit) and lets its blocks go.
   void remove();
 
  private:
-  void pin(const Workspace& ws, std::vector<BlockId>& into) const;
+  bool writeBytes(const JournalContent& content, const std::string& bytes);
+  void pin(const JournalContent& content, std::vector<BlockId>& into) const;
   std::string path_;
+  std::string written_;  // the bytes of the journal on disk
   std::vector<BlockId> pinned_;
 };
 
