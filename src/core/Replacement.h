@@ -8,6 +8,7 @@
 // writer that died ("~tv<pid>-<n>~name", its process gone and its hold released) from one still
 // being written: the first Replacement a process begins in a folder removes the former, never the
 // latter.
+#pragma once
 #include <cstdint>
 #include <string>
 
