@@ -33,11 +33,33 @@ class EvenBlocks final : public tv::IBlockCheck {
   bool holds(tv::BlockId id, int, int64_t frames) const override { return id % 2 == 0 && frames <= 1000; }
 };
 
+// Record checksums would stop nearly every mutation at the first record; with the first byte odd,
+// the rest of the input gets its checksums recomputed so that the record contents are explored.
+std::string withChecksums(const uint8_t* data, size_t size) {
+  std::string s(reinterpret_cast<const char*>(data), size);
+  size_t at = 5;  // magic and version
+  while (at + 5 <= s.size()) {
+    const auto kind = static_cast<uint8_t>(s[at]);
+    uint32_t len = 0;
+    for (int i = 0; i < 4; ++i) len |= static_cast<uint32_t>(static_cast<uint8_t>(s[at + 1 + i])) << (8 * i);
+    if (len > s.size() - at - 5 || s.size() - at - 5 - len < 4) break;
+    uint32_t h = 2166136261u;
+    h = (h ^ kind) * 16777619u;
+    for (size_t i = 0; i < len; ++i) h = (h ^ static_cast<uint8_t>(s[at + 5 + i])) * 16777619u;
+    for (int i = 0; i < 4; ++i) s[at + 5 + len + i] = static_cast<char>((h >> (8 * i)) & 0xFF);
+    at += 5 + len + 4;
+  }
+  return s;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   openStore();
-  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (size == 0) return 0;
+  const std::string input = (data[0] & 1) ? withChecksums(data + 1, size - 1)
+                                          : std::string(reinterpret_cast<const char*>(data + 1), size - 1);
+  const std::string_view bytes(input);
   tv::JournalSummary summary = tv::summarizeJournal(bytes);
   (void)tv::recoveryQuestion(summary.documentNames);
   tv::Workspace ws;
