@@ -16,6 +16,7 @@
 
 #include "document/Workspace.h"
 #include "store/BlockStore.h"
+#include "store/JournalFormat.h"
 
 namespace tv {
 
@@ -37,14 +38,6 @@ struct JournalReport {
   int unreadableRecords = 0;  // records skipped for a bad length, checksum or content
   // Display names of documents and regions some of whose audio was gone (read as silence).
   std::vector<std::string> missingAudio;
-};
-
-// Which blocks are usable: a block id, the channels of the sound naming it and the frames it must
-// hold. The block store's own check in the editor; a table in tests.
-class IBlockCheck {
- public:
-  virtual ~IBlockCheck() = default;
-  virtual bool holds(BlockId id, int channels, int64_t frames) const = 0;
 };
 
 // Rebuilds what the journal holds into `ws` (appended): documents marked modified, with their names,
