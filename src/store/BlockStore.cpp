@@ -137,16 +137,7 @@ bool BlockStore::open(const std::string& workingFolder, std::string* error) {
     base_ = workingFolder;
     folder_ = utf8Of(adopted);
     instanceLock_ = std::move(adoptedLock);
-    if (adoptedJournal) {
-      pendingJournal_ = utf8Of(adopted / kRecoveryJournalName);
-      for (auto it = fs::directory_iterator(adopted, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
-        const int id = storeFileId(utf8Of(it->path().filename()));
-        if (id < 0) continue;
-        reserved_[id] = true;
-        peaks_[id] = kUnknownPeak;  // nothing recorded about what the crashed writer wrote
-        if (it->path().extension() == ".aud") reservedBytes_[id] = static_cast<int64_t>(it->file_size(ec));
-      }
-    }
+    if (adoptedJournal) reserveLeftovers(adopted);
     return true;
   }
 
@@ -170,6 +161,45 @@ bool BlockStore::open(const std::string& workingFolder, std::string* error) {
     return true;
   }
   return fail("Impossible de créer le dossier de travail \"" + workingFolder + "\".");
+}
+
+// Called with lock_ held.
+void BlockStore::reserveLeftovers(const std::filesystem::path& folder) {
+  std::error_code ec;
+  pendingJournal_ = utf8Of(folder / kRecoveryJournalName);
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const int id = storeFileId(utf8Of(it->path().filename()));
+    if (id < 0) continue;
+    reserved_[id] = true;
+    peaks_[id] = kUnknownPeak;  // nothing recorded about what the crashed writer wrote
+    std::error_code sec;
+    if (it->path().extension() == ".aud") reservedBytes_[id] = static_cast<int64_t>(it->file_size(sec));
+  }
+}
+
+bool BlockStore::openCrashedFolder(const std::string& instanceFolder, std::string* error) {
+  auto fail = [&](const std::string& message) {
+    if (error) *error = message;
+    return false;
+  };
+  if (isOpen()) purgeWorkingFolder();
+  const fs::path dir = nativePath(instanceFolder);
+  std::error_code ec;
+  if (!fs::is_regular_file(dir / kRecoveryJournalName, ec))
+    return fail("Le dossier \"" + instanceFolder + "\" ne contient pas de journal de récupération.");
+  if (!fs::is_regular_file(dir / kLockName, ec) || !joinPath(instanceFolder, "65534.grf"))
+    return fail("Le dossier \"" + instanceFolder + "\" n'est pas un dossier de travail de Trelvox.");
+  auto held = FileLock::tryAcquire(utf8Of(dir / kLockName));
+  if (!held)
+    return fail("Le dossier \"" + instanceFolder + "\" appartient à un Trelvox en cours d'exécution : "
+                "ses documents sont encore ouverts.");
+  std::lock_guard<std::mutex> g(lock_);
+  base_ = instanceFolder;
+  folder_ = instanceFolder;
+  instanceLock_ = std::move(held);
+  keepFiles_ = true;
+  reserveLeftovers(dir);
+  return true;
 }
 
 BlockId BlockStore::allocateBlock() {
@@ -200,6 +230,7 @@ void BlockStore::releaseBlock(BlockId id) {
       return;
     }
     counts_[id] = 0;
+    if (keepFiles_) return;
     dying_[id] = true;
   }
   // The files are removed outside the lock; the id stays unavailable until they are gone.
@@ -234,7 +265,7 @@ void BlockStore::settleRecovery() {
       if (!reserved_[id]) continue;
       reserved_[id] = false;
       reservedBytes_[id] = 0;
-      if (counts_[id] == 0) {
+      if (counts_[id] == 0 && !keepFiles_) {
         unused.push_back(static_cast<BlockId>(id));
         dying_[id] = true;
       }
@@ -281,6 +312,10 @@ void BlockStore::purgeWorkingFolder() {
   }
   if (folder.empty()) return;
   instanceLock_.reset();  // close the lock before deleting its file (Windows refuses otherwise)
+  if (keepFiles_) {
+    keepFiles_ = false;
+    return;
+  }
   clearInstanceFolder(nativePath(folder), true);
 }
 

@@ -15,6 +15,7 @@
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -41,6 +42,10 @@ class BlockStore {
   // would not fit the path limit; the caller then falls back to the default folder.
   bool open(const std::string& workingFolder, std::string* error = nullptr);
   bool isOpen() const { return !folder_.empty(); }
+  // Reads a crashed instance's subfolder in place, for the command-line tool: takes its lock
+  // (refused while its editor still runs), reserves its blocks like a take-over, and never deletes a
+  // file of it. Fails with a French message when the folder holds no journal or is in use.
+  bool openCrashedFolder(const std::string& instanceFolder, std::string* error = nullptr);
   // The folder block files are written to (this instance's subfolder).
   const std::string& folder() const { return folder_; }
 
@@ -76,6 +81,7 @@ class BlockStore {
 
  private:
   std::string nameInFolder(BlockId id, const char* extension) const;
+  void reserveLeftovers(const std::filesystem::path& folder);
 
   mutable std::mutex lock_;
   uint16_t counts_[65536] = {};
@@ -87,6 +93,7 @@ class BlockStore {
   bool reserved_[65536] = {};
   int64_t reservedBytes_[65536] = {};
   std::string pendingJournal_;
+  bool keepFiles_ = false;  // reading another instance's folder: nothing is ever deleted
   std::string base_;
   std::string folder_;
   std::unique_ptr<FileLock> instanceLock_;
