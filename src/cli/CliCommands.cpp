@@ -1,6 +1,7 @@
 #include "cli/CliCommands.h"
 #include "cli/BatchCommandLine.h"
 #include "cli/CdCommand.h"
+#include "cli/RecoverCommand.h"
 
 #include "cli/AnalysisCommand.h"
 #include "cli/EffectCommandLine.h"
@@ -36,6 +37,7 @@ constexpr const char* kUsage =
     "  trelvox-cli batch SCRIPT.tvb [--out DOSSIER] [--format EXT|N] [--keep-going] [--skip-existing]\n"
     "                    [--shard I/N] [--files-from LISTE|-] FICHIER...   (--print SCRIPT.tvb : ses commandes)\n"
     "  trelvox-cli cd toc|id|rip CUE|--drive N ...   (trelvox-cli cd : le détail)\n"
+    "  trelvox-cli recover --list [DOSSIER] | recover DOSSIER SORTIE.wav...   (documents d'une session interrompue)\n"
     "  toutes : [--component NOM=CHEMIN]... (le programme de codage NOM, par exemple flacdec, est CHEMIN)\n";
 
 std::string tagWriteMessage(const std::string& path) {
@@ -51,14 +53,6 @@ bool parseInt(const std::string& text, int64_t lo, int64_t hi, int64_t* value) {
   return true;
 }
 
-std::string formatDuration(int64_t frames, int32_t rate) {
-  int64_t ms = rate > 0 ? frames * 1000 / rate : 0;
-  char text[64];
-  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%03lld", static_cast<long long>(ms / 3600000),
-                static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60),
-                static_cast<long long>(ms % 1000));
-  return text;
-}
 
 
 // Takes every "--component NAME=PATH" out of the line (anywhere, any number of times) and hands
@@ -104,6 +98,15 @@ HeadlessProgress progressLine(bool show, std::ostream& err) {
 
 bool knownWavFormat(const std::string& name) {
   return name == "pcm8" || name == "pcm16" || name == "pcm24" || name == "pcm32" || name == "float32";
+}
+
+std::string formatDuration(int64_t frames, int32_t rate) {
+  int64_t ms = rate > 0 ? frames * 1000 / rate : 0;
+  char text[64];
+  std::snprintf(text, sizeof text, "%lld:%02lld:%02lld.%03lld", static_cast<long long>(ms / 3600000),
+                static_cast<long long>(ms / 60000 % 60), static_cast<long long>(ms / 1000 % 60),
+                static_cast<long long>(ms % 1000));
+  return text;
 }
 
 std::string diskFullMessage(const std::string& outPath) {
@@ -285,6 +288,7 @@ int runCommandLine(const std::vector<std::string>& commandLine, std::ostream& ou
   }
   if (command == "batch") return runBatchCommandLine({args.begin() + 1, args.end()}, out, err, showProgress);
   if (command == "effect") return runEffectCommandLine({args.begin() + 1, args.end()}, out, err, showProgress);
+  if (command == "recover") return runRecoverCommandLine({args.begin() + 1, args.end()}, out, err);
   if (command == "cd") return runCdCommandLine({args.begin() + 1, args.end()}, out, err, showProgress);
   if (command == "spectrum") return runSpectrumCommandLine({args.begin() + 1, args.end()}, out, err);
   if (command == "spectrogram") return runSpectrogramCommandLine({args.begin() + 1, args.end()}, out, err, showProgress);

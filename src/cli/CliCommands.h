@@ -35,6 +35,8 @@ bool knownWavFormat(const std::string& name);
 // complete temporary takes the target's place. Returns an exit code.
 int finishReplacement(Replacement& output, TaskResult pumpResult, bool readFailed, const std::string& inPath,
                       const std::string& writeFailure, std::ostream& err);
+// "h:mm:ss.mmm" of a frame count at a rate.
+std::string formatDuration(int64_t frames, int32_t rate);
 // "The disk may be full": the usual `writeFailure` of a writer that stopped.
 std::string diskFullMessage(const std::string& outPath);
 

@@ -2,7 +2,14 @@
 // temporary file created exclusively beside the target (the same folder, so the final rename stays
 // on one volume) and replaces the target only once it is complete and on disk. The temporary keeps
 // the target's name at its end, so its extension still chooses the format writer.
+//
+// While it is written the temporary is held (an advisory lock natively, a handle that refuses
+// deletion on Windows), so that a later writer into the same folder can tell the temporary of a
+// writer that died ("~tv<pid>-<n>~name", its process gone and its hold released) from one still
+// being written: the first Replacement a process begins in a folder removes the former, never the
+// latter.
 #pragma once
+#include <cstdint>
 #include <string>
 
 namespace tv {
@@ -34,9 +41,15 @@ class Replacement {
   void abandon();
 
  private:
+  void release();
   std::string target_;
   std::string temp_;
+  intptr_t hold_ = -1;
 };
+
+// Removes the temporaries in `folder` whose writer is gone (its process no longer runs and its hold
+// can be taken). Returns how many went. Replacement::begin runs it once per folder and process.
+int removeAbandonedTemporaries(const std::string& folder);
 
 // French message for a status other than Ready.
 std::string replacementMessage(ReplacementStatus status, const std::string& target);
@@ -47,8 +60,15 @@ void removeInterruptedTemporaries();
 
 // Platform parts (core/posix, core/win32).
 namespace platform {
-// Creates `path` exclusively (fails if it exists); false with *exists set when the name was taken.
-bool createExclusive(const std::string& path, bool* exists);
+// Creates `path` exclusively (fails if it exists) and holds it (*hold, for releaseHold); false with
+// *exists set when the name was taken.
+bool createExclusive(const std::string& path, bool* exists, intptr_t* hold);
+void releaseHold(intptr_t hold);
+// Whether the hold must go before the temporary is renamed (Windows refuses to rename a file that a
+// handle without delete sharing holds; a lock survives the rename natively).
+bool releaseBeforeRename();
+// Removes a temporary left by process `pid` when that process is gone and nobody holds the file.
+bool removeIfAbandoned(const std::string& path, unsigned pid);
 // Flushes a closed file's data to disk.
 bool syncFile(const std::string& path);
 // Copies the permission bits (read-only flag on Windows) of `from` to `to`; true when `from` is absent.

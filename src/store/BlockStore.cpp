@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "core/File.h"
 #include "core/FileLock.h"
@@ -34,6 +35,13 @@ bool isStoreFileName(const std::string& name) {
   return ext == ".aud" || ext == ".grf";
 }
 
+// The block id of a store file name, or -1.
+int storeFileId(const std::string& name) {
+  if (!isStoreFileName(name)) return -1;
+  const int id = std::stoi(name.substr(0, name.find('.')));
+  return id < NO_BLOCK ? id : -1;
+}
+
 bool isInstanceFolderName(const std::string& name) {
   if (name.rfind(kInstancePrefix, 0) != 0 || name.size() == 3) return false;
   for (size_t i = 3; i < name.size(); ++i)
@@ -41,12 +49,21 @@ bool isInstanceFolderName(const std::string& name) {
   return true;
 }
 
-// Removes the store's own files from a folder, then the lock and the folder if nothing else is in it.
+// The recovery journal and the temporaries it is rewritten through ("~tv<pid>-<n>~session.tvj").
+bool isJournalFileName(const std::string& name) {
+  const std::string journal = kRecoveryJournalName;
+  if (name == journal) return true;
+  return name.rfind("~tv", 0) == 0 && name.size() > journal.size() + 4 &&
+         name.compare(name.size() - journal.size() - 1, std::string::npos, "~" + journal) == 0;
+}
+
+// Removes the store's own files from a folder, then (with the lock) the journal, the lock and the
+// folder if nothing else is in it.
 void clearInstanceFolder(const fs::path& dir, bool removeLock) {
   std::error_code ec;
   for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::string name = utf8Of(it->path().filename());
-    if (isStoreFileName(name)) fs::remove(it->path(), ec);
+    if (isStoreFileName(name) || (removeLock && isJournalFileName(name))) fs::remove(it->path(), ec);
   }
   if (removeLock) fs::remove(dir / kLockName, ec);
   fs::remove(dir, ec);  // fails harmlessly when foreign files remain
@@ -84,14 +101,28 @@ bool BlockStore::open(const std::string& workingFolder, std::string* error) {
   if (!fs::is_directory(base, ec)) return fail("Impossible de créer le dossier de travail \"" + workingFolder + "\".");
 
   // What crashed instances left is cleared while their lock is held, so that no other instance can
-  // take the folder in between; the first one becomes this instance's folder.
+  // take the folder in between; the first one becomes this instance's folder. A folder with a
+  // recovery journal is kept whole and preferred; further ones wait for a later start.
   fs::path adopted;
   std::unique_ptr<FileLock> adoptedLock;
+  bool adoptedJournal = false;
   for (auto it = fs::directory_iterator(base, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
     std::string name = utf8Of(it->path().filename());
     if (!it->is_directory() || !isInstanceFolderName(name)) continue;
     auto stale = FileLock::tryAcquire(utf8Of(it->path() / kLockName));
     if (!stale) continue;  // a live instance holds it
+    std::error_code jec;
+    if (fs::is_regular_file(it->path() / kRecoveryJournalName, jec)) {
+      if (adoptedJournal || !joinPath(utf8Of(it->path()), "65534.grf")) continue;  // left for later
+      if (adoptedLock) {  // the plain one taken before goes as it would have
+        adoptedLock.reset();
+        clearInstanceFolder(adopted, true);
+      }
+      adopted = it->path();
+      adoptedLock = std::move(stale);
+      adoptedJournal = true;
+      continue;
+    }
     clearInstanceFolder(it->path(), false);
     if (!adoptedLock && joinPath(utf8Of(it->path()), "65534.grf")) {
       adopted = it->path();
@@ -106,6 +137,7 @@ bool BlockStore::open(const std::string& workingFolder, std::string* error) {
     base_ = workingFolder;
     folder_ = utf8Of(adopted);
     instanceLock_ = std::move(adoptedLock);
+    if (adoptedJournal) reserveLeftovers(adopted);
     return true;
   }
 
@@ -131,10 +163,49 @@ bool BlockStore::open(const std::string& workingFolder, std::string* error) {
   return fail("Impossible de créer le dossier de travail \"" + workingFolder + "\".");
 }
 
+// Called with lock_ held.
+void BlockStore::reserveLeftovers(const std::filesystem::path& folder) {
+  std::error_code ec;
+  pendingJournal_ = utf8Of(folder / kRecoveryJournalName);
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const int id = storeFileId(utf8Of(it->path().filename()));
+    if (id < 0) continue;
+    reserved_[id] = true;
+    peaks_[id] = kUnknownPeak;  // nothing recorded about what the crashed writer wrote
+    std::error_code sec;
+    if (it->path().extension() == ".aud") reservedBytes_[id] = static_cast<int64_t>(it->file_size(sec));
+  }
+}
+
+bool BlockStore::openCrashedFolder(const std::string& instanceFolder, std::string* error) {
+  auto fail = [&](const std::string& message) {
+    if (error) *error = message;
+    return false;
+  };
+  if (isOpen()) purgeWorkingFolder();
+  const fs::path dir = nativePath(instanceFolder);
+  std::error_code ec;
+  if (!fs::is_regular_file(dir / kRecoveryJournalName, ec))
+    return fail("Le dossier \"" + instanceFolder + "\" ne contient pas de journal de récupération.");
+  if (!fs::is_regular_file(dir / kLockName, ec) || !joinPath(instanceFolder, "65534.grf"))
+    return fail("Le dossier \"" + instanceFolder + "\" n'est pas un dossier de travail de Trelvox.");
+  auto held = FileLock::tryAcquire(utf8Of(dir / kLockName));
+  if (!held)
+    return fail("Le dossier \"" + instanceFolder + "\" appartient à un Trelvox en cours d'exécution : "
+                "ses documents sont encore ouverts.");
+  std::lock_guard<std::mutex> g(lock_);
+  base_ = instanceFolder;
+  folder_ = instanceFolder;
+  instanceLock_ = std::move(held);
+  keepFiles_ = true;
+  reserveLeftovers(dir);
+  return true;
+}
+
 BlockId BlockStore::allocateBlock() {
   std::lock_guard<std::mutex> g(lock_);
   for (uint32_t id = 0; id < NO_BLOCK; ++id) {
-    if (counts_[id] == 0 && !dying_[id]) {
+    if (counts_[id] == 0 && !dying_[id] && !reserved_[id]) {
       counts_[id] = 1;
       peaks_[id] = kUnknownPeak;
       return static_cast<BlockId>(id);
@@ -159,6 +230,7 @@ void BlockStore::releaseBlock(BlockId id) {
       return;
     }
     counts_[id] = 0;
+    if (keepFiles_) return;
     dying_[id] = true;
   }
   // The files are removed outside the lock; the id stays unavailable until they are gone.
@@ -185,6 +257,35 @@ int32_t BlockStore::blockPeak(BlockId id) const {
   return peaks_[id];
 }
 
+void BlockStore::settleRecovery() {
+  std::vector<BlockId> unused;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    for (uint32_t id = 0; id < NO_BLOCK; ++id) {
+      if (!reserved_[id]) continue;
+      reserved_[id] = false;
+      reservedBytes_[id] = 0;
+      if (counts_[id] == 0 && !keepFiles_) {
+        unused.push_back(static_cast<BlockId>(id));
+        dying_[id] = true;
+      }
+    }
+    pendingJournal_.clear();
+  }
+  for (BlockId id : unused) {
+    removeFile(sampleFilePath(id));
+    removeFile(peakFilePath(id));
+  }
+  std::lock_guard<std::mutex> g(lock_);
+  for (BlockId id : unused) dying_[id] = false;
+}
+
+bool BlockStore::blockHolds(BlockId id, int channels, int64_t frames) const {
+  if (id == NO_BLOCK || channels < 1 || frames < 0) return false;
+  std::lock_guard<std::mutex> g(lock_);
+  return reserved_[id] && reservedBytes_[id] / (static_cast<int64_t>(channels) * 4) >= frames;
+}
+
 void BlockStore::setRefCountForTest(BlockId id, uint16_t count) {
   std::lock_guard<std::mutex> g(lock_);
   counts_[id] = count;
@@ -206,9 +307,15 @@ void BlockStore::purgeWorkingFolder() {
     std::lock_guard<std::mutex> g(lock_);
     folder.swap(folder_);
     for (auto& c : counts_) c = 0;
+    for (auto& r : reserved_) r = false;
+    pendingJournal_.clear();
   }
   if (folder.empty()) return;
   instanceLock_.reset();  // close the lock before deleting its file (Windows refuses otherwise)
+  if (keepFiles_) {
+    keepFiles_ = false;
+    return;
+  }
   clearInstanceFolder(nativePath(folder), true);
 }
 

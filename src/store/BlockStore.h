@@ -6,10 +6,16 @@
 // own, guarded by a lock file it holds open exclusively; at exit it deletes only that subfolder's
 // block and peak files. A subfolder whose lock can be taken at start was left by a crash and is
 // cleared. Files the program did not create are never touched.
+//
+// A crashed instance's subfolder that holds a recovery journal (kRecoveryJournalName, written by the
+// document layer) is not cleared: the first such folder is taken over with every block file it holds
+// reserved (never allocated anew), until settleRecovery() keeps the blocks that documents took
+// references on again and removes the others.
 #pragma once
 #include <atomic>
 #include <climits>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -20,6 +26,9 @@ using BlockId = uint16_t;
 constexpr BlockId NO_BLOCK = 0xFFFF;
 // A count that reaches this value sticks: the block then lives until the store is purged.
 constexpr uint16_t kStickyCount = 0xFFFF;
+
+// The recovery journal's file name inside an instance's subfolder.
+constexpr const char* kRecoveryJournalName = "session.tvj";
 
 class FileLock;
 
@@ -33,6 +42,10 @@ class BlockStore {
   // would not fit the path limit; the caller then falls back to the default folder.
   bool open(const std::string& workingFolder, std::string* error = nullptr);
   bool isOpen() const { return !folder_.empty(); }
+  // Reads a crashed instance's subfolder in place, for the command-line tool: takes its lock
+  // (refused while its editor still runs), reserves its blocks like a take-over, and never deletes a
+  // file of it. Fails with a French message when the folder holds no journal or is in use.
+  bool openCrashedFolder(const std::string& instanceFolder, std::string* error = nullptr);
   // The folder block files are written to (this instance's subfolder).
   const std::string& folder() const { return folder_; }
 
@@ -51,6 +64,15 @@ class BlockStore {
   std::string sampleFilePath(BlockId id) const;
   std::string peakFilePath(BlockId id) const;
 
+  // The journal of the crashed instance whose folder open() took over, or "" when there is none (or
+  // once settled). Its blocks are reserved until settleRecovery().
+  const std::string& pendingJournal() const { return pendingJournal_; }
+  // Ends the take-over: reserved blocks nobody holds a reference on are removed, the others become
+  // ordinary blocks. The journal file itself is left to its owner.
+  void settleRecovery();
+  // True when the reserved block's sample file holds at least `frames` frames of `channels`.
+  bool blockHolds(BlockId id, int channels, int64_t frames) const;
+
   // Deletes this instance's block and peak files, its lock and its subfolder.
   void purgeWorkingFolder();
 
@@ -59,6 +81,7 @@ class BlockStore {
 
  private:
   std::string nameInFolder(BlockId id, const char* extension) const;
+  void reserveLeftovers(const std::filesystem::path& folder);
 
   mutable std::mutex lock_;
   uint16_t counts_[65536] = {};
@@ -66,6 +89,11 @@ class BlockStore {
   // Ids whose files are being deleted: not allocatable until both files are gone, so a new writer
   // can never create files that the finishing release then removes.
   bool dying_[65536] = {};
+  // Blocks a crashed instance left, kept for recovery: not allocatable until settled.
+  bool reserved_[65536] = {};
+  int64_t reservedBytes_[65536] = {};
+  std::string pendingJournal_;
+  bool keepFiles_ = false;  // reading another instance's folder: nothing is ever deleted
   std::string base_;
   std::string folder_;
   std::unique_ptr<FileLock> instanceLock_;

@@ -88,3 +88,81 @@ TEST(File, HandlesAreNotInheritedByChildProcesses) {
   EXPECT_EQ(std::string(bytes.begin(), bytes.end()).find("held-by-parent"), std::string::npos);
 }
 #endif
+
+#ifndef _WIN32
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+namespace {
+
+std::vector<std::string> namesIn(const std::string& folder) {
+  std::vector<std::string> names;
+  for (auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+  return names;
+}
+
+// A process that begins a Replacement for `target` and writes into it until it is killed; returns
+// once its temporary exists.
+pid_t startWriter(const std::string& target, const std::string& folder) {
+  const pid_t child = fork();
+  if (child == 0) {
+    Replacement r;
+    if (r.begin(target) != ReplacementStatus::Ready) _exit(3);
+    File f(r.temporaryPath(), File::Mode::CreateAlways);
+    for (;;) {
+      f.write("abcd", 4);
+      usleep(1000);
+    }
+  }
+  for (int i = 0; i < 5000; ++i) {
+    for (const std::string& name : namesIn(folder))
+      if (name.rfind("~tv" + std::to_string(child) + "-", 0) == 0) return child;
+    usleep(1000);
+  }
+  return child;
+}
+
+}  // namespace
+
+TEST(Replacement, AbandonedTemporariesGoAndLiveOnesStay) {
+  ScratchDir dir;
+  const std::string target = dir.file("out.wav");
+  tvtest::writeFileBytes(target, {1, 2, 3});
+  // A writer that is still at work, and one that was killed half-way.
+  const pid_t live = startWriter(target, dir.path());
+  const pid_t killed = startWriter(target, dir.path());
+  ASSERT_EQ(kill(killed, SIGKILL), 0);
+  waitpid(killed, nullptr, 0);
+  // A dead process's name on a file that someone still holds; names that only look like ours.
+  const pid_t gone = killed;
+  const std::string heldName = "~tv" + std::to_string(gone) + "-99~held.wav";
+  tvtest::writeFileBytes(dir.file(heldName), {5});
+  const int holder = open(dir.file(heldName).c_str(), O_RDONLY);
+  ASSERT_EQ(flock(holder, LOCK_EX), 0);
+  for (const char* foreign : {"~tvx-1~a.wav", "~tv12-~a.wav", "~tv12-3a.wav", "tv12-3~a.wav"})
+    tvtest::writeFileBytes(dir.file(foreign), {6});
+
+  EXPECT_EQ(removeAbandonedTemporaries(dir.path()), 1);
+  const std::vector<std::string> left = dir.list();
+  auto has = [&](const std::string& prefix) {
+    for (const std::string& n : left)
+      if (n.rfind(prefix, 0) == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(has("~tv" + std::to_string(live) + "-")) << "a live writer's temporary was removed";
+  EXPECT_FALSE(has("~tv" + std::to_string(killed) + "-0") || has("~tv" + std::to_string(killed) + "-1"));
+  EXPECT_TRUE(has(heldName));
+  for (const char* foreign : {"~tvx-1~a.wav", "~tv12-~a.wav", "~tv12-3a.wav", "tv12-3~a.wav"}) EXPECT_TRUE(has(foreign));
+  EXPECT_EQ(tvtest::readFileBytes(target), (std::vector<uint8_t>{1, 2, 3}));
+  close(holder);
+  kill(live, SIGKILL);
+  waitpid(live, nullptr, 0);
+  // Once nobody holds them, both go with the next sweep.
+  EXPECT_EQ(removeAbandonedTemporaries(dir.path()), 2);
+}
+#endif

@@ -76,6 +76,7 @@ void MainFrame::OnCommand(int id, int code) {
   // handler tells the user that its feature is not available (registerSelectionCommands).
   if (commandNeedsDocument(id) && !active()) return;
   commands_.run(id);
+  if (!busy()) updateJournal();  // the command is over: edits, effects, undo, closes, saves
 }
 
 // Undo, redo, the selection commands, Options, Quit, Help and About; and the notice of the

@@ -230,6 +230,16 @@ void FrameMarks::openProject(const std::string& path) {
   frame_.UpdateUserInterface(true);
 }
 
+void FrameMarks::adoptRecovered(Workspace&& recovered) {
+  if (ws_.projectPath.empty()) ws_.projectPath = recovered.projectPath;
+  for (Region& r : recovered.regions) ws_.regions.push_back(std::move(r));
+  documentsChanged();
+  refreshRegionList();
+  if (!ws_.regions.empty() && !regionWindow_) openRegionList(false);
+  updateTitle();
+  frame_.UpdateUserInterface(true);
+}
+
 bool FrameMarks::queryCloseProject() {
   // The documents were asked about one by one; what remains is the project and its regions.
   if (ws_.projectPath.empty() && ws_.regions.empty()) return true;

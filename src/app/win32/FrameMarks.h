@@ -56,6 +56,8 @@ class FrameMarks : public MarkListOwner, public ProjectHost, public PlayerListen
 
   // A project path from the command line or a second start.
   void openProject(const std::string& path);
+  // Takes the regions and the project path of a recovered session (its documents are open).
+  void adoptRecovered(Workspace&& recovered);
   // Before the frame closes (after the documents were asked): false when the user cancelled.
   bool queryCloseProject();
   // "Trelvox" or "Trelvox - <project>".

@@ -9,6 +9,7 @@
 #include "app/CommandTable.h"
 #include "app/FrameModel.h"
 #include "core/Path.h"
+#include "document/SessionRecovery.h"
 #include "app/win32/FrameControls.h"
 #include "core/win32/Handles.h"
 #include "core/win32/TaskProgress.h"
@@ -89,6 +90,7 @@ MainFrame::~MainFrame() {
   transport_.destroyPlayer();
   if (mainImages_) ImageList_Destroy(mainImages_);
   if (effectsImages_) ImageList_Destroy(effectsImages_);
+  journal_.remove();  // a clean exit leaves nothing to recover
   blockStore().purgeWorkingFolder();
   SetBusyEndedCallback(nullptr);
   g_frame = nullptr;
@@ -146,7 +148,28 @@ void MainFrame::OnCreate() {
 void MainFrame::openStore() {
   MessageBoxPrompts boxes = prompts();
   const std::string opened = openWorkingStore(blockStore(), settingsStore(), defaultFolder_, boxes);
-  if (!opened.empty()) workingFolder_ = opened;
+  if (!opened.empty()) {
+    workingFolder_ = opened;
+    startJournal();
+  }
+}
+
+void MainFrame::startJournal() {
+  journal_.setPath(joinPath(blockStore().folder(), kRecoveryJournalName).value_or(""));
+  Workspace recovered;
+  MessageBoxPrompts boxes = prompts();
+  if (offerRecovery(blockStore(), boxes, recovered) == RecoveryOutcome::Recovered) {
+    for (const DocumentRef& d : recovered.documents) documents_.addWindow(d);
+    marks_.adoptRecovered(std::move(recovered));
+  }
+  updateJournal();
+}
+
+void MainFrame::updateJournal() {
+  if (!blockStore().isOpen()) return;
+  std::vector<DocumentRef> docs;
+  for (const DocEntry& e : documents_.entries()) docs.push_back(e.doc);
+  journal_.update({marks_.workspace().projectPath, docs, marks_.workspace().regions});
 }
 
 MessageBoxPrompts MainFrame::prompts() {
@@ -344,6 +367,7 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam == IDT_STATUS) {
         if (statusHelpUntil_ && GetTickCount() - statusHelpUntil_ < 0x80000000u) statusHelpUntil_ = 0;
         if (!statusHelpUntil_) SendMessageW(status_, SB_SETTEXTW, 0, reinterpret_cast<LPARAM>(wide(statusText_).c_str()));
+        if (!busy()) updateJournal();  // what changed outside commands: selections, recordings, loads
         return true;
       }
       if (wParam == IDT_DRAG) {

@@ -30,6 +30,7 @@
 #include "core/win32/Handles.h"
 #include "core/win32/ProgressTask.h"
 #include "document/AudioDocument.h"
+#include "document/RecoveryJournal.h"
 
 namespace tv {
 
@@ -135,6 +136,10 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
   MessageBoxPrompts prompts() override;
   // Opens the block store (at start, and again after Options while it is closed).
   void openStore();
+  // The recovery journal: offered back at start when a crashed session left one, then kept up to
+  // date after every command and on the status timer.
+  void startJournal();
+  void updateJournal();
 
   // Runs `job` inside the progress dialog as the frame's current task.
   TaskResult RunTask(const std::string& title, const std::function<TaskResult(IProgress&)>& job) override;
@@ -241,6 +246,7 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
   FrameView view_{*this, documents_};
   FrameEffects effects_{*this, documents_, view_};
   FrameMarks marks_{*this};
+  RecoveryJournal journal_;
   KeyRouter keys_;
   int32_t pivot_ = 0;
   std::string defaultFolder_, workingFolder_;

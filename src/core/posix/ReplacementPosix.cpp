@@ -1,4 +1,6 @@
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,13 +28,34 @@ bool syncPath(const std::string& path, int flags) {
 
 }  // namespace
 
-bool createExclusive(const std::string& path, bool* exists) {
+bool createExclusive(const std::string& path, bool* exists, intptr_t* hold) {
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) {
     *exists = errno == EEXIST;
     return false;
   }
-  return ::close(fd) == 0;
+  ::flock(fd, LOCK_EX | LOCK_NB);  // just created: nobody else can hold it yet
+  *hold = fd;
+  return true;
+}
+
+void releaseHold(intptr_t hold) { ::close(static_cast<int>(hold)); }
+
+bool releaseBeforeRename() { return false; }
+
+bool removeIfAbandoned(const std::string& path, unsigned pid) {
+  // A running process of that number may still be writing it (its lock comes a moment after the
+  // file); a process that is gone left it for good.
+  if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) return false;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool removed = false;
+  struct stat held, named;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+      held.st_ino == named.st_ino && held.st_dev == named.st_dev && S_ISREG(named.st_mode))
+    removed = ::unlink(path.c_str()) == 0;
+  ::close(fd);
+  return removed;
 }
 
 bool syncFile(const std::string& path) { return syncPath(path, O_RDONLY); }

@@ -7,14 +7,32 @@
 
 namespace tv::platform {
 
-bool createExclusive(const std::string& path, bool* exists) {
-  HANDLE h = CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+// The hold is a handle that asks for no access and shares reading and writing but not deletion: the
+// writer opens the file as usual, and nobody can delete it until the handle is closed, by us or by
+// the system when the process ends however it ends.
+bool createExclusive(const std::string& path, bool* exists, intptr_t* hold) {
+  HANDLE h = CreateFileW(wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_NEW,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     const DWORD e = GetLastError();
     *exists = e == ERROR_FILE_EXISTS || e == ERROR_ALREADY_EXISTS;
     return false;
   }
-  return CloseHandle(h) != 0;
+  *hold = reinterpret_cast<intptr_t>(h);
+  return true;
+}
+
+void releaseHold(intptr_t hold) { CloseHandle(reinterpret_cast<HANDLE>(hold)); }
+
+bool releaseBeforeRename() { return true; }
+
+bool removeIfAbandoned(const std::string& path, unsigned pid) {
+  if (HANDLE p = OpenProcess(SYNCHRONIZE, FALSE, pid)) {
+    const bool running = WaitForSingleObject(p, 0) == WAIT_TIMEOUT;
+    CloseHandle(p);
+    if (running) return false;
+  }
+  return DeleteFileW(wide(path).c_str()) != 0;  // refused while a hold is open
 }
 
 bool syncFile(const std::string& path) {
