@@ -1,5 +1,7 @@
 #include "store/BlockStore.h"
 
+#include <algorithm>
+
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
@@ -306,8 +308,8 @@ void BlockStore::purgeWorkingFolder() {
   {
     std::lock_guard<std::mutex> g(lock_);
     folder.swap(folder_);
-    for (auto& c : counts_) c = 0;
-    for (auto& r : reserved_) r = false;
+    std::fill_n(counts_.get(), kIds, uint16_t{0});
+    std::fill_n(reserved_.get(), kIds, false);
     pendingJournal_.clear();
   }
   if (folder.empty()) return;

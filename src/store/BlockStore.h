@@ -84,14 +84,17 @@ class BlockStore {
   void reserveLeftovers(const std::filesystem::path& folder);
 
   mutable std::mutex lock_;
-  uint16_t counts_[65536] = {};
-  int32_t peaks_[65536] = {};
+  // Per-id tables on the heap: together about a megabyte, more than a thread's stack holds on
+  // Windows, and a store is sometimes a local (tests, the command line's recovery).
+  static constexpr size_t kIds = 65536;
+  std::unique_ptr<uint16_t[]> counts_ = std::make_unique<uint16_t[]>(kIds);
+  std::unique_ptr<int32_t[]> peaks_ = std::make_unique<int32_t[]>(kIds);
   // Ids whose files are being deleted: not allocatable until both files are gone, so a new writer
   // can never create files that the finishing release then removes.
-  bool dying_[65536] = {};
+  std::unique_ptr<bool[]> dying_ = std::make_unique<bool[]>(kIds);
   // Blocks a crashed instance left, kept for recovery: not allocatable until settled.
-  bool reserved_[65536] = {};
-  int64_t reservedBytes_[65536] = {};
+  std::unique_ptr<bool[]> reserved_ = std::make_unique<bool[]>(kIds);
+  std::unique_ptr<int64_t[]> reservedBytes_ = std::make_unique<int64_t[]>(kIds);
   std::string pendingJournal_;
   bool keepFiles_ = false;  // reading another instance's folder: nothing is ever deleted
   std::string base_;
