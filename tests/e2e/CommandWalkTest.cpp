@@ -349,7 +349,9 @@ bool changed(Shows shows, const State& a, const State& b) {
       return a.commandBar != b.commandBar || a.mainBar != b.mainBar || a.effectsBar != b.effectsBar ||
              !sameRect(a.commandBarRect, b.commandBarRect);
     case Shows::Arrangement: return !sameRect(a.child, b.child) || a.childIconic != b.childIconic;
-    case Shows::Playing: return !a.playing && b.playing > 0;
+    // Playing now, or played and ended between two looks (a short selection at the fast speed
+    // under Wine): the play cursor then rests where the playback ended. An inert Play leaves both.
+    case Shows::Playing: return !a.playing && (b.playing > 0 || b.cursor != a.cursor);
     case Shows::Stopped: return a.playing > 0 && b.playing == 0;
     case Shows::LoopMark: return a.loopMark != b.loopMark;
     case Shows::Documents: return a.docs != b.docs;
