@@ -1,5 +1,6 @@
-// COM initialised on the calling thread for as long as the scope lives (and released only if this
-// scope was the one that initialised it), for the decoders that drive COM objects.
+// COM on the calling thread: `ComScope` initialises it for as long as the scope lives (and releases
+// it only if this scope was the one that initialised it); `ComPtr` owns one interface reference.
+// For the decoders and the speech engines that drive COM objects.
 #pragma once
 #include <windows.h>
 #include <objbase.h>
@@ -17,6 +18,30 @@ class ComScope {
 
  private:
   bool ok_;
+};
+
+template <typename T>
+class ComPtr {
+ public:
+  ComPtr() = default;
+  ~ComPtr() { reset(); }
+  ComPtr(const ComPtr&) = delete;
+  ComPtr& operator=(const ComPtr&) = delete;
+  void reset() {
+    if (p_) p_->Release();
+    p_ = nullptr;
+  }
+  T** out() {
+    reset();
+    return &p_;
+  }
+  void** outVoid() { return reinterpret_cast<void**>(out()); }
+  T* get() const { return p_; }
+  T* operator->() const { return p_; }
+  explicit operator bool() const { return p_ != nullptr; }
+
+ private:
+  T* p_ = nullptr;
 };
 
 }  // namespace tv

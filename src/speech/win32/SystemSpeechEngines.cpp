@@ -9,6 +9,7 @@
 #include <sapi.h>
 
 #include "core/win32/WideText.h"
+#include "formats/win32/ComScope.h"
 #include "speech/SpeechEngines.h"
 
 namespace tv {
@@ -27,43 +28,6 @@ constexpr DWORD kWaitSliceMs = 100;
 constexpr ULONGLONG eventBit(int event) { return 1ULL << event; }
 constexpr ULONGLONG kInterestCheck = eventBit(SPEI_RESERVED1) | eventBit(SPEI_RESERVED2);
 constexpr ULONGLONG kInterest = eventBit(SPEI_END_INPUT_STREAM) | eventBit(SPEI_WORD_BOUNDARY) | kInterestCheck;
-
-template <typename T>
-class ComPtr {
- public:
-  ComPtr() = default;
-  ~ComPtr() { reset(); }
-  ComPtr(const ComPtr&) = delete;
-  ComPtr& operator=(const ComPtr&) = delete;
-  void reset() {
-    if (p_) p_->Release();
-    p_ = nullptr;
-  }
-  T** out() {
-    reset();
-    return &p_;
-  }
-  void** outVoid() { return reinterpret_cast<void**>(out()); }
-  T* get() const { return p_; }
-  T* operator->() const { return p_; }
-  explicit operator bool() const { return p_ != nullptr; }
-
- private:
-  T* p_ = nullptr;
-};
-
-class ComScope {
- public:
-  ComScope() : ok_(SUCCEEDED(CoInitialize(nullptr))) {}
-  ~ComScope() {
-    if (ok_) CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-
- private:
-  bool ok_;
-};
 
 bool voiceTokens(ComPtr<IEnumSpObjectTokens>& tokens) {
   ComPtr<ISpObjectTokenCategory> category;
