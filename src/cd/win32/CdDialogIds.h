@@ -11,3 +11,11 @@
 #define IDD_OPTIONS_CD        29
 #define IDC_CD_OPT_SERVER     101
 #define IDC_CD_OPT_EMAIL      102
+
+// The "Burn CD" dialog (template "LCDAudioBurnDlg").
+#define IDC_BURN_DRIVES       102
+#define IDC_BURN_ERASE        103
+#define IDC_BURN_SPEED        105
+#define IDC_BURN_OVERBURN     106
+#define IDC_BURN_INTERNAL     110
+#define IDC_BURN_SYSTEM       111

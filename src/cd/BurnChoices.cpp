@@ -1,0 +1,41 @@
+#include "cd/BurnChoices.h"
+
+namespace tv {
+
+const char* const kNoRecordableCd = "No recordable CD detected";
+
+const std::vector<int>& burnSpeeds() {
+  static const std::vector<int> speeds = {-1, 1, 2, 4, 6, 8, 10, 12, 16, 20, 24, 32, 40, 52};
+  return speeds;
+}
+
+std::string burnSpeedLabel(size_t index) {
+  const std::vector<int>& s = burnSpeeds();
+  if (index >= s.size()) return {};
+  return s[index] < 0 ? "[MAX]" : std::to_string(s[index]) + "x";
+}
+
+size_t burnSpeedIndex(int speed) {
+  const std::vector<int>& s = burnSpeeds();
+  if (speed <= 0 || speed >= 0xFFFF) return 0;
+  size_t best = 1;
+  for (size_t i = 1; i < s.size(); ++i)
+    if (s[i] <= speed) best = i;
+  return best;
+}
+
+RecorderSettings effectiveSettings(RecorderSettings settings, bool systemBurnerAvailable) {
+  if (!systemBurnerAvailable) settings.internal = true;
+  return settings;
+}
+
+BurnOutcome runAudioBurn(const RecorderSettings& settings, bool systemBurnerAvailable, ICdDrives& drives,
+                         IProgress& progress, const Pause& pause, std::vector<SourceRef> tracks) {
+  // The system's staging folder and wizard are not driven by this program: without a recordable
+  // drive of the system's component the choice cannot burn, and says so.
+  if (!settings.internal) return BurnOutcome::failed(kNoRecordableCd);
+  (void)systemBurnerAvailable;
+  return burnAudioCd(drives, progress, pause, settings, std::move(tracks));
+}
+
+}  // namespace tv

@@ -1,0 +1,28 @@
+// What the "Burn CD" dialog offers and what its choices lead to, without the dialog: the write
+// speed list, which controls the burner choice enables, and the burn a confirmed dialog starts
+// (the own burner, or the system's, which reports when it has no recordable drive).
+#pragma once
+#include <string>
+#include <vector>
+
+#include "cd/CdBurn.h"
+
+namespace tv {
+
+extern const char* const kNoRecordableCd;
+
+// The speeds of the list in order: −1 ("[MAX]"), then 1, 2, 4, 6, 8, 10, 12, 16, 20, 24, 32, 40, 52.
+const std::vector<int>& burnSpeeds();
+std::string burnSpeedLabel(size_t index);  // "[MAX]", "1x", …
+// The row of a stored speed: its own, else the fastest listed speed below it, "[MAX]" for −1.
+size_t burnSpeedIndex(int speed);
+
+// The system burner is offered only where the system has a CD-burning component with a recordable
+// drive; otherwise its choice is greyed and the own burner is used.
+RecorderSettings effectiveSettings(RecorderSettings settings, bool systemBurnerAvailable);
+
+// A confirmed burn of audio tracks: the own burner, or the system burner's report.
+BurnOutcome runAudioBurn(const RecorderSettings& settings, bool systemBurnerAvailable, ICdDrives& drives,
+                         IProgress& progress, const Pause& pause, std::vector<SourceRef> tracks);
+
+}  // namespace tv
