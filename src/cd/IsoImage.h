@@ -60,6 +60,8 @@ class ISectorSink {
   virtual ~ISectorSink() = default;
   // False when the sectors could not be written (the image then fails).
   virtual bool writeSectors(const uint8_t* sectors, uint32_t count) = 0;
+  // What to tell the user after a failed write (French).
+  virtual std::string failureMessage() const { return "L'écriture de l'image a échoué."; }
 };
 
 // Sectors kept in memory (tests, small images).
@@ -103,7 +105,7 @@ struct IsoNode {
   // Folders: extents of both trees, their byte sizes (whole sectors), path table number (1 = root).
   uint32_t primaryExtent = 0, primaryBytes = 0, jolietExtent = 0, jolietBytes = 0;
   uint16_t number = 0;
-  // Files: the data's first sector (shared by both trees); empty files point at the image's end.
+  // Files: the data's first sector (shared by both trees); empty files name the first sector.
   uint32_t dataExtent = 0;
 };
 
