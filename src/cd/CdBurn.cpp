@@ -41,6 +41,30 @@ BurnOutcome finish(Recorder& recorder) {
   return {};
 }
 
+// The image's sectors as WRITE commands at the next addresses of the disc.
+class DiscSectorSink final : public ISectorSink {
+ public:
+  DiscSectorSink(Recorder& recorder, uint32_t first) : recorder_(recorder), next_(first) {}
+  bool writeSectors(const uint8_t* sectors, uint32_t count) override {
+    if (!recorder_.write(next_, count, sectors, kDataSectorBytes)) {
+      failed_ = true;
+      return false;
+    }
+    next_ += count;
+    written_ += count;
+    return true;
+  }
+  std::string failureMessage() const override { return kBurnWriteFailed; }
+  uint64_t written() const { return written_; }
+  bool failed() const { return failed_; }
+
+ private:
+  Recorder& recorder_;
+  uint32_t next_;
+  uint64_t written_ = 0;
+  bool failed_ = false;
+};
+
 int16_t toCdSample(int32_t v) {
   const int32_t s = (v + 8) >> 4;
   return static_cast<int16_t>(std::clamp(s, -32768, 32767));
@@ -144,8 +168,9 @@ BurnOutcome burnAudioCd(ICdDrives& drives, IProgress& progress, const Pause& pau
 }
 
 BurnOutcome burnDataCd(ICdDrives& drives, IProgress& progress, const Pause& pause, const RecorderSettings& settings,
-                       const SectorSourceFactory& image) {
+                       IDataImage& image) {
   progress.setTitle("Writing CD Data");
+  if (image.empty()) return BurnOutcome::failed(kNoFilesToWrite);
   std::unique_ptr<IScsiDevice> drive = drives.open(settings.drive);
   if (!drive) return BurnOutcome::failed(kDriveNotAccessible);
   Recorder recorder(*drive, progress, pause, settings);
@@ -154,10 +179,9 @@ BurnOutcome burnDataCd(ICdDrives& drives, IProgress& progress, const Pause& paus
   uint32_t first = 0;
   if (!recorder.nextWritableAddress(first))
     return recorder.cancelled() ? BurnOutcome{TaskResult::Cancelled, {}} : BurnOutcome::failed(kBurnWriteFailed);
-  std::string error;
-  std::unique_ptr<ISectorSource> sectors = image(first, error);
-  if (!sectors) return BurnOutcome::failed(error);
-  const uint64_t total = sectors->sectorCount();
+  std::string message;
+  if (!image.layout(first, message)) return BurnOutcome::failed(message);
+  const uint64_t total = image.sectorCount();
   const uint64_t capacity = uint64_t(recorder.disc().capacitySeconds) * kSectorsPerSecond;
   const uint64_t room = capacity > first ? capacity - first : 0;
   if (!settings.overburn && total > room) {
@@ -165,21 +189,51 @@ BurnOutcome burnDataCd(ICdDrives& drives, IProgress& progress, const Pause& paus
     return BurnOutcome::failed(dataCapacityMessage(room, total));
   }
   progress.setText(0, "Starting the Write");
-  progress.setProgress(0.05);
   uint32_t at = 0;
   if (!recorder.selectWriteParameters(TrackKind::Data) || !recorder.nextWritableAddress(at) || at != first)
     return recorder.cancelled() ? BurnOutcome{TaskResult::Cancelled, {}} : BurnOutcome::failed(kBurnWriteFailed);
-  std::vector<uint8_t> block(size_t(kWriteSectors) * kDataSectorBytes);
-  for (uint64_t done = 0; done < total;) {
-    if (progress.pump()) return {TaskResult::Cancelled, {}};
-    const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(kWriteSectors, total - done));
-    if (!sectors->read(block.data(), n) || !recorder.write(static_cast<uint32_t>(first + done), n, block.data(), kDataSectorBytes))
-      return failAfterWriting(recorder);
-    done += n;
-    progress.setProgress(0.05 + 0.95 * double(done) / double(total));
+  DiscSectorSink sink(recorder, first);
+  const TaskResult written = image.write(sink, progress, message);
+  if (written == TaskResult::Cancelled || recorder.cancelled()) return {TaskResult::Cancelled, {}};
+  if (written != TaskResult::Done || sink.written() != total) {
+    BurnOutcome failed = failAfterWriting(recorder);
+    if (!sink.failed() && !message.empty()) failed.message = message;  // the image's own reason (a changed file)
+    return failed;
   }
   if (!recorder.flushCache()) return failAfterWriting(recorder);
   return finish(recorder);
+}
+
+namespace {
+
+class IsoDataImage final : public IDataImage {
+ public:
+  IsoDataImage(std::vector<std::string> paths, std::string label, const IIsoClock& clock) : clock_(clock) {
+    request_.paths = std::move(paths);
+    request_.label = std::move(label);
+  }
+  bool empty() const override { return request_.paths.empty(); }
+  bool layout(uint32_t firstSector, std::string& message) override {
+    request_.firstSector = firstSector;
+    if (layout_.build(request_, clock_, message) == IsoBuildStatus::Ok) return true;
+    if (request_.paths.empty()) message = kNoFilesToWrite;
+    return false;
+  }
+  uint32_t sectorCount() const override { return layout_.totalSectors(); }
+  TaskResult write(ISectorSink& sink, IProgress& progress, std::string& message) override {
+    return writeIsoImage(layout_, sink, progress, message);
+  }
+
+ private:
+  IsoRequest request_;
+  IsoLayout layout_;
+  const IIsoClock& clock_;
+};
+
+}  // namespace
+
+std::unique_ptr<IDataImage> isoDataImage(std::vector<std::string> paths, std::string label, const IIsoClock& clock) {
+  return std::make_unique<IsoDataImage>(std::move(paths), std::move(label), clock);
 }
 
 }  // namespace tv

@@ -8,22 +8,26 @@
 #include <string>
 #include <vector>
 
+#include "cd/IsoImage.h"
 #include "cd/Recorder.h"
 #include "store/SampleStream.h"
 
 namespace tv {
 
-// The sectors of a data image laid out from a first sector (the disc's next writable address, or
-// 0 for a file), read in order.
-class ISectorSource {
+// A data image for a disc: laid out from the disc's next writable address, then streamed.
+class IDataImage {
  public:
-  virtual ~ISectorSource() = default;
+  virtual ~IDataImage() = default;
+  virtual bool empty() const = 0;  // nothing to write
+  // Lays the image out from `firstSector`; false with the message to show.
+  virtual bool layout(uint32_t firstSector, std::string& message) = 0;
   virtual uint32_t sectorCount() const = 0;
-  // Fills `count` sectors of 2048 bytes, the next ones in order; false on a read failure (a source
-  // file that shrank or vanished since the layout).
-  virtual bool read(uint8_t* out, uint32_t count) = 0;
+  // Streams the sectors into `sink` in order, at most 27 at a time.
+  virtual TaskResult write(ISectorSink& sink, IProgress& progress, std::string& message) = 0;
 };
-using SectorSourceFactory = std::function<std::unique_ptr<ISectorSource>(uint32_t firstSector, std::string& error)>;
+
+// The ISO 9660 + Joliet image of files and folders (each path an entry of the root).
+std::unique_ptr<IDataImage> isoDataImage(std::vector<std::string> paths, std::string label, const IIsoClock& clock);
 
 // "m:ss" of a length in milliseconds, as the capacity message shows it.
 std::string minutesAndSeconds(int64_t ms);
@@ -40,6 +44,6 @@ uint32_t reservedSectors(int64_t frames);
 BurnOutcome burnAudioCd(ICdDrives& drives, IProgress& progress, const Pause& pause, const RecorderSettings& settings,
                         std::vector<SourceRef> tracks);
 BurnOutcome burnDataCd(ICdDrives& drives, IProgress& progress, const Pause& pause, const RecorderSettings& settings,
-                       const SectorSourceFactory& image);
+                       IDataImage& image);
 
 }  // namespace tv

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "cd/SimulatedDrive.h"
 #include "cd/SimulatedRecorder.h"
 #include "settings/Settings.h"
+#include "cd/IsoImage.h"
 
 using namespace tv;
 using tvtest::ScratchDir;
@@ -91,20 +93,29 @@ BurnOutcome burnAudio(SimulatedRecorder& r, std::vector<SourceRef> tracks, Recor
   return burnAudioCd(drives, progress ? *progress : own, (clock ? *clock : ownClock).pause(), settings, std::move(tracks));
 }
 
-class MemoryImage final : public ISectorSource {
+class MemoryImage final : public IDataImage {
  public:
   explicit MemoryImage(std::vector<uint8_t> bytes) : bytes_(std::move(bytes)) {}
-  uint32_t sectorCount() const override { return static_cast<uint32_t>(bytes_.size() / 2048); }
-  bool read(uint8_t* out, uint32_t count) override {
-    if (at_ + size_t(count) * 2048 > bytes_.size()) return false;
-    std::copy(bytes_.begin() + static_cast<std::ptrdiff_t>(at_), bytes_.begin() + static_cast<std::ptrdiff_t>(at_ + count * 2048), out);
-    at_ += size_t(count) * 2048;
+  bool empty() const override { return bytes_.empty(); }
+  bool layout(uint32_t firstSector, std::string&) override {
+    first = firstSector;
     return true;
   }
+  uint32_t sectorCount() const override { return static_cast<uint32_t>(bytes_.size() / 2048); }
+  TaskResult write(ISectorSink& sink, IProgress&, std::string& message) override {
+    for (size_t at = 0; at < bytes_.size(); at += 27 * 2048) {
+      const uint32_t n = static_cast<uint32_t>(std::min<size_t>(27, (bytes_.size() - at) / 2048));
+      if (!sink.writeSectors(bytes_.data() + at, n)) {
+        message = sink.failureMessage();
+        return TaskResult::Failed;
+      }
+    }
+    return TaskResult::Done;
+  }
+  uint32_t first = 99;
 
  private:
   std::vector<uint8_t> bytes_;
-  size_t at_ = 0;
 };
 
 std::vector<uint8_t> imageBytes(uint32_t sectors) {
@@ -455,13 +466,10 @@ TEST(BurnData, TheImageIsWrittenFromTheNextWritableAddress) {
   r.caps.write12 = false;
   OneRecorder drives(&r);
   HeadlessProgress progress;
-  uint32_t first = 99;
-  BurnOutcome out = burnDataCd(drives, progress, Clock().pause(), {}, [&](uint32_t s0, std::string&) {
-    first = s0;
-    return std::make_unique<MemoryImage>(bytes);
-  });
+  MemoryImage image(bytes);
+  BurnOutcome out = burnDataCd(drives, progress, Clock().pause(), {}, image);
   ASSERT_EQ(out.result, TaskResult::Done) << out.message;
-  EXPECT_EQ(first, 0u);
+  EXPECT_EQ(image.first, 0u);
   ASSERT_EQ(r.tracks.size(), 1u);
   EXPECT_FALSE(r.tracks[0].audio);
   EXPECT_TRUE(r.tracks[0].bytes == bytes);
@@ -470,14 +478,59 @@ TEST(BurnData, TheImageIsWrittenFromTheNextWritableAddress) {
   ASSERT_TRUE(r.exportTo(dir.path()));
   EXPECT_EQ(tvtest::readFileBytes(dir.file("disc.iso")), bytes);
 
-  SimulatedRecorder small;
-  small.medium.capacitySeconds = 1;
-  OneRecorder smallDrives(&small);
-  out = burnDataCd(smallDrives, progress, Clock().pause(), {}, [&](uint32_t, std::string&) {
-    return std::make_unique<MemoryImage>(bytes);
-  });
-  EXPECT_EQ(out.message,
-            "The CD has a capacity of 0.15Mb and you are trying to write 0.20Mb. Please insert a larger capacity CD "
-            "or try fewer tfiles.");
-  EXPECT_EQ(small.writesTaken(), 0);
+  struct Case {
+    const char* what;
+    int capacitySeconds;
+    std::vector<uint8_t> bytes;
+    std::function<void(SimulatedRecorder&)> arrange;
+    std::string message;
+  } cases[] = {
+      {"too small a disc", 1, bytes, [](SimulatedRecorder&) {},
+       "The CD has a capacity of 0.15Mb and you are trying to write 0.20Mb. Please insert a larger capacity CD or "
+       "try fewer tfiles."},
+      {"no files", 4440, {}, [](SimulatedRecorder&) {}, "CD Write failed because there are no files to write."},
+      {"a written CD-R", 4440, bytes, [](SimulatedRecorder& s) { s.medium.status = 2; },
+       "The CD-R you are attempting to use has already been written to and you cannot overwrite it. Please insert "
+       "another blank CD-R."},
+      {"no valid next writable address", 4440, bytes, [](SimulatedRecorder& s) { s.nextWritableValid = false; },
+       kBurnWriteFailed},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SimulatedRecorder small;
+    small.medium.capacitySeconds = c.capacitySeconds;
+    c.arrange(small);
+    OneRecorder smallDrives(&small);
+    MemoryImage smallImage(c.bytes);
+    out = burnDataCd(smallDrives, progress, Clock().pause(), {}, smallImage);
+    EXPECT_EQ(out.result, TaskResult::Failed);
+    EXPECT_EQ(out.message, c.message);
+    EXPECT_EQ(small.writesTaken(), 0);
+  }
+}
+
+// Files and folders burnt as an ISO image: the disc holds exactly the image file of the same tree.
+TEST(BurnData, AnIsoTreeOnTheDiscEqualsItsImageFile) {
+  ScratchDir dir;
+  const std::string tree = dir.file("tree");
+  std::filesystem::create_directories(tree + "/sous dossier/plus bas");
+  tvtest::writeFileBytes(tree + "/lisez-moi.txt", std::vector<uint8_t>{'h', 'i'});
+  tvtest::writeFileBytes(tree + "/sous dossier/plus bas/grand.bin", imageBytes(3));
+  tvtest::writeFileBytes(tree + "/vide", {});
+  FixedIsoClock clock(1700000000, 60);
+  SimulatedRecorder r;
+  OneRecorder drives(&r);
+  HeadlessProgress progress;
+  auto image = isoDataImage({tree}, "Essai 1", clock);
+  BurnOutcome out = burnDataCd(drives, progress, Clock().pause(), {}, *image);
+  ASSERT_EQ(out.result, TaskResult::Done) << out.message;
+  ASSERT_EQ(r.tracks.size(), 1u);
+
+  IsoLayout layout;
+  std::string message;
+  ASSERT_EQ(layout.build({{tree}, "Essai 1", 0}, clock, message), IsoBuildStatus::Ok) << message;
+  MemorySectorSink sink;
+  ASSERT_EQ(writeIsoImage(layout, sink, progress, message), TaskResult::Done) << message;
+  EXPECT_TRUE(r.tracks[0].bytes == sink.bytes);
+  EXPECT_EQ(r.tracks[0].bytes.size(), size_t(layout.totalSectors()) * 2048);
 }
