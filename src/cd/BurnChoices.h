@@ -25,4 +25,26 @@ RecorderSettings effectiveSettings(RecorderSettings settings, bool systemBurnerA
 BurnOutcome runAudioBurn(const RecorderSettings& settings, bool systemBurnerAvailable, ICdDrives& drives,
                          IProgress& progress, const Pause& pause, std::vector<SourceRef> tracks);
 
+// What "Graver des Fichiers" asks for: the root's entries, the volume label, and either the disc
+// or an ISO image file.
+struct DataBurnRequest {
+  std::vector<std::string> paths;
+  std::string label;
+  bool toIsoFile = false;
+  std::string isoPath;
+};
+
+// A confirmed burn of a data image: the own burner, or the system burner's report.
+BurnOutcome runDataBurn(const RecorderSettings& settings, ICdDrives& drives, IProgress& progress, const Pause& pause,
+                        IDataImage& image);
+// An ISO image file of the request's files (no drive): Done, or Failed with the message to show.
+BurnOutcome writeIsoImageFile(const DataBurnRequest& request, const IIsoClock& clock, IProgress& progress);
+
+extern const char* const kNoIsoFileName;
+
+// Adds `path` to the list unless it is empty or already there; true when it was added.
+bool addBurnPath(std::vector<std::string>& paths, const std::string& path);
+// The message that keeps the dialog open, or empty when the request can go.
+std::string dataBurnRequestProblem(const DataBurnRequest& request);
+
 }  // namespace tv

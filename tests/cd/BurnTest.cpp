@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CdImage.h"
+#include "cd/BurnChoices.h"
 #include "cd/BurnCommands.h"
 #include "cd/CdBurn.h"
 #include "cd/CdRead.h"
@@ -533,4 +534,63 @@ TEST(BurnData, AnIsoTreeOnTheDiscEqualsItsImageFile) {
   ASSERT_EQ(writeIsoImage(layout, sink, progress, message), TaskResult::Done) << message;
   EXPECT_TRUE(r.tracks[0].bytes == sink.bytes);
   EXPECT_EQ(r.tracks[0].bytes.size(), size_t(layout.totalSectors()) * 2048);
+}
+
+TEST(BurnChoices, SpeedListFileListAndTheSystemBurner) {
+  std::vector<std::string> labels;
+  for (size_t i = 0; i < burnSpeeds().size(); ++i) labels.push_back(burnSpeedLabel(i));
+  EXPECT_EQ(labels, (std::vector<std::string>{"[MAX]", "1x", "2x", "4x", "6x", "8x", "10x", "12x", "16x", "20x", "24x",
+                                              "32x", "40x", "52x"}));
+  struct {
+    int speed;
+    size_t row;
+  } rows[] = {{-1, 0}, {0xFFFF, 0}, {1, 1}, {52, 13}, {48, 12}, {3, 2}, {100, 13}};
+  for (auto r : rows) EXPECT_EQ(burnSpeedIndex(r.speed), r.row) << r.speed;
+
+  std::vector<std::string> paths;
+  EXPECT_TRUE(addBurnPath(paths, "C:\\Musique\\"));
+  EXPECT_FALSE(addBurnPath(paths, "C:\\Musique"));
+  EXPECT_FALSE(addBurnPath(paths, "   "));
+  EXPECT_TRUE(addBurnPath(paths, "C:\\"));
+  EXPECT_EQ(paths, (std::vector<std::string>{"C:\\Musique", "C:\\"}));
+  DataBurnRequest request;
+  EXPECT_EQ(dataBurnRequestProblem(request), "CD Write failed because there are no files to write.");
+  request.paths = paths;
+  request.toIsoFile = true;
+  EXPECT_EQ(dataBurnRequestProblem(request), kNoIsoFileName);
+  request.isoPath = "x.iso";
+  EXPECT_EQ(dataBurnRequestProblem(request), "");
+
+  // Without the system's component the own burner is used; choosing the system burner anyway
+  // reports that there is no recordable drive, and nothing is written.
+  RecorderSettings system;
+  system.internal = false;
+  EXPECT_TRUE(effectiveSettings(system, false).internal);
+  EXPECT_FALSE(effectiveSettings(system, true).internal);
+  SimulatedRecorder r;
+  OneRecorder drives(&r);
+  HeadlessProgress progress;
+  BurnOutcome out = runAudioBurn(system, false, drives, progress, Clock().pause(), {sourceOf(cdNoise(588, 1))});
+  EXPECT_EQ(out.result, TaskResult::Failed);
+  EXPECT_EQ(out.message, "No recordable CD detected");
+  EXPECT_TRUE(r.log.empty());
+}
+
+TEST(BurnChoices, AnIsoImageFileOfTheChosenFiles) {
+  ScratchDir dir;
+  tvtest::writeFileBytes(dir.file("un.txt"), imageBytes(1));
+  DataBurnRequest request;
+  request.paths = {dir.file("un.txt")};
+  request.label = "essai";
+  request.toIsoFile = true;
+  request.isoPath = dir.file("sortie.iso");
+  HeadlessProgress progress;
+  FixedIsoClock clock(1700000000, 0);
+  BurnOutcome out = writeIsoImageFile(request, clock, progress);
+  ASSERT_EQ(out.result, TaskResult::Done) << out.message;
+  const std::vector<uint8_t> iso = tvtest::readFileBytes(request.isoPath);
+  ASSERT_GT(iso.size(), 19u * 2048);
+  EXPECT_EQ(std::string(iso.begin() + 16 * 2048 + 1, iso.begin() + 16 * 2048 + 6), "CD001");
+  request.paths.clear();
+  EXPECT_EQ(writeIsoImageFile(request, clock, progress).message, "CD Write failed because there are no files to write.");
 }
