@@ -97,3 +97,58 @@ TEST_F(EditorTest, TwoRegionsBurntToTheSimulatedRecorder) {
   for (size_t i = 0; i < size_t(kRate) * 2 * 2; ++i) mismatches += sample(second + i) != pcm[size_t(kRate) * 2 * 2 + i];
   EXPECT_EQ(mismatches, 0u);
 }
+
+// A folder tree burnt as a data CD through "Données": the file list takes the typed folder, Burn
+// writes the ISO image; the exported image lands beside the screenshots, where isoinfo reads it
+// after the run (e2e_burn_isoinfo).
+TEST_F(EditorTest, AFolderBurntAsADataCd) {
+  const std::wstring tree = scratchFolder() + L"\\donnees";
+  CreateDirectoryW(tree.c_str(), nullptr);
+  CreateDirectoryW((tree + L"\\sous dossier").c_str(), nullptr);
+  std::string big(5000, '\0');
+  for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + 1);
+  ASSERT_TRUE(writeFile(tree + L"\\\u00e9t\u00e9 long nom de fichier.txt", "bonjour"));
+  ASSERT_TRUE(writeFile(tree + L"\\sous dossier\\grand.bin", big));
+  ASSERT_TRUE(writeFile(tree + L"\\vide", ""));
+  const std::wstring out = shotFolder() + L"\\burnt-data";
+  CreateDirectoryW(out.c_str(), nullptr);
+  DeleteFileW((out + L"\\disc.iso").c_str());
+  SimulatedBurner burner(out);
+
+  HWND frame = startEditor();
+  ASSERT_NE(frame, nullptr);
+  if (HWND splash = waitWindow(L"LAW", L"", 0)) PostMessageW(splash, WM_LBUTTONDOWN, 0, 0);
+  command(frame, IDM_BURN_DATA_CD);
+  HWND files = waitDialog(L"Graver des Fichiers");
+  ASSERT_NE(files, nullptr);
+  settle();
+  // OK with an empty list keeps the dialog open with the message.
+  PostMessageW(GetDlgItem(files, IDOK), BM_CLICK, 0, 0);
+  HWND box = waitDialog(L"Trelvox", 5000);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(messageBoxText(box), "CD Write failed because there are no files to write.");
+  PostMessageW(box, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(waitGone(box));
+  settle();
+  SetDlgItemTextW(files, IDC_FILES_PATH, tree.c_str());
+  SendMessageW(files, WM_COMMAND, MAKEWPARAM(IDC_FILES_ADD, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(files, IDC_FILES_ADD)));
+  SetDlgItemTextW(files, IDC_FILES_LABEL, L"Essai gravure-1");
+  settle();
+  EXPECT_EQ(SendDlgItemMessageW(files, IDC_FILES_LIST, LB_GETCOUNT, 0, 0), 1);
+  screenshot(L"cd-burn-files");
+  PostMessageW(GetDlgItem(files, IDOK), BM_CLICK, 0, 0);
+  ASSERT_TRUE(waitGone(files));
+  HWND dialog = waitDialog(L"Burn CD");
+  ASSERT_NE(dialog, nullptr);
+  settle();
+  PostMessageW(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
+  ASSERT_TRUE(waitGone(dialog));
+  const DWORD until = GetTickCount() + 60000;
+  while (GetTickCount() < until && (query(frame, kQueryBusy) != 0 || readFile(out + L"\\disc.iso").empty())) Sleep(200);
+  settle();
+  const std::string iso = readFile(out + L"\\disc.iso");
+  ASSERT_GT(iso.size(), size_t(20) * 2048);
+  EXPECT_EQ(iso.substr(16 * 2048, 6), std::string("\x01" "CD001"));
+  EXPECT_EQ(iso.substr(16 * 2048 + 40, 32), "ESSAI GRAVURE1                  ");
+  EXPECT_NE(iso.find(big), std::string::npos) << "the multi-sector file is in the image";
+}

@@ -12,8 +12,6 @@
 namespace tv {
 namespace {
 
-constexpr wchar_t kCaption[] = L"Graver des Fichiers";
-
 std::string itemText(HWND dlg, int id) {
   HWND h = GetDlgItem(dlg, id);
   std::wstring w(static_cast<size_t>(GetWindowTextLengthW(h)) + 1, L'\0');
@@ -88,7 +86,7 @@ bool accept(HWND dlg) {
   r.isoPath = itemText(dlg, IDC_FILES_ISO_PATH);
   const std::string problem = dataBurnRequestProblem(r);
   if (problem.empty()) return true;
-  MessageBoxW(dlg, wide(problem).c_str(), kCaption, MB_OK | MB_ICONWARNING);
+  MessageBoxW(dlg, wide(problem).c_str(), L"Trelvox", MB_OK | MB_ICONWARNING);
   return false;
 }
 
