@@ -3,11 +3,13 @@
 // list, "Copier Zone(s) vers le CD..." opens "Burn CD", Burn writes them; the exported disc holds
 // both tracks, each the region's samples padded with silence to the 300-sector minimum.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <random>
 
 #include "EditorFixture.h"
 #include "WavFiles.h"
+#include "WaveViewInput.h"
 #include "cd/win32/CdDialogIds.h"
 #include "core/CommandIds.h"
 
@@ -25,6 +27,9 @@ struct SimulatedBurner {
 HWND child(HWND frame, const wchar_t* title) { return FindWindowExW(mdiClient(frame), nullptr, nullptr, title); }
 
 void makeRegion(HWND frame, const wchar_t* from, const wchar_t* to, const wchar_t* name) {
+  // The document's window first: the region list that the first region opened may be in front.
+  SendMessageW(mdiClient(frame), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child(frame, L"burn.wav")), 0);
+  settle();
   selectTimes(frame, from, to);
   keyDown(VK_CONTROL);
   tap('R');
@@ -63,7 +68,13 @@ TEST_F(EditorTest, TwoRegionsBurntToTheSimulatedRecorder) {
   ASSERT_NE(regions, nullptr);
   SendMessageW(mdiClient(frame), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(regions), 0);
   settle();
-  tap(VK_HOME);
+  // The first row clicked just below the column headers, the second added with Shift+Down.
+  HWND list = FindWindowExW(regions, nullptr, L"SysListView32", nullptr);
+  ASSERT_NE(list, nullptr);
+  RECT header = {};
+  GetWindowRect(reinterpret_cast<HWND>(SendMessageW(list, LVM_GETHEADER, 0, 0)), &header);
+  click(list, 30, (header.bottom - header.top) + 6);
+  settle();
   keyDown(VK_SHIFT);
   tap(VK_DOWN);
   keyUp(VK_SHIFT);
