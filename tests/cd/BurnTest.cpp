@@ -594,3 +594,25 @@ TEST(BurnChoices, AnIsoImageFileOfTheChosenFiles) {
   request.paths.clear();
   EXPECT_EQ(writeIsoImageFile(request, clock, progress).message, "CD Write failed because there are no files to write.");
 }
+
+TEST(BurnCheck, LoadBeforeEjectAfterAndCancelWhileWaiting) {
+  SimulatedRecorder r;
+  RecorderSettings s;
+  s.loadEject = true;
+  r.medium.present = false;  // the tray is out: the load brings the disc in
+  ASSERT_EQ(burnAudio(r, {sourceOf(cdNoise(588, 2))}, s).result, TaskResult::Done);
+  ASSERT_GE(r.log.size(), 2u);
+  EXPECT_EQ(r.log.front(), (std::vector<uint8_t>{0x1B, 0, 0, 0, 0x03, 0}));
+  EXPECT_EQ(r.log.back(), (std::vector<uint8_t>{0x1B, 0, 0, 0, 0x02, 0}));
+  EXPECT_FALSE(r.medium.present);
+
+  SimulatedRecorder waiting;
+  waiting.failNext(0x00, {2, 4, 1}, 1000);
+  HeadlessProgress progress;
+  progress.cancelWhen = [](int pumps) { return pumps >= 3; };
+  BurnOutcome out = burnAudio(waiting, {sourceOf(cdNoise(588, 2))}, {}, &progress);
+  EXPECT_EQ(out.result, TaskResult::Cancelled);
+  EXPECT_EQ(out.message, "");
+  EXPECT_EQ(waiting.writesTaken(), 0);
+  EXPECT_EQ(countOf(waiting, 0x00), 3u);
+}
