@@ -23,7 +23,7 @@ const char* const kEraseFailed =
 
 namespace {
 constexpr const char* kSection = "CDRecorder";
-constexpr int kReissueLimit = 8;  // re-issues of one WRITE after a fallback or a wait
+constexpr int kResendLimit = 8;  // times one WRITE is sent again after a fallback or a wait
 
 bool comingReady(const ScsiOutcome& o) { return becomingReady(o) || unitAttention(o); }
 bool busy(const ScsiOutcome& o) { return operationInProgress(o) || becomingReady(o); }
@@ -170,7 +170,7 @@ bool Recorder::reserve(uint32_t sectors) {
 }
 
 bool Recorder::write(uint32_t lba, uint32_t sectors, const uint8_t* data, uint32_t blockBytes) {
-  for (int attempt = 0; attempt <= kReissueLimit; ++attempt) {
+  for (int attempt = 0; attempt <= kResendLimit; ++attempt) {
     ScsiOutcome o;
     if (run(writeCommand(writeTwelve_, lba, sectors, data, blockBytes, kWriteTimeoutMs), kWriteTimeoutMs, o)) return true;
     if (cancelled_) return false;

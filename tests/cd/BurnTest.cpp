@@ -386,7 +386,7 @@ TEST(BurnAudio, SourcesAreAdaptedToCdFormatAndLimited) {
 
 // The drive's refusals a write must ride out: the refused block is sent again, so nothing goes
 // missing; failures end with the session closed and no success reported.
-TEST(BurnAudio, RefusedWritesAreReissuedAndFailuresAreReported) {
+TEST(BurnAudio, RefusedWritesAreSentAgainAndFailuresAreReported) {
   const std::vector<int32_t> samples = cdNoise(400 * 588, 11);
   struct Case {
     const char* what;
