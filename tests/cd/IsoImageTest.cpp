@@ -264,7 +264,8 @@ TEST_F(IsoImageTest, FilesAndLargeFoldersInBothTrees) {
   size_t checked = 0;
   for (const tv::IsoNode& n : layout.nodes()) {
     if (n.folder) continue;
-    const std::string relative = n.source.substr(dir.path().size() + 1);
+    std::string relative = n.source.substr(dir.path().size() + 1);
+    std::replace(relative.begin(), relative.end(), '\\', '/');  // Windows lists a folder with "\"
     ASSERT_TRUE(sources.count(relative)) << relative;
     const std::vector<uint8_t>& want = sources[relative];
     ASSERT_EQ(n.size, want.size());
