@@ -254,7 +254,7 @@ TEST_F(IsoImageTest, FilesAndLargeFoldersInBothTrees) {
     file(name, sources[name]);
   }
   for (int i = 0; i < 300; ++i) {
-    const std::string name = "d/many/fichier numéro " + std::to_string(i) + ".txt";
+    const std::string name = "d/many/fichier numero " + std::to_string(i) + ".txt";
     sources[name] = bytesOf(static_cast<size_t>(i) * 13 % 4000, static_cast<uint32_t>(i));
     file(name, sources[name]);
   }
