@@ -51,7 +51,7 @@ class IsoImageTest : public ::testing::Test {
 
   IsoBuildStatus build(const std::vector<std::string>& entries, const std::string& label = "", int offsetMinutes = 60) {
     IsoRequest request;
-    for (const std::string& e : entries) request.paths.push_back(path(e));
+    for (const std::string& e : entries) request.paths.push_back(e[0] == '/' ? e : path(e));
     request.label = label;
     const tv::FixedIsoClock clock(kNow, offsetMinutes);
     return layout.build(request, clock, message);
@@ -399,6 +399,20 @@ TEST_F(IsoImageTest, WhatAnImageCannotHoldIsRefused) {
   fs::resize_file(path("big/huge.bin"), 0xFFFFFFFFull);  // one byte less fits
   EXPECT_EQ(build({"big"}), IsoBuildStatus::Ok) << message;
   EXPECT_EQ(layout.totalSectors(), layout.metadataSectors() + 2097152u + 1u);
+}
+
+TEST_F(IsoImageTest, FoldersThatContainThemselvesAndDevicesAreRefused) {
+  file("loop/inner/a.txt", bytesOf(4, 1));
+  std::error_code ec;
+  fs::create_directory_symlink(path("loop"), path("loop/inner/back"), ec);
+  if (!ec) {  // Wine may not make links
+    EXPECT_EQ(build({"loop"}), IsoBuildStatus::FolderLoop);
+    EXPECT_NE(message.find("back"), std::string::npos) << message;
+  }
+#ifndef _WIN32
+  EXPECT_EQ(build({"/dev/null"}), IsoBuildStatus::NotFileOrFolder);
+  EXPECT_NE(message.find("/dev/null"), std::string::npos) << message;
+#endif
 }
 
 TEST_F(IsoImageTest, SameNamesFromDifferentFoldersAtTheRoot) {
