@@ -154,10 +154,14 @@ TEST(IsoInterop, RefusalsLeaveNoImage) {
   tvtest::writeFileBytes(dir.file("huge.bin"), {});
   fs::resize_file(dir.file("huge.bin"), 0x100000000ull);  // sparse, 4 GiB
   tvtest::writeFileBytes(dir.file("old.iso"), {7, 7, 7});
+  tvtest::writeFileBytes(dir.file("big.bin"), bytesOf(1500000, 2));
   struct Case {
-    std::string args, message;
+    std::string args, message, limits = "";
   };
   const Case cases[] = {
+      // The file system refuses to grow the image past 256 KiB, as a full disk would.
+      {quoted(dir.file("old.iso")) + " " + quoted(dir.file("big.bin")), "le disque est peut-être plein",
+       "trap '' XFSZ; ulimit -f 512; "},
       {quoted(dir.file("new.iso")) + " " + quoted(dir.file("missing.txt")), "missing.txt"},
       {quoted(dir.file("new.iso")) + " " + quoted(dir.file("ok.txt")) + " " + quoted(dir.file("huge.bin")), "4 Go"},
       {quoted(dir.file("new.iso")), "CD Write failed because there are no files to write."},
@@ -167,11 +171,11 @@ TEST(IsoInterop, RefusalsLeaveNoImage) {
   };
   for (const Case& c : cases) {
     int code = 0;
-    const std::string said = run(cli() + " iso " + c.args, &code);
+    const std::string said = run("sh -c " + quoted(c.limits + "exec " + cli() + " iso " + c.args), &code);
     EXPECT_EQ(code, 2) << c.args << "\n" << said;
     EXPECT_NE(said.find(c.message), std::string::npos) << c.args << "\n" << said;
   }
-  EXPECT_EQ(dir.list(), (std::vector<std::string>{"huge.bin", "ok.txt", "old.iso"}));
+  EXPECT_EQ(dir.list(), (std::vector<std::string>{"big.bin", "huge.bin", "ok.txt", "old.iso"}));
   EXPECT_EQ(tvtest::readFileBytes(dir.file("old.iso")), (std::vector<uint8_t>{7, 7, 7}));
 }
 
