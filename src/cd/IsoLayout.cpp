@@ -65,7 +65,7 @@ class IsoLayoutBuilder {
   // them. `ancestors` are the folders on the way down, to refuse a folder that contains itself.
   IsoBuildStatus addChildren(int parent, std::vector<Entry> entries, std::vector<fs::path> ancestors) {
     // Numbered names go to the later of two entries in the order of their own names.
-    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
+    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name < b.name; });
     FolderNames names;
     std::vector<int> children;
     for (const Entry& e : entries) {
