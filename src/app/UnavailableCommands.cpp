@@ -24,10 +24,6 @@ const std::vector<UnavailableFeature>& unavailableFeatures() {
   static const std::vector<UnavailableFeature> rows = {
       {IDM_SEND, IDM_SEND,
        "L'envoi de fichiers par e-mail ou par FTP n'est pas disponible dans cette version de Trelvox."},
-      {IDM_BURN_AUDIO_CD, IDM_BURN_AUDIO_CD,
-       "La gravure de CD n'est pas disponible dans cette version de Trelvox."},
-      {IDM_BURN_DATA_CD, IDM_BURN_DATA_CD,
-       "La gravure de CD n'est pas disponible dans cette version de Trelvox."},
       {IDM_DIRECTX, IDM_DIRECTX,
        "Les plugiciels DirectX ne sont pas disponibles dans cette version de Trelvox."},
       {IDM_VST, IDM_VST,

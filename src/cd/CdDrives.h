@@ -17,4 +17,9 @@ using CdDrivesFactory = std::unique_ptr<ICdDrives> (*)();
 void setCdDrivesFactory(CdDrivesFactory factory);
 std::unique_ptr<ICdDrives> editorCdDrives();
 
+// The recorders the burn dialog lists: the system's drives, unless a program installed another
+// source (the editor's test build installs the simulated recorder).
+void setCdRecordersFactory(CdDrivesFactory factory);
+std::unique_ptr<ICdDrives> editorCdRecorders();
+
 }  // namespace tv

@@ -1,6 +1,7 @@
 #include "cli/CliCommands.h"
 #include "cli/BatchCommandLine.h"
 #include "cli/CdCommand.h"
+#include "cli/IsoCommand.h"
 #include "cli/RecoverCommand.h"
 
 #include "cli/AnalysisCommand.h"
@@ -37,6 +38,7 @@ constexpr const char* kUsage =
     "  trelvox-cli batch SCRIPT.tvb [--out DOSSIER] [--format EXT|N] [--keep-going] [--skip-existing]\n"
     "                    [--shard I/N] [--files-from LISTE|-] FICHIER...   (--print SCRIPT.tvb : ses commandes)\n"
     "  trelvox-cli cd toc|id|rip CUE|--drive N ...   (trelvox-cli cd : le détail)\n"
+    "  trelvox-cli iso SORTIE.iso [--label NOM] CHEMIN...   (image ISO 9660 + Joliet de fichiers et dossiers)\n"
     "  trelvox-cli recover --list [DOSSIER] | recover DOSSIER SORTIE.wav...   (documents d'une session interrompue)\n"
     "  toutes : [--component NOM=CHEMIN]... (le programme de codage NOM, par exemple flacdec, est CHEMIN)\n";
 
@@ -289,6 +291,7 @@ int runCommandLine(const std::vector<std::string>& commandLine, std::ostream& ou
   if (command == "batch") return runBatchCommandLine({args.begin() + 1, args.end()}, out, err, showProgress);
   if (command == "effect") return runEffectCommandLine({args.begin() + 1, args.end()}, out, err, showProgress);
   if (command == "recover") return runRecoverCommandLine({args.begin() + 1, args.end()}, out, err);
+  if (command == "iso") return runIsoCommandLine({args.begin() + 1, args.end()}, out, err, showProgress);
   if (command == "cd") return runCdCommandLine({args.begin() + 1, args.end()}, out, err, showProgress);
   if (command == "spectrum") return runSpectrumCommandLine({args.begin() + 1, args.end()}, out, err);
   if (command == "spectrogram") return runSpectrogramCommandLine({args.begin() + 1, args.end()}, out, err, showProgress);

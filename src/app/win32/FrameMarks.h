@@ -131,6 +131,7 @@ class FrameMarks : public MarkListOwner, public ProjectHost, public PlayerListen
   void refreshRegionList(const std::vector<size_t>& selected = {});
   void refreshRegionMenu();
   void regionCommand(int id);
+  void burnRegions();  // "Copier Zone(s) vers le CD..."
   void playRegion();
   void selectRegionInDocument();
   void saveRegion();

@@ -2,6 +2,7 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include "app/win32/BurnFlow.h"
 #include "app/win32/BusyScope.h"
 #include "app/win32/FrameMarks.h"
 #include "app/win32/MarkDialogs.h"
@@ -24,8 +25,6 @@ namespace tv {
 
 namespace {
 constexpr UINT_PTR kDragScrollTimer = 1;
-const char kNoBurningText[] =
-    "La gravure de CD n'est pas encore disponible dans cette version de Trelvox : les zones n'ont pas été copiées.";
 
 // Saves a sound under `path` in the format of its extension; false (with the message shown) on failure.
 bool saveSound(FrameMarksHost& frame, const Sound& sound, const std::string& path) {
@@ -162,7 +161,7 @@ void FrameMarks::regionCommand(int id) {
       if (any) exportRegions();
       break;
     case IDM_RGL_TO_CD:
-      if (any) prompts.show("Trelvox", kNoBurningText, BoxKind::Information);
+      if (any) burnRegions();
       break;
     case IDM_RGL_ASSEMBLE:
       if (!ws_.regions.empty()) assembleRegions();
@@ -173,6 +172,20 @@ void FrameMarks::regionCommand(int id) {
     default:
       break;
   }
+}
+
+// The selected regions, in the list's order, become the tracks of an audio CD.
+void FrameMarks::burnRegions() {
+  std::vector<SourceRef> tracks;
+  for (size_t row : selectedListRows(markList(regionWindow_)))
+    if (row < ws_.regions.size()) tracks.push_back(openBlockReader(ws_.regions[row].sound));
+  if (tracks.empty()) return;
+  MessageBoxPrompts prompts = frame_.prompts();
+  burnAudioTracks(regionWindow_ ? regionWindow_ : frame_.frameWindow(), prompts,
+                  [this](const std::string& title, const std::function<TaskResult(IProgress&)>& job) {
+                    return frame_.RunTask(title, job);
+                  },
+                  std::move(tracks));
 }
 
 void FrameMarks::playRegion() {
