@@ -59,6 +59,10 @@ if python3 "$root/scripts/check-layers.py"; then passed=$((passed + 1)); else fa
 jobs="$(nproc)"
 generator=()
 command -v ninja >/dev/null && generator=(-G Ninja)
+# A compiler cache, where one is installed, makes a second run rebuild only what changed.
+if command -v ccache >/dev/null; then
+  generator+=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+fi
 configure() {  # folder, cmake arguments…
   local dir="$1"; shift
   cmake -S . -B "$dir" "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
