@@ -22,8 +22,6 @@ std::string readableMenuText(const char* text) {
 
 const std::vector<UnavailableFeature>& unavailableFeatures() {
   static const std::vector<UnavailableFeature> rows = {
-      {IDM_SEND, IDM_SEND,
-       "L'envoi de fichiers par e-mail ou par FTP n'est pas disponible dans cette version de Trelvox."},
       {IDM_BURN_AUDIO_CD, IDM_BURN_AUDIO_CD,
        "La gravure de CD n'est pas disponible dans cette version de Trelvox."},
       {IDM_BURN_DATA_CD, IDM_BURN_DATA_CD,
