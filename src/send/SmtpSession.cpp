@@ -83,7 +83,10 @@ TaskResult SmtpSession::run(const MailRequest& request, const std::string& hostT
   std::vector<std::string> recipients;
   if (AddressCheck c = splitSmtpRecipients(request.recipients, recipients); !c.ok())
     return fail(addressFaultMessage(c));
-  if (AddressCheck c = checkSingleAddress(request.sender); !c.ok()) return fail(addressFaultMessage(c));
+  if (AddressCheck c = checkSingleAddress(request.sender); !c.ok())
+    return fail(c.fault == AddressFault::Empty
+                    ? "If you choose SMTP you must enter a valid reply-to address. Enter your email address."
+                    : addressFaultMessage(c));
   if (request.subject.find_first_of("\r\n") != std::string::npos)
     return fail("L'objet du message ne peut pas contenir de retour à la ligne.");
   // The files are opened before anything is sent: one that cannot be read stops the mail here.

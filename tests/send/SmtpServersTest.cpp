@@ -161,10 +161,11 @@ TEST(SmtpServer, SendsA58ByteAttachmentThroughEveryHostForm) {
     EXPECT_EQ(lines.find("\r\n"), 76u) << f.host;
     EXPECT_EQ(lines.size(), 76u + 2 + 4 + 2) << f.host;
     const std::string envelope = readText(base + ".json");
-    if (f.login)
+    if (f.login) {
       EXPECT_NE(envelope.find(std::string("\"") + f.login + "\""), std::string::npos) << envelope;
-    else
+    } else {
       EXPECT_NE(envelope.find("\"login\": null"), std::string::npos) << envelope;
+    }
   }
 }
 

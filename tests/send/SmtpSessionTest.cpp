@@ -205,7 +205,8 @@ TEST(SmtpSession, BadAddressesNeverReachTheServer) {
   } cases[] = {{"a@x.example\r\nRCPT TO:<evil@z.example", "me@here.example", ""},
                {"a@x.example", "me@here.example>\r\nRCPT TO:<evil@z.example", ""},
                {"a@x.example", "me@here.example", "hi\r\nBcc: evil@z.example"},
-               {"", "me@here.example", ""}};
+               {"", "me@here.example", ""},
+               {"a@x.example", "", ""}};
   for (const auto& c : cases) {
     // Nobody listens there: a client that connected anyway would say it could not reach the server.
     RecordingPrompts prompts;
@@ -218,6 +219,10 @@ TEST(SmtpSession, BadAddressesNeverReachTheServer) {
               TaskResult::Failed);
     ASSERT_EQ(prompts.shown.size(), 1u);
     EXPECT_EQ(prompts.shown[0].text.find("Unable to connect"), std::string::npos) << prompts.shown[0].text;
+    if (!*c.sender) {
+      EXPECT_EQ(prompts.shown[0].text,
+                "If you choose SMTP you must enter a valid reply-to address. Enter your email address.");
+    }
   }
 }
 

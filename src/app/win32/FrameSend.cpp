@@ -17,7 +17,7 @@ void MainFrame::registerSendCommands() {
     if (!doc) return;
     MessageBoxPrompts boxes = prompts();
     if (sendReadiness(hasFileName(*doc), doc->modified != 0) == SendReadiness::NeedsSave) {
-      if (boxes.show("Send File", kSaveBeforeSendText, BoxKind::YesNo) != BoxAnswer::Yes) return;
+      if (boxes.show("Envoyer", kSaveBeforeSendText, BoxKind::YesNo) != BoxAnswer::Yes) return;
       if (!saveOpenDocument(*doc)) return;
       if (sendReadiness(hasFileName(*doc), doc->modified != 0) != SendReadiness::Ready) return;
     }

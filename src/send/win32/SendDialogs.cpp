@@ -20,6 +20,13 @@ void refuse(HWND dialog, const SendRefusal& r) {
   refuseField(dialog, {r.item, r.text, r.caption, r.information ? UINT{MB_ICONINFORMATION} : UINT{MB_ICONERROR}});
 }
 
+// The two methods are set here rather than left to the buttons' own grouping: the address field and
+// the "Réglages" button sit between them in the tab order.
+void chooseMethod(HWND dialog, int id) {
+  CheckDlgButton(dialog, IDC_SEND_EMAIL, id == IDC_SEND_EMAIL ? BST_CHECKED : BST_UNCHECKED);
+  CheckDlgButton(dialog, IDC_SEND_FTP, id == IDC_SEND_FTP ? BST_CHECKED : BST_UNCHECKED);
+}
+
 // Only the fields of the chosen method can be typed in.
 void enableFields(HWND dialog) {
   const bool email = checked(dialog, IDC_SEND_EMAIL);
@@ -80,7 +87,7 @@ bool showSendDialog(HWND owner, const std::string& path, ISettings& settings, IP
   FormDialog form;
   form.init = [&](HWND dialog) {
     const SendSettings s = loadSendSettings(settings, secrets);
-    CheckRadioButton(dialog, IDC_SEND_EMAIL, IDC_SEND_FTP, s.method == SendMethod::Ftp ? IDC_SEND_FTP : IDC_SEND_EMAIL);
+    chooseMethod(dialog, s.method == SendMethod::Ftp ? IDC_SEND_FTP : IDC_SEND_EMAIL);
     setField(dialog, IDC_SEND_ADDRESS, s.address);
     setField(dialog, IDC_SEND_SERVER, s.ftpServer);
     setField(dialog, IDC_SEND_USER, s.ftpUser);
@@ -90,7 +97,10 @@ bool showSendDialog(HWND owner, const std::string& path, ISettings& settings, IP
   };
   form.command = [&](HWND dialog, int id, int code) {
     if (id == IDC_SEND_EMAIL || id == IDC_SEND_FTP) {
-      if (code == BN_CLICKED) enableFields(dialog);
+      if (code == BN_CLICKED) {
+        chooseMethod(dialog, id);
+        enableFields(dialog);
+      }
       return true;
     }
     if (id == IDC_SEND_SETTINGS) {
