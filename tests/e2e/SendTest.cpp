@@ -203,3 +203,61 @@ TEST_F(EditorTest, AChangedDocumentIsOfferedForSavingBeforeSending) {
   EXPECT_EQ(findDialog(L"Send File"), nullptr);
   EXPECT_EQ(query(frame, kQueryModified), 1);
 }
+
+namespace {
+
+// The attachment of a received message, decoded.
+std::string attachmentOf(const std::string& eml, const std::string& fileName) {
+  const size_t at = eml.find("filename=\"" + fileName + "\"");
+  if (at == std::string::npos) return "<no attachment>";
+  const size_t start = eml.find("\r\n\r\n", at);
+  const size_t end = eml.find("\r\n--", start);
+  return unbase64(eml.substr(start, end - start));
+}
+
+}  // namespace
+
+// With the real servers of fixture_servers.py on ports 25 and 21: the host text's default port,
+// AUTH LOGIN from a plain stored host text of an older version, and the FTP upload with the
+// password typed, stored sealed.
+TEST_F(EditorTest, SendByEmailAndByFtpToRealServersOnTheirPorts) {
+  const std::wstring servers = TV_SEND_SERVERS_W;
+  if (GetFileAttributesW((servers + L"\\ready").c_str()) == INVALID_FILE_ATTRIBUTES)
+    GTEST_SKIP() << "the servers on ports 25 and 21 run as the ctest fixture e2e_send_servers (root)";
+  const std::wstring wav = writeWav(L"envoi-reel.wav", 22050, 30000);
+  writeSetting(L"Email", L"UseMAPI", L"0");
+  writeSetting(L"Email", L"MailSMTPHost", L"alice:s3cr:t@pw@127.0.0.1");
+  writeSetting(L"Email", L"ReplyToEmail", L"moi@example.org");
+  HWND frame = startEditor(L"\"" + wav + L"\"");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(waitQuery(frame, kQueryDocumentCount, 1), 1);
+
+  command(frame, IDM_SEND);
+  HWND dialog = waitDialog(L"Send File");
+  ASSERT_NE(dialog, nullptr);
+  typeText(dialog, IDC_SEND_ADDRESS, L"ami@example.org");
+  press(dialog, IDOK);
+  ASSERT_TRUE(waitGone(dialog, 60000));
+  EXPECT_EQ(attachmentOf(readFile(servers + L"\\mail-1.eml"), "envoi-reel.wav"), readFile(wav));
+  const std::string envelope = readFile(servers + L"\\mail-1.json");
+  EXPECT_NE(envelope.find("\"alice\""), std::string::npos) << envelope;
+
+  command(frame, IDM_SEND);
+  dialog = waitDialog(L"Send File");
+  ASSERT_NE(dialog, nullptr);
+  focusItem(dialog, IDC_SEND_FTP);
+  tap(VK_SPACE);
+  settle();
+  typeText(dialog, IDC_SEND_SERVER, L"127.0.0.1");
+  typeText(dialog, IDC_SEND_USER, L"alice");
+  typeText(dialog, IDC_SEND_PASSWORD, L"pw");
+  typeText(dialog, IDC_SEND_FOLDER, L"incoming");
+  screenshot(L"send-ftp-real");
+  press(dialog, IDOK);
+  ASSERT_TRUE(waitGone(dialog, 60000));
+  EXPECT_EQ(readFile(servers + L"\\ftp\\incoming\\envoi-reel.wav"), readFile(wav));
+  const std::string stored = readSetting(L"SendFTP", L"FtpPassword");
+  EXPECT_EQ(stored.rfind("{sealed}", 0), 0u) << stored;
+  EXPECT_NE(stored, "pw");
+  EXPECT_EQ(readSetting(L"Settings", L"SendMethod"), "1");
+}
