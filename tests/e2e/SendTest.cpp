@@ -262,3 +262,66 @@ TEST_F(EditorTest, SendByEmailAndByFtpToRealServersOnTheirPorts) {
   EXPECT_NE(stored, "pw");
   EXPECT_EQ(readSetting(L"Settings", L"SendMethod"), "1");
 }
+
+// "Réglages" opens "Paramètres Email": MAPI without the system's flag is refused with its message,
+// then SMTP without a host, then without a reply-to address; what was accepted is kept, and the host
+// text that carries a password is stored sealed.
+TEST_F(EditorTest, EmailSettingsRefuseInTurnAndStoreTheHostSealed) {
+  // The system's profile says whether a MAPI client is set up (Wine's says so): off for this scenario.
+  struct ProfileMapiOff {
+    char saved[32] = {};
+    ProfileMapiOff() {
+      GetProfileStringA("Mail", "MAPI", "", saved, sizeof saved);
+      WriteProfileStringA("Mail", "MAPI", "0");
+    }
+    ~ProfileMapiOff() { WriteProfileStringA("Mail", "MAPI", saved[0] ? saved : nullptr); }
+  } mapiOff;
+  const std::wstring wav = writeWav(L"envoi-reglages.wav", 8000, 2000);
+  HWND frame = startEditor(L"\"" + wav + L"\"");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(waitQuery(frame, kQueryDocumentCount, 1), 1);
+  command(frame, IDM_SEND);
+  HWND send = waitDialog(L"Send File");
+  ASSERT_NE(send, nullptr);
+  press(send, IDC_SEND_SETTINGS);
+  HWND settings = waitDialog(L"Paramètres Email");
+  ASSERT_NE(settings, nullptr);
+  EXPECT_EQ(IsDlgButtonChecked(settings, IDC_EMAIL_MAPI), BST_CHECKED);  // the default
+  screenshot(L"send-email-settings");
+  struct Step {
+    std::function<void()> act;
+    const wchar_t* caption;
+    const char* start;
+  } steps[] = {
+      {[] {}, L"MAPI Not Detected", "Your email software (eg. Eudora / Outlook) has not been setup for MAPI."},
+      {[&] {
+         focusItem(settings, IDC_EMAIL_SMTP);
+         tap(VK_SPACE);
+       },
+       L"Mailhost Required", "If you choose SMTP you must enter a SMTP mailhost."},
+      {[&] { typeText(settings, IDC_EMAIL_HOST, L"bob:Motdepasse9@smtp.example.org"); }, L"Reply Email Required",
+       "If you choose SMTP you must enter a valid reply-to address."},
+  };
+  for (const Step& s : steps) {
+    s.act();
+    press(settings, IDOK);
+    HWND box = waitDialog(s.caption);
+    ASSERT_NE(box, nullptr) << utf8Of(s.caption);
+    EXPECT_EQ(messageBoxText(box).rfind(s.start, 0), 0u) << messageBoxText(box);
+    PostMessageW(box, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(waitGone(box));
+    EXPECT_TRUE(IsWindow(settings));
+  }
+  // Refused at the reply-to: the choice and the host were accepted and stored.
+  EXPECT_EQ(readSetting(L"Email", L"UseMAPI"), "0");
+  const std::string host = readSetting(L"Email", L"MailSMTPHost");
+  EXPECT_EQ(host.rfind("{sealed}", 0), 0u) << host;
+  EXPECT_EQ(host.find("Motdepasse9"), std::string::npos);
+  typeText(settings, IDC_EMAIL_REPLY, L"moi@example.org");
+  press(settings, IDOK);
+  ASSERT_TRUE(waitGone(settings));
+  EXPECT_EQ(readSetting(L"Email", L"ReplyToEmail"), "moi@example.org");
+  EXPECT_TRUE(IsWindow(send));
+  press(send, IDCANCEL);
+  EXPECT_TRUE(waitGone(send));
+}
