@@ -16,6 +16,7 @@ packages=(
   id3v2 eyed3 python3-mutagen python3-feedparser libimage-exiftool-perl libxml2-utils
   python3-libdiscid libcdio-utils libcddb-perl
   genisoimage xorriso p7zip-full python3-pycdlib
+  python3-aiosmtpd python3-pyftpdlib
 )
 missing=()
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

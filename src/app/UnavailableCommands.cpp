@@ -22,8 +22,6 @@ std::string readableMenuText(const char* text) {
 
 const std::vector<UnavailableFeature>& unavailableFeatures() {
   static const std::vector<UnavailableFeature> rows = {
-      {IDM_SEND, IDM_SEND,
-       "L'envoi de fichiers par e-mail ou par FTP n'est pas disponible dans cette version de Trelvox."},
       {IDM_DIRECTX, IDM_DIRECTX,
        "Les plugiciels DirectX ne sont pas disponibles dans cette version de Trelvox."},
       {IDM_VST, IDM_VST,

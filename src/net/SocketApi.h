@@ -44,5 +44,7 @@ class ISocketApi {
 
 // The platform's sockets (POSIX or Winsock), started on first use.
 ISocketApi& systemSockets();
+// This computer's host name as the mail server is greeted with ("localhost" when there is none).
+std::string localHostName();
 
 }  // namespace tv

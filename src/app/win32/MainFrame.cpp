@@ -67,6 +67,7 @@ MainFrame::MainFrame() {
   registerAnalysisCommands();
   registerCdCommands();
   registerSpeechCommands();
+  registerSendCommands();
   const wchar_t* shellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
   std::string base = readRegistryText(HKEY_CURRENT_USER, shellFolders, L"AppData");
   if (base.empty()) base = readRegistryText(HKEY_LOCAL_MACHINE, shellFolders, L"Common AppData");

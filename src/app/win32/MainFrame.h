@@ -222,6 +222,7 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
   void registerAnalysisCommands();   // FrameAnalysis.cpp
   void registerCdCommands();         // FrameCd.cpp
   void registerSpeechCommands();     // FrameSpeech.cpp
+  void registerSendCommands();       // FrameSend.cpp
   // The analysis windows (FrameAnalysis.cpp).
   AnalysisFrame analysisFrame();
   void ShowSpectrum(bool create);

@@ -123,4 +123,10 @@ ISocketApi& systemSockets() {
   return sockets;
 }
 
+std::string localHostName() {
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0 || !name[0]) return "localhost";
+  return name;
+}
+
 }  // namespace tv

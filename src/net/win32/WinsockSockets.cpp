@@ -127,4 +127,11 @@ ISocketApi& systemSockets() {
   return sockets;
 }
 
+std::string localHostName() {
+  systemSockets().start();  // gethostname needs Winsock started
+  char name[256] = {};
+  if (::gethostname(name, sizeof name - 1) != 0 || !name[0]) return "localhost";
+  return name;
+}
+
 }  // namespace tv
