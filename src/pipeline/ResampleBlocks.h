@@ -30,6 +30,10 @@ class ResampleBlocks {
   // `x` holds frames() interleaved frames from input index first − half on.
   void compute(const float* x, int channels);
   // The output of `phase` at input index first + d (0 ≤ d ≤ reach()), channel c (0 or 1).
+  // Halving: the outputs at d, d + 2, d + 4 … stand side by side from here on (channel 0 in the
+  // first array, channel 1 in the second).
+  bool halving() const { return fold_; }
+  const double* halvingRun(int64_t d, int c) const { return (c ? zIm_ : zRe_).data() + (d + taps_ - 1) / 2; }
   double at(int32_t phase, int64_t d, int c) const {
     const size_t i = static_cast<size_t>(d + taps_ - 1);
     if (fold_) return (c ? zIm_ : zRe_)[i / 2];

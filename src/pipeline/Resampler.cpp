@@ -332,6 +332,20 @@ void Resampler::produceBlocks(int32_t* out, int32_t count) {
       blockValid_ = true;
     }
     const int64_t d = index_ - blockFirst_;
+    if (blocks_->halving()) {  // a whole run of the block at once: a plain loop over two arrays
+      const int32_t run = static_cast<int32_t>(std::min<int64_t>(count - n, (reach - d) / 2 + 1));
+      int32_t* o = out + static_cast<size_t>(n) * ch;
+      const double* left = blocks_->halvingRun(d, 0);
+      if (ch == 2) {
+        const double* right = blocks_->halvingRun(d, 1);
+        for (int32_t t = 0; t < run; ++t) o[2 * t] = roundOut(left[t]), o[2 * t + 1] = roundOut(right[t]);
+      } else {
+        for (int32_t t = 0; t < run; ++t) o[t] = roundOut(left[t]);
+      }
+      index_ += int64_t{2} * run;
+      n += run - 1;
+      continue;
+    }
     for (int c = 0; c < ch; ++c) out[n * ch + c] = roundOut(blocks_->at(subPhase_, d, c));
     index_ += wholeStep;
     subPhase_ += fractionStep;
