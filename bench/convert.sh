@@ -52,16 +52,29 @@ if [ -x "$store_bench" ]; then
     done
     echo "$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(((runs + 1) / 2))p") $rss"
   }
+  # The load-and-save pair alternates run by run (ours, then sox), so both meet the same load of a
+  # shared machine; medians of each.
+  timed() {  # command… → "seconds maxrss", after a sync
+    sync
+    /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>&1
+    cat "$work/time.txt"
+  }
+  median_of() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
   for minutes in ${TV_BENCH_MINUTES:-10 60}; do
     in="$work/in-${minutes}min.wav"
     read -r load load_rss < <(measure_synced "$store_bench" load "$in")
     read -r raw raw_rss < <(measure_synced sox -D "$in" -t raw -e signed -b 32 "$work/out-sox.raw")
-    read -r trip trip_rss < <(measure_synced "$store_bench" roundtrip "$in" "$work/out-trelvox.wav")
-    read -r wav wav_rss < <(measure_synced sox -D "$in" "$work/out-sox.wav")
+    trips=() wavs=() trip_rss=0
+    for ((i = 0; i < runs; i++)); do
+      read -r t m < <(timed "$store_bench" roundtrip "$in" "$work/out-trelvox.wav"); trips+=("$t"); ((m > trip_rss)) && trip_rss=$m
+      read -r t m < <(timed sox -D "$in" "$work/out-sox.wav"); wavs+=("$t")
+    done
+    trip="$(median_of "${trips[@]}")" wav="$(median_of "${wavs[@]}")"
     printf '%3d min: load into the store %6.2f s (peak %6d KiB)  sox to 32-bit raw %6.2f s  ratio %s\n' "$minutes" \
       "$load" "$load_rss" "$raw" "$(awk -v a="$load" -v b="$raw" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
-    printf '%3d min: load and save        %6.2f s (peak %6d KiB)  sox WAV to WAV   %6.2f s  ratio %s\n' "$minutes" \
-      "$trip" "$trip_rss" "$wav" "$(awk -v a="$trip" -v b="$wav" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')"
+    printf '%3d min: load and save        %6.2f s (peak %6d KiB)  sox WAV to WAV   %6.2f s  ratio %s  (runs: %s | %s)\n' "$minutes" \
+      "$trip" "$trip_rss" "$wav" "$(awk -v a="$trip" -v b="$wav" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')" \
+      "${trips[*]}" "${wavs[*]}"
   done
   rm -f "$work/out-trelvox.wav" "$work/out-sox.wav" "$work/out-sox.raw"
 fi

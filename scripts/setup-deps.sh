@@ -17,6 +17,7 @@ packages=(
   python3-libdiscid libcdio-utils libcddb-perl
   genisoimage xorriso p7zip-full python3-pycdlib
   python3-aiosmtpd python3-pyftpdlib
+  rubberband-cli
 )
 missing=()
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

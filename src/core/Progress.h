@@ -3,6 +3,7 @@
 // headless implementation below both satisfy it, so the same loop runs in the editor, the CLI and
 // the tests.
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -16,6 +17,27 @@ class IProgress {
   virtual void setProgress(double fraction) = 0;  // 0 … 1
   // Lets pending work happen; returns true when the user has cancelled.
   virtual bool pump() = 0;
+};
+
+// When a copy loop that reports after every chunk lets the interface's messages through: at most
+// once per interval of the millisecond clock (still live to the eye and to "Annuler"). Under Wine
+// the clock moves every millisecond, not every 16 as on Windows, so a change of its value alone
+// would let messages through after almost every chunk, each time a round trip to Wine's server and
+// to the X server. The clock wraps after 49 days; the unsigned difference does not care.
+class PumpThrottle {
+ public:
+  static constexpr uint32_t kIntervalMs = 16;
+  // True when messages should be taken now (the first call always); then the interval restarts.
+  bool due(uint32_t nowMs) {
+    if (started_ && nowMs - last_ < kIntervalMs) return false;
+    started_ = true;
+    last_ = nowMs;
+    return true;
+  }
+
+ private:
+  uint32_t last_ = 0;
+  bool started_ = false;
 };
 
 // Headless progress for the CLI and tests: records what was shown and cancels when the scripted

@@ -28,7 +28,12 @@ inline uint8_t toU8(int32_t v) {
   int64_t s = (int64_t{v} + 2048) >> 12;
   return static_cast<uint8_t>(clamp64(s, -128, 127) + 128);
 }
-inline int16_t toS16(int32_t v) { return static_cast<int16_t>(clamp64((int64_t{v} + 8) >> 4, -32768, 32767)); }
+// Clamped before rounding, in 32 bits: the same values as clamping (v + 8) >> 4 in 64 bits, and a
+// loop of these converts eight samples per instruction.
+inline int16_t toS16(int32_t v) {
+  v = v < -524296 ? -524296 : v > 524279 ? 524279 : v;
+  return static_cast<int16_t>((v + 8) >> 4);
+}
 inline int32_t toS24(int32_t v) { return static_cast<int32_t>(clamp64(int64_t{v} * 16, -8388608, 8388607)); }
 inline int32_t toS32(int32_t v) { return saturate32(int64_t{v} * 4096); }
 inline float toFloat(int32_t v) { return static_cast<float>(v / 524288.0); }

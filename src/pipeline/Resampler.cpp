@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "core/Int.h"
+#include "pipeline/ResampleBlocks.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -202,7 +203,8 @@ ResampleTable ResampleTable::design(int32_t a, int32_t b, bool firstStage) {
   return t;
 }
 
-Resampler::Resampler(SourceRef wrapped, int32_t rate, bool firstStage) : FilterSource(std::move(wrapped)) {
+Resampler::Resampler(SourceRef wrapped, int32_t rate, bool firstStage, ResampleKernel kernel)
+    : FilterSource(std::move(wrapped)) {
   if (rate <= 0) {
     rate = 44100;
     status = kSourceInvalidFormat;
@@ -210,13 +212,18 @@ Resampler::Resampler(SourceRef wrapped, int32_t rate, bool firstStage) : FilterS
   table_ = ResampleTable::design(sampleRate, rate, firstStage);
   sampleRate = rate;
   if (peakBound <= 0x100000) peakBound *= 2;  // a sinc overshoots a little around steps
+  if (kernel == ResampleKernel::Fastest && ResampleBlocks::suits(table_, channels))
+    blocks_ = std::make_unique<ResampleBlocks>(table_);
   ringFrames_ = 32768 + table_.stride;
+  if (blocks_) ringFrames_ = std::max(ringFrames_, blocks_->frames() + table_.stride);
   ring_.assign(static_cast<size_t>(ringFrames_) * channels, 0.0f);
   // Start where the wrapped source stands, in output frames.
   int64_t in = input->position();
   position_ = saturate32(in >= 0 ? (in * table_.phases + table_.step - 1) / table_.step
                                  : -((-in * table_.phases) / table_.step));
 }
+
+Resampler::~Resampler() = default;
 
 int32_t Resampler::length() {
   int64_t in = input->length();
@@ -235,6 +242,7 @@ void Resampler::prime() {
   subPhase_ = static_cast<int32_t>(acc - index_ * table_.phases);
   ringStart_ = index_ - table_.half;
   ringFill_ = 0;
+  blockValid_ = false;
   const int64_t firstInput = std::max<int64_t>(ringStart_, 0);
   if (input->position() != firstInput) input->seek(static_cast<int32_t>(firstInput));
   primed_ = true;
@@ -310,10 +318,49 @@ void Resampler::produceAny(int32_t* out, int32_t count) {
   }
 }
 
+// The outputs read from blocks computed by fast convolution; a block answers for the input indices
+// from its first to reach() beyond, so reads of any size share it.
+void Resampler::produceBlocks(int32_t* out, int32_t count) {
+  const int ch = channels;
+  const int32_t H = table_.half, L = table_.phases, wholeStep = table_.step / L, fractionStep = table_.step % L;
+  const int64_t frames = blocks_->frames(), reach = blocks_->reach();
+  for (int32_t n = 0; n < count; ++n) {
+    if (!blockValid_ || index_ - blockFirst_ > reach) {
+      if (index_ - H + frames > ringStart_ + ringFill_) refill(index_ - H + frames);
+      blocks_->compute(ring_.data() + (index_ - H - ringStart_) * ch, ch);
+      blockFirst_ = index_;
+      blockValid_ = true;
+    }
+    const int64_t d = index_ - blockFirst_;
+    if (blocks_->halving()) {  // a whole run of the block at once: a plain loop over two arrays
+      const int32_t run = static_cast<int32_t>(std::min<int64_t>(count - n, (reach - d) / 2 + 1));
+      int32_t* o = out + static_cast<size_t>(n) * ch;
+      const double* left = blocks_->halvingRun(d, 0);
+      if (ch == 2) {
+        const double* right = blocks_->halvingRun(d, 1);
+        for (int32_t t = 0; t < run; ++t) o[2 * t] = roundOut(left[t]), o[2 * t + 1] = roundOut(right[t]);
+      } else {
+        for (int32_t t = 0; t < run; ++t) o[t] = roundOut(left[t]);
+      }
+      index_ += int64_t{2} * run;
+      n += run - 1;
+      continue;
+    }
+    for (int c = 0; c < ch; ++c) out[n * ch + c] = roundOut(blocks_->at(subPhase_, d, c));
+    index_ += wholeStep;
+    subPhase_ += fractionStep;
+    if (subPhase_ >= L) {
+      subPhase_ -= L;
+      ++index_;
+    }
+  }
+}
+
 void Resampler::read(int32_t* buffer, int32_t count) {
   if (count <= 0) return;
   if (!primed_) prime();
   position_ = saturate32(int64_t{position_} + count);
+  if (blocks_) return produceBlocks(buffer, count);
   switch (channels) {
     case 1: produce<1>(buffer, count); break;
     case 2: produce<2>(buffer, count); break;

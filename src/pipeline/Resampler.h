@@ -17,6 +17,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "store/SampleStream.h"
@@ -50,9 +51,16 @@ struct ResampleTable {
 // lowest terms when L ≤ kMaxPhases, else the closest fraction with such an L.
 void chooseRatio(int32_t fromRate, int32_t toRate, int32_t* phases, int32_t* step);
 
+class ResampleBlocks;
+
+// How the outputs are computed: Fastest takes fast convolution for the few-phase ratios it suits
+// (see ResampleBlocks) and the dot product for the others; Direct always takes the dot product.
+enum class ResampleKernel { Fastest, Direct };
+
 class Resampler final : public FilterSource {
  public:
-  Resampler(SourceRef wrapped, int32_t rate, bool firstStage = false);
+  Resampler(SourceRef wrapped, int32_t rate, bool firstStage = false, ResampleKernel kernel = ResampleKernel::Fastest);
+  ~Resampler() override;
 
   void read(int32_t* buffer, int32_t count) override;
   int32_t position() override { return position_; }
@@ -67,6 +75,7 @@ class Resampler final : public FilterSource {
   template <int Ch>
   void produce(int32_t* out, int32_t count);
   void produceAny(int32_t* out, int32_t count);
+  void produceBlocks(int32_t* out, int32_t count);
 
   ResampleTable table_;
   int64_t ringFrames_ = 0;
@@ -78,6 +87,9 @@ class Resampler final : public FilterSource {
   int32_t subPhase_ = 0;
   int32_t position_ = 0;
   bool primed_ = false;
+  std::unique_ptr<ResampleBlocks> blocks_;  // null: the dot product serves
+  int64_t blockFirst_ = 0;                  // input index the computed block starts at
+  bool blockValid_ = false;
 };
 
 // The stage adaptFormat uses: the source itself at the same rate, two stages when the target is

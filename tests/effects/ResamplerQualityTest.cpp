@@ -170,3 +170,61 @@ TEST(ResamplerQuality, EveryPairOfUsualRatesKeepsPitchAndLengthExactly) {
     EXPECT_NEAR((crossings - 1) / ((last - first) / to), 1000.0, 0.1) << from << "→" << to;
   }
 }
+
+TEST(ResamplerQuality, FastConvolutionMeasuresAsTheDotProduct) {
+  // The few-phase ratios computed a block at a time through the FFT, against the dot product on
+  // the same input: the same noise or less, the same flatness and stop band, and the same samples
+  // within the dot product's own rounding. Halving, the 3:2 reduction a pitch raise of 150 % runs,
+  // doubling, and a ratio the block path leaves to the dot product.
+  const struct {
+    int32_t from, to;
+    int channels;
+  } cases[] = {{44100, 22050, 2}, {44100, 22050, 1}, {44100, 29400, 2}, {44100, 29400, 1},
+               {22050, 44100, 2}, {16000, 48000, 1}, {44100, 48000, 2}};
+  for (const auto& c : cases) {
+    const std::string name = std::to_string(c.from) + "→" + std::to_string(c.to) + " ch" + std::to_string(c.channels);
+    const auto in = makeHannSine(c.from, c.from, 997, kLoud, c.channels);
+    const double edge = 0.9 * std::min(c.from, c.to) / 2;  // the top of the pass band
+    const auto flatIn = plainSine(c.from, c.from / 2, edge, kLoud);
+    const auto stopIn = plainSine(c.from, c.from / 2, c.to / 2.0 + 0.05 * c.to / 2, kLoud);
+    double sinad[2], flat[2], stop[2] = {-200, -200};
+    std::vector<int32_t> samples[2];
+    for (ResampleKernel kernel : {ResampleKernel::Direct, ResampleKernel::Fastest}) {
+      const int k = kernel == ResampleKernel::Direct ? 0 : 1;
+      auto convertWith = [&](const std::vector<int32_t>& v, int channels, int32_t chunk) {
+        auto s = makeSource<Resampler>(makeSource<VectorSource>(c.from, channels, v), c.to, false, kernel);
+        return readFrames(*s, s->length(), chunk);
+      };
+      // Odd reads that end inside a block, and one-frame reads, give the same samples.
+      samples[k] = convertWith(in, c.channels, 3001);
+      EXPECT_EQ(convertWith(in, c.channels, 1), samples[k]) << name;
+      const auto& got = samples[k];
+      ASSERT_NEAR(double(got.size() / c.channels), double(c.to), 1.0) << name;
+      sinad[k] = 1e9;
+      for (int ch = 0; ch < c.channels; ++ch)
+        sinad[k] = std::min(sinad[k], sinadDb(got, c.to, 1.0, 997, kLoud, c.channels, ch));
+      double amplitude, residual;
+      fitSine(convertWith(flatIn, 1, 8192), c.to, edge, &amplitude, &residual);
+      flat[k] = 20 * std::log10(amplitude / kLoud);
+      if (c.to < c.from) {
+        const auto gone = convertWith(stopIn, 1, 8192);
+        double power = 0;
+        for (size_t i = gone.size() / 4; i < 3 * gone.size() / 4; ++i) power += double(gone[i]) * gone[i];
+        stop[k] = 10 * std::log10(power / double(gone.size() / 2) / (kLoud * kLoud / 2) + 1e-30);
+      }
+    }
+    EXPECT_GE(sinad[1], 120.0) << name;
+    EXPECT_GE(sinad[1], sinad[0] - 0.5) << name;
+    EXPECT_NEAR(flat[1], 0.0, 0.01) << name;
+    EXPECT_NEAR(flat[1], flat[0], 0.001) << name;
+    EXPECT_LT(stop[1], -120.0) << name;
+    EXPECT_LT(stop[1], stop[0] + 1.0) << name;
+    // kLoud is 2^26: single-precision sums of it round to a few tens.
+    int64_t worst = 0;
+    for (size_t i = 0; i < samples[0].size() && i < samples[1].size(); ++i)
+      worst = std::max<int64_t>(worst, std::llabs(int64_t{samples[0][i]} - samples[1][i]));
+    EXPECT_LE(worst, 256) << name;
+    RecordProperty("sinad_" + std::to_string(c.from) + "_" + std::to_string(c.to) + "_" + std::to_string(c.channels),
+                   std::to_string(sinad[0]) + " / " + std::to_string(sinad[1]));
+  }
+}

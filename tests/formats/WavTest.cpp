@@ -1,6 +1,7 @@
 // WAV reading and writing: the chunk walker, sample conversions, headers and lying files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -156,6 +157,12 @@ TEST(WavReader, SampleWidthsAndConversions) {
   EXPECT_EQ(toU8(INT32_MAX), 255);
   EXPECT_EQ(toS16(524280), 32767);
   EXPECT_EQ(toS16(INT32_MIN), -32768);
+  // The 16-bit writer rounds and clips as 64-bit arithmetic would, across both edges of the range.
+  for (int64_t v : {int64_t{INT32_MIN}, int64_t{INT32_MAX}, int64_t{-524297}, int64_t{-524296}, int64_t{-524295},
+                    int64_t{524279}, int64_t{524280}, int64_t{524287}, int64_t{524288}, int64_t{-8}, int64_t{-9},
+                    int64_t{7}, int64_t{8}, int64_t{0x7FFFFFF8}})
+    EXPECT_EQ(toS16(static_cast<int32_t>(v)), std::clamp<int64_t>((v + 8) >> 4, -32768, 32767)) << v;
+  for (int64_t v = -600000; v <= 600000; v += 7) ASSERT_EQ(toS16(static_cast<int32_t>(v)), std::clamp<int64_t>((v + 8) >> 4, -32768, 32767)) << v;
   EXPECT_EQ(toS24(600000), 8388607);
   EXPECT_EQ(toS32(524288), INT32_MAX);
   EXPECT_EQ(fromFloat(std::numeric_limits<double>::quiet_NaN()), 0);

@@ -20,9 +20,7 @@ void TaskProgress::setProgress(double fraction) {
 
 bool TaskProgress::pump() {
   if (!task_.dialog) return true;  // cancelled: seen at once
-  const DWORD now = GetTickCount();
-  if (now == lastPumpTick_) return false;
-  lastPumpTick_ = now;
+  if (!throttle_.due(GetTickCount())) return false;
   return PumpMessages(task_);
 }
 

@@ -21,11 +21,10 @@ class TaskProgress : public IProgress {
  private:
   ProgressTask& task_;
   // The copy loop reports after every chunk: 20 000 times for an hour of sound. The bar moves
-  // only when its percentage does, and messages are taken at most once per tick of the system
-  // clock (about 16 ms, still live to the eye and to "Annuler"); each call under Wine is a round
-  // trip to its server.
+  // only when its percentage does, and messages are taken as PumpThrottle says; each call under
+  // Wine is a round trip to its server.
   int shownPercent_ = -1;
-  DWORD lastPumpTick_ = 0;
+  PumpThrottle throttle_;
 };
 
 // The common wrapper: runs `job` as a task titled `title` inside the progress dialog owned by
