@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "pipeline/Pump.h"
 #include "store/BlockStreams.h"
 
 namespace tv {
