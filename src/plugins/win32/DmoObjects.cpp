@@ -122,7 +122,6 @@ DmoInstances::~DmoInstances() = default;
 IDmo& DmoInstances::object(const CLSID& clsid) {
   for (const auto& e : entries_)
     if (IsEqualCLSID(e->clsid, clsid)) return *e->dmo;
-  ComScope com;
   ComPtr<IMediaObject> created;
   if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER | CLSCTX_LOCAL_SERVER, IID_IMediaObject, created.outVoid())) ||
       !created) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/win32/ComScope.h"
 #include "plugins/DmoFilter.h"
 
 namespace tv {
@@ -22,8 +23,8 @@ struct DmoClass {
 std::vector<DmoClass> listAudioEffectObjects();
 
 // The objects created so far, one per class, alive until the program ends (or the cache goes).
-// The calling thread must keep COM initialised while objects are in use (the editor's interface
-// thread initialises it once at start-up).
+// The cache keeps COM initialised on the thread that made it for as long as its objects live, and
+// must be used on that thread only (the editor's interface thread).
 class DmoInstances {
  public:
   DmoInstances();
@@ -43,6 +44,7 @@ class DmoInstances {
 
  private:
   struct Entry;
+  ComScope com_;  // first in, last out: the objects go before COM does
   std::vector<std::unique_ptr<Entry>> entries_;
 };
 
