@@ -28,8 +28,6 @@ const std::vector<UnavailableFeature>& unavailableFeatures() {
        "La gravure de CD n'est pas disponible dans cette version de Trelvox."},
       {IDM_BURN_DATA_CD, IDM_BURN_DATA_CD,
        "La gravure de CD n'est pas disponible dans cette version de Trelvox."},
-      {IDM_DIRECTX, IDM_DIRECTX,
-       "Les plugiciels DirectX ne sont pas disponibles dans cette version de Trelvox."},
       {IDM_VST, IDM_VST,
        "Les plugiciels VST ne sont pas disponibles dans cette version de Trelvox."},
       {IDM_TONE_GENERATOR, IDM_TONE_GENERATOR,

@@ -75,7 +75,6 @@ TEST(UnavailableCommands, NameTheFeatureOfEachCommand) {
       {IDM_SEND, "L'envoi de fichiers par e-mail ou par FTP n'est pas disponible dans cette version de Trelvox."},
       {IDM_BURN_AUDIO_CD, "La gravure de CD n'est pas disponible dans cette version de Trelvox."},
       {IDM_BURN_DATA_CD, "La gravure de CD n'est pas disponible dans cette version de Trelvox."},
-      {IDM_DIRECTX, "Les plugiciels DirectX ne sont pas disponibles dans cette version de Trelvox."},
       {IDM_VST, "Les plugiciels VST ne sont pas disponibles dans cette version de Trelvox."},
       {IDM_TONE_GENERATOR, "Le Générateur de Tonalité n'est pas disponible dans cette version de Trelvox."},
       {IDM_BATCH, "Le Convertisseur de Lot n'est pas disponible dans cette version de Trelvox."},
