@@ -18,7 +18,10 @@ TaskResult processCopy(const PluginStage& stage, const Sound& copy, Sound& out, 
       filtered->status != kSourceReady)
     return TaskResult::Failed;
   filtered->seek(0);
-  TaskResult result = pumpIntoSound(title, out, filtered, progress);
+  // The copy holds what a 16-bit file can: the plug-in's output is limited to that range.
+  SourceRef limited = filtered;
+  limitPeak(limited, kPeakCeiling);
+  TaskResult result = pumpIntoSound(title, out, limited, progress);
   if (result == TaskResult::Done && filtered->readStatus() != kSourceReady) result = TaskResult::Failed;
   if (result == TaskResult::Done && soundLength(out) != soundLength(copy)) result = TaskResult::Failed;
   return result;
