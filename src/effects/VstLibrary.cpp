@@ -1,5 +1,9 @@
 #include "effects/VstLibrary.h"
 
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
 #include "core/Path.h"
 #include "effects/PluginGuard.h"
 #include "effects/VstFilter.h"
@@ -68,6 +72,20 @@ std::shared_ptr<VstPlugin> VstModuleCache::instantiate(const std::string& path) 
   }
   VstEffectRecord* record = module ? callVstEntry(library_.entryPoint(module), key) : nullptr;
   return std::make_shared<VstPlugin>(record, key);
+}
+
+std::string vstValueText(float v) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%f", static_cast<double>(v));
+  return text;
+}
+
+std::optional<float> parseVstValueText(const std::string& text) {
+  char* end = nullptr;
+  const double v = std::strtod(text.c_str(), &end);
+  while (end && (*end == ' ' || *end == '\t')) ++end;
+  if (end == text.c_str() || *end != '\0' || !std::isfinite(v) || std::fabs(v) > 3.4e38) return std::nullopt;
+  return static_cast<float>(v);
 }
 
 SourceRef makeVstStage(SourceRef input, std::shared_ptr<VstPlugin> plugin, const std::vector<VstParameterValue>& values) {

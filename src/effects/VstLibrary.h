@@ -5,6 +5,7 @@
 #pragma once
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,11 @@ struct VstParameterValue {
   int32_t index;
   float value;
 };
+
+// A parameter value as the editor's list shows it ("%f") and as a row's text reads back: nothing for
+// text that is not a finite number.
+std::string vstValueText(float v);
+std::optional<float> parseVstValueText(const std::string& text);
 
 // The stage over `input`: the instance's parameters set, then VstFilter.
 SourceRef makeVstStage(SourceRef input, std::shared_ptr<VstPlugin> plugin, const std::vector<VstParameterValue>& values);
