@@ -109,7 +109,7 @@ TEST_F(EditorTest, AFailingDirectXObjectLeavesTheDocumentAndItsUndo) {
   chooseRow(dialog, IDC_DMO_LIST, failing);
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(waitGone(dialog));
-  HWND box = waitDialog(L"DirectX", 30000);
+  HWND box = waitDialog(L"Application de l'Effet DirectX.", 30000);
   ASSERT_NE(box, nullptr);
   EXPECT_EQ(messageBoxText(box), "ECHEC de l'Application de l'Effet DirectX");
   screenshot(L"directx-failed");

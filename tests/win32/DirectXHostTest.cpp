@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "effects/PluginGuard.h"
 #include "formats/WavReader.h"
 #include "pipeline/Pump.h"
 #include "plugins/DmoFilter.h"
@@ -19,6 +20,7 @@ const std::string kMedia = TV_DSHOW_MEDIA;
 constexpr const char* kInPlaceName = "Trelvox Test Halving (in place)";
 constexpr const char* kStreamedName = "Trelvox Test Halving (input/output)";
 constexpr const char* kFailingName = "Trelvox Test Failing";
+constexpr const char* kFaultingName = "Trelvox Test Faulting";
 
 const DmoClass* findClass(const std::vector<DmoClass>& list, const std::string& name) {
   for (const DmoClass& c : list)
@@ -48,7 +50,7 @@ Outcome runThrough(IDmo& dmo, const std::string& file) {
 
 TEST(DirectXHost, TheTestObjectsAreListedInTheAudioEffectCategory) {
   const std::vector<DmoClass> list = listAudioEffectObjects();
-  for (const char* name : {kInPlaceName, kStreamedName, kFailingName}) EXPECT_TRUE(findClass(list, name)) << name;
+  for (const char* name : {kInPlaceName, kStreamedName, kFailingName, kFaultingName}) EXPECT_TRUE(findClass(list, name)) << name;
 }
 
 // Both paths over a whole clipping pink-noise file, then the same cached objects on a mono file at
@@ -92,4 +94,23 @@ TEST(DirectXHost, AFailingOrMissingObjectFailsTheRun) {
   const CLSID unknown = {0x12345678, 0x1234, 0x1234, {1, 2, 3, 4, 5, 6, 7, 8}};
   EXPECT_EQ(runThrough(instances.object(unknown), kMedia + "/mono22.wav").result, TaskResult::Failed);
   EXPECT_EQ(instances.size(), 1u);
+}
+
+// An access violation inside the object: the run fails, the program goes on, and the class is
+// not called again this session (a later run fails at once, before reaching its code).
+TEST(DirectXHost, AFaultingObjectFailsTheRunAndIsNotCalledAgain) {
+  const std::vector<DmoClass> list = listAudioEffectObjects();
+  const DmoClass* faulting = findClass(list, kFaultingName);
+  ASSERT_TRUE(faulting);
+  DmoInstances instances;
+  IDmo& dmo = instances.object(faulting->clsid);
+  EXPECT_EQ(runThrough(dmo, kMedia + "/mono22.wav").result, TaskResult::Failed);
+  EXPECT_TRUE(PluginQuarantine::session().contains("{C6F1B3E2-5A7D-4C11-9E0B-2D8F4A6B7C93}"));
+  EXPECT_NE(&instances.object(faulting->clsid), &dmo);
+  EXPECT_EQ(runThrough(instances.object(faulting->clsid), kMedia + "/mono22.wav").result, TaskResult::Failed);
+  // The other classes still work.
+  const DmoClass* halving = findClass(list, kInPlaceName);
+  ASSERT_TRUE(halving);
+  EXPECT_EQ(runThrough(instances.object(halving->clsid), kMedia + "/mono22.wav").result, TaskResult::Done);
+  PluginQuarantine::session().clear();
 }

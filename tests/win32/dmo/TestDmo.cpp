@@ -5,6 +5,7 @@
 //   "Trelvox Test Halving (input/output)"  IMediaObject only; output handed out in pieces of at
 //                                          most 3002 bytes, flagged incomplete while more remains
 //   "Trelvox Test Failing"                 in place; scribbles over the block and reports failure
+//   "Trelvox Test Faulting"                in place; writes through a null pointer in Process
 // Each accepts only PCM 16-bit on both streams, with equal formats, and refuses to process before
 // both types are set. regsvr32 registers the classes (InprocServer32) and, with DMORegister, in the
 // audio-effect category; only the test Wine prefix gets them (scripts/register-codecs.sh).
@@ -25,10 +26,12 @@ namespace {
 const CLSID kInPlaceClass = {0x4a158d37, 0xbaea, 0x4e74, {0x8b, 0x52, 0x5b, 0x7e, 0x73, 0x3d, 0xce, 0x36}};
 // {91D32D15-60F2-493A-88D3-44D5FC52460C}
 const CLSID kStreamedClass = {0x91d32d15, 0x60f2, 0x493a, {0x88, 0xd3, 0x44, 0xd5, 0xfc, 0x52, 0x46, 0x0c}};
+// {C6F1B3E2-5A7D-4C11-9E0B-2D8F4A6B7C93}
+const CLSID kFaultingClass = {0xc6f1b3e2, 0x5a7d, 0x4c11, {0x9e, 0x0b, 0x2d, 0x8f, 0x4a, 0x6b, 0x7c, 0x93}};
 // {8A5212D3-D31E-4610-984B-09C8B3B879B5}
 const CLSID kFailingClass = {0x8a5212d3, 0xd31e, 0x4610, {0x98, 0x4b, 0x09, 0xc8, 0xb3, 0xb8, 0x79, 0xb5}};
 
-enum class Kind { InPlace, Streamed, Failing };
+enum class Kind { InPlace, Streamed, Failing, Faulting };
 
 struct ClassRow {
   const CLSID* clsid;
@@ -40,6 +43,7 @@ const ClassRow kClasses[] = {
     {&kInPlaceClass, L"{4A158D37-BAEA-4E74-8B52-5B7E733DCE36}", L"Trelvox Test Halving (in place)", Kind::InPlace},
     {&kStreamedClass, L"{91D32D15-60F2-493A-88D3-44D5FC52460C}", L"Trelvox Test Halving (input/output)", Kind::Streamed},
     {&kFailingClass, L"{8A5212D3-D31E-4610-984B-09C8B3B879B5}", L"Trelvox Test Failing", Kind::Failing},
+    {&kFaultingClass, L"{C6F1B3E2-5A7D-4C11-9E0B-2D8F4A6B7C93}", L"Trelvox Test Faulting", Kind::Faulting},
 };
 
 constexpr DWORD kOutputPiece = 3002;
@@ -199,6 +203,11 @@ class TestDmo final : public IMediaObject, public IMediaObjectInPlace {
       std::memset(data, 0x7F, size);
       return E_FAIL;
     }
+    if (kind_ == Kind::Faulting) {
+      volatile BYTE* nowhere = nullptr;
+      nowhere[size] = data[0];  // an access violation inside the object
+      return S_OK;
+    }
     halve(data, size);
     return S_OK;
   }
@@ -269,7 +278,7 @@ class Factory final : public IClassFactory {
   Kind kind_;
 };
 
-Factory gFactories[] = {Factory(Kind::InPlace), Factory(Kind::Streamed), Factory(Kind::Failing)};
+Factory gFactories[] = {Factory(Kind::InPlace), Factory(Kind::Streamed), Factory(Kind::Failing), Factory(Kind::Faulting)};
 
 bool setString(HKEY root, const std::wstring& path, const wchar_t* name, const std::wstring& value) {
   HKEY key;
