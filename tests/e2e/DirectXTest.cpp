@@ -109,9 +109,14 @@ TEST_F(EditorTest, AFailingDirectXObjectLeavesTheDocumentAndItsUndo) {
   chooseRow(dialog, IDC_DMO_LIST, failing);
   PostMessageW(dialog, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(waitGone(dialog));
-  HWND box = waitDialog(L"Application de l'Effet DirectX.", 30000);
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(messageBoxText(box), "ECHEC de l'Application de l'Effet DirectX");
+  // The box shares its caption with the progress dialog that precedes it: the one with the text.
+  HWND box = nullptr;
+  for (int i = 0; i < 300 && !box; ++i) {
+    HWND h = findDialog(L"Application de l'Effet DirectX.");
+    if (h && messageBoxText(h) == "ECHEC de l'Application de l'Effet DirectX") box = h;
+    else Sleep(100);
+  }
+  ASSERT_NE(box, nullptr) << "no failure message";
   screenshot(L"directx-failed");
   PostMessageW(box, WM_COMMAND, IDOK, 0);
   ASSERT_TRUE(waitGone(box));
