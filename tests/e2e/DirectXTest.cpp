@@ -7,6 +7,7 @@
 
 #include "EditorFixture.h"
 #include "WavFiles.h"
+#include "WaveViewInput.h"
 #include "plugins/win32/DmoObjects.h"
 #include "plugins/win32/PluginDialogIds.h"
 
@@ -50,6 +51,22 @@ int rowOf(const char* name) {
   return -1;
 }
 
+BOOL CALLBACK findEffectsToolbar(HWND h, LPARAM out) {
+  if (GetDlgCtrlID(h) != IDC_EFFECTS_TOOLBAR) return TRUE;
+  *reinterpret_cast<HWND*>(out) = h;
+  return FALSE;
+}
+
+// The effects toolbar's "DirectX" button clicked with the mouse.
+bool clickDirectXButton(HWND frame) {
+  HWND bar = nullptr;
+  EnumChildWindows(frame, findEffectsToolbar, reinterpret_cast<LPARAM>(&bar));
+  const LRESULT at = query(frame, kQueryToolbarButtonCenter, MAKELPARAM(IDM_DIRECTX, IDC_EFFECTS_TOOLBAR));
+  if (!bar || at == -1) return false;
+  click(bar, static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at)));
+  return true;
+}
+
 bool undoEnabled(HWND frame) { return (query(frame, kQueryMenuState, IDM_UNDO) & MF_GRAYED) == 0; }
 
 }  // namespace
@@ -66,7 +83,13 @@ TEST_F(EditorTest, DirectXHalvesTheDocumentAndUndoRestoresIt) {
   ASSERT_EQ(waitQuery(frame, kQueryLength, kFrames), kFrames);
 
   for (int row : {inPlace, streamed}) {
-    command(frame, IDM_DIRECTX);
+    // The first run from the toolbar with the mouse, the second by the command the menu sends.
+    if (row == inPlace) {
+      focus(frame);
+      ASSERT_TRUE(clickDirectXButton(frame));
+    } else {
+      command(frame, IDM_DIRECTX);
+    }
     HWND dialog = waitDialog(L"Effets DirectX");
     ASSERT_NE(dialog, nullptr);
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, IDOK)));
