@@ -71,12 +71,15 @@ bool DmoFilter::processStreamed(size_t bytes) {
   if (!dmo_.processInput(in_.data(), bytes)) return false;
   size_t filled = 0;
   bool incomplete = true;
-  for (int round = 0; incomplete; ++round) {
-    if (round == kDmoOutputRoundLimit) return false;
+  const size_t roundLimit = bytes + kDmoIdleRoundLimit;
+  int idle = 0;
+  for (size_t round = 0; incomplete; ++round) {
+    if (round == roundLimit || idle == kDmoIdleRoundLimit) return false;
     size_t produced = 0;
     incomplete = false;
     if (!dmo_.processOutput(out_.data(), out_.size(), produced, incomplete)) return false;
     produced = std::min(produced, out_.size());
+    idle = produced == 0 ? idle + 1 : 0;
     const size_t take = std::min(produced, bytes - filled);
     std::memcpy(in_.data() + filled, out_.data(), take);
     filled += take;

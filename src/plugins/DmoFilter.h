@@ -48,9 +48,10 @@ class IDmo {
   virtual bool processOutput(uint8_t* out, size_t capacity, size_t& produced, bool& incomplete) = 0;
 };
 
-// Output rounds one input block may take before the object counts as failing: an object that keeps
-// flagging more output for ever would otherwise hold the editor in the loop.
-constexpr int kDmoOutputRoundLimit = 64;
+// Output rounds in a row that give nothing while the object still flags more before it counts as
+// failing; all rounds of a block are bounded too (by this plus one per byte of the block), so an
+// object that keeps flagging more output for ever cannot hold the editor in the loop.
+constexpr int kDmoIdleRoundLimit = 64;
 
 // The filter stream. The object gets its types at construction (every run, a cached object too);
 // when that fails the stream is unusable. A call that fails while reading makes readStatus()

@@ -69,7 +69,8 @@ TEST(DmoFilter, HalvesPinkNoiseWithinOneStepThroughEveryPath) {
     const char* name;
     bool inPlace;
     size_t piece;
-  } paths[] = {{"in place", true, 0}, {"input/output", false, 0}, {"output in odd pieces", false, 1001}};
+  } paths[] = {{"in place", true, 0}, {"input/output", false, 0}, {"output in odd pieces", false, 1001},
+               {"output a few bytes at a time", false, 7}};
   for (int channels : {1, 2}) {
     const auto in = tvtest::pinkNoise16(3 * 8192 + 777, channels, 11);
     for (const Path& p : paths) {
@@ -145,7 +146,8 @@ TEST(DmoFilter, AFailingObjectFailsTheRun) {
       {"in place, second block", [](FakeDmo& d) { d.failInPlaceAt = 1; }},
       {"input, first block", [](FakeDmo& d) { d.inPlace = false; d.failInputAt = 0; }},
       {"output, third round", [](FakeDmo& d) { d.inPlace = false; d.outputPiece = 5000; d.failOutputAt = 2; }},
-      {"more output for ever", [](FakeDmo& d) { d.inPlace = false; d.neverComplete = true; }},
+      {"more output for ever, none given", [](FakeDmo& d) { d.inPlace = false; d.neverComplete = true; }},
+      {"more output for ever, always given", [](FakeDmo& d) { d.inPlace = false; d.endlessOutput = true; d.outputPiece = 1; }},
   };
   const auto in = tvtest::pinkNoise16(3 * 8192, 2, 9);
   for (const Case& c : cases) {

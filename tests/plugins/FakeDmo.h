@@ -20,6 +20,7 @@ class FakeDmo : public tv::IDmo {
   size_t outputPiece = 0;      // bytes per output round; 0: everything at once
   long outputShift = 0;        // bytes added to (positive) or taken from (negative) what the input gives
   bool neverComplete = false;  // flags more output for ever
+  bool endlessOutput = false;  // gives output (fillByte) in every round and flags more for ever
   uint8_t fillByte = 0x55;     // what lies beyond the real output when the object claims more
 
   std::vector<tv::DmoPcmType> prepared;
@@ -52,6 +53,12 @@ class FakeDmo : public tv::IDmo {
   }
   bool processOutput(uint8_t* out, size_t capacity, size_t& produced, bool& incomplete) override {
     if (outputCalls++ == failOutputAt) return false;
+    if (endlessOutput) {
+      produced = outputPiece ? std::min(outputPiece, capacity) : capacity;
+      std::memset(out, fillByte, produced);
+      incomplete = true;
+      return true;
+    }
     size_t n = std::min(capacity, pending_.size());
     if (outputPiece) n = std::min(n, outputPiece);
     std::memcpy(out, pending_.data(), n);
