@@ -4,12 +4,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <thread>
+
+#include "DialogDriver.h"
 
 #include "effects/PluginGuard.h"
 #include "formats/WavReader.h"
 #include "pipeline/Pump.h"
 #include "plugins/DmoFilter.h"
+#include "plugins/win32/DirectXDialog.h"
 #include "plugins/win32/DmoObjects.h"
+#include "plugins/win32/PluginDialogIds.h"
 #include "support/TestSupport.h"
 
 using namespace tv;
@@ -113,4 +118,40 @@ TEST(DirectXHost, AFaultingObjectFailsTheRunAndIsNotCalledAgain) {
   ASSERT_TRUE(halving);
   EXPECT_EQ(runThrough(instances.object(halving->clsid), kMedia + "/mono22.wav").result, TaskResult::Done);
   PluginQuarantine::session().clear();
+}
+
+// The chooser: with nothing installed OK and the properties button are disabled (the user can only
+// cancel); with objects the first is selected and OK returns the row chosen.
+TEST(DirectXHost, TheChooserDisablesOkWithoutObjectsAndReturnsTheRowChosen) {
+  DmoInstances instances;
+  bool okEnabled = true, propertiesEnabled = true;
+  std::thread emptyUser([&] {
+    HWND dialog = tvtest::waitForDialog(L"Effets DirectX");
+    if (!dialog) return;
+    okEnabled = IsWindowEnabled(GetDlgItem(dialog, IDOK));
+    propertiesEnabled = IsWindowEnabled(GetDlgItem(dialog, IDC_DMO_PROPERTIES));
+    PostMessageW(dialog, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_FALSE(runDirectXDialog(nullptr, {}, instances));
+  emptyUser.join();
+  EXPECT_FALSE(okEnabled);
+  EXPECT_FALSE(propertiesEnabled);
+
+  const std::vector<DmoClass> list = listAudioEffectObjects();
+  ASSERT_GE(list.size(), 2u);
+  LRESULT firstShown = -1, rows = 0;
+  std::thread user([&] {
+    HWND dialog = tvtest::waitForDialog(L"Effets DirectX");
+    if (!dialog) return;
+    firstShown = SendDlgItemMessageW(dialog, IDC_DMO_LIST, CB_GETCURSEL, 0, 0);
+    rows = SendDlgItemMessageW(dialog, IDC_DMO_LIST, CB_GETCOUNT, 0, 0);
+    SendDlgItemMessageW(dialog, IDC_DMO_LIST, CB_SETCURSEL, 1, 0);
+    PostMessageW(dialog, WM_COMMAND, IDOK, 0);
+  });
+  const std::optional<size_t> chosen = runDirectXDialog(nullptr, list, instances);
+  user.join();
+  EXPECT_EQ(firstShown, 0);
+  EXPECT_EQ(rows, static_cast<LRESULT>(list.size()));
+  ASSERT_TRUE(chosen);
+  EXPECT_EQ(*chosen, 1u);
 }
