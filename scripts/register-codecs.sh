@@ -49,6 +49,17 @@ for entry in "${components[@]}"; do
   printf '\n[HKEY_CURRENT_USER\\Software\\Holvane\\Components\\%s]\n"Path"="%s"\n' "$name" "$windows" >>"$reg"
 done
 wine regedit /S "$(winepath -w "$reg")" </dev/null >/dev/null 2>&1
+# The test media objects of the DirectX host (tvtestdmo.dll): registered for a test run, removed
+# for the editor a user starts, whose list must not show them.
+test_dmo="$standins/tvtestdmo.dll"
+if [ -f "$test_dmo" ]; then
+  if [ "$programs_only" -eq 1 ]; then
+    wine regsvr32 /s /u "$(winepath -w "$test_dmo")" </dev/null >/dev/null 2>&1 || true
+  else
+    wine regsvr32 /s "$(winepath -w "$test_dmo")" </dev/null >/dev/null 2>&1 ||
+      { echo "register-codecs: regsvr32 $test_dmo failed" >&2; exit 1; }
+  fi
+fi
 if [ "$programs_only" -eq 0 ]; then
   # For the test run: the import is on disk once the server has gone, and the caller then starts
   # its own persistent one.

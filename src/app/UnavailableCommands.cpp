@@ -22,8 +22,6 @@ std::string readableMenuText(const char* text) {
 
 const std::vector<UnavailableFeature>& unavailableFeatures() {
   static const std::vector<UnavailableFeature> rows = {
-      {IDM_DIRECTX, IDM_DIRECTX,
-       "Les plugiciels DirectX ne sont pas disponibles dans cette version de Trelvox."},
       {IDM_VST, IDM_VST,
        "Les plugiciels VST ne sont pas disponibles dans cette version de Trelvox."},
       {IDM_TONE_GENERATOR, IDM_TONE_GENERATOR,

@@ -1,6 +1,7 @@
 #include "cli/EffectCommandLine.h"
 
 #include "cli/CliCommands.h"
+#include "cli/VstCommandLine.h"
 
 #include <cerrno>
 #include <climits>
@@ -13,6 +14,7 @@
 #include "effects/EffectCatalog.h"
 #include "effects/EffectRender.h"
 #include "effects/NoiseReduction.h"
+#include "effects/VstLibrary.h"
 #include "formats/AudioFile.h"
 #include "pipeline/Pump.h"
 
@@ -23,7 +25,9 @@ namespace {
 constexpr const char* kEffectUsage =
     "Utilisation :\n"
     "  trelvox-cli effect ENTREE SORTIE NOM [CLE=VALEUR]... [--format pcm8|pcm16|pcm24|pcm32|float32]\n"
-    "  trelvox-cli effect --list\n";
+    "  trelvox-cli effect ENTREE SORTIE vst PLUGICIEL.dll [PARAMETRE=VALEUR]...   (Windows)\n"
+    "  trelvox-cli effect --list\n"
+    "  trelvox-cli effect --vst-list DOSSIER   (les plugiciels VST d'un dossier)\n";
 
 // A file named on the command line: the noise sample whose profile noise reduction applies, taken
 // as the editor's "take noise sample" takes it from a selection.
@@ -73,6 +77,10 @@ void printList(std::ostream& out) {
 }  // namespace
 
 int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress) {
+  if (args.size() == 2 && args[0] == "--vst-list") {
+    for (const VstListing& l : listVstPlugins(systemVstLibrary(), args[1])) out << l.name << "\t" << l.path << "\n";
+    return kExitDone;
+  }
   if (args.size() == 1 && args[0] == "--list") {
     printList(out);
     return kExitDone;
@@ -101,6 +109,7 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
     err << kEffectUsage;
     return kExitFailed;
   }
+  if (words[2] == "vst") return runVstCommandLine(words, output, err, showProgress);
   const std::string& inPath = words[0];
   const std::string& outPath = words[1];
   const EffectEntry* entry = findEffect(words[2]);

@@ -14,6 +14,7 @@ namespace tv {
 
 struct ProcessOptions {
   bool pipeInput = false;  // the child reads its standard input from a pipe the parent writes
+  bool showWindow = false;  // a program the user works with (Windows: shown normally, not hidden)
 };
 
 class ChildProcess {
@@ -31,6 +32,8 @@ class ChildProcess {
   // The child's exit code once wait() has returned true.
   virtual int exitCode() const = 0;
   virtual void terminate() = 0;
+  // Lets the child run on after this object goes (a program the user works with).
+  virtual void detach() {}
 };
 
 // Starts `commandLine` (Windows quoting: the program's path in double quotes, then its

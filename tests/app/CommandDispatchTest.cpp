@@ -72,7 +72,6 @@ TEST(CommandDispatch, FallsBackToTheUnavailableNoticeOnlyForCommandsWithoutHandl
 // Each feature that this version does not carry is named in its own words, in French.
 TEST(UnavailableCommands, NameTheFeatureOfEachCommand) {
   struct { int32_t id; const char* message; } cases[] = {
-      {IDM_DIRECTX, "Les plugiciels DirectX ne sont pas disponibles dans cette version de Trelvox."},
       {IDM_VST, "Les plugiciels VST ne sont pas disponibles dans cette version de Trelvox."},
       {IDM_TONE_GENERATOR, "Le Générateur de Tonalité n'est pas disponible dans cette version de Trelvox."},
       {IDM_BATCH, "Le Convertisseur de Lot n'est pas disponible dans cette version de Trelvox."},

@@ -41,6 +41,9 @@ enum TestQuery : int {
   kQueryWaveOption = 44,    // the active document's vertical zoom
   kQuerySoundDigest = 45,   // a digest of the active document's segment chain: blocks, ranges, gains
   kQueryPlayerDryRuns = 17,  // Player::DryRuns of the frame's player since its last Start (-1: none)
+  // The centre of command lParam's (low word) button on toolbar 89 or 90 (high word), in the
+  // toolbar's client coordinates, as MAKELONG(x, y); -1 when the toolbar has no such button.
+  kQueryToolbarButtonCenter = 18,
 };
 
 }  // namespace e2e

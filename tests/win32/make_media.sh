@@ -29,3 +29,5 @@ printf 'not a media file at all, just text\n' > garbage.xyz
 # Ten minutes, for stopping a decoding part-way.
 sox -n -r 22050 -c 1 -b 16 "$tmp/long.wav" synth 600 whitenoise vol 0.3
 oggenc -Q -q 0 -o long.ogg "$tmp/long.wav"
+# Pink noise loud enough to clip (both 16-bit ends reached), for the DirectX host.
+sox -D -n -r 44100 -c 2 -b 16 pink.wav synth 20 pinknoise gain 3 2>/dev/null

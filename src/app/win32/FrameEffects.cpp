@@ -12,6 +12,7 @@
 #include "audio/Transport.h"
 #include "document/Undo.h"
 #include "commands/ConvertCommand.h"
+#include "commands/DirectXCommand.h"
 #include "commands/EffectCommand.h"
 #include "commands/NoiseSampleCommand.h"
 #include "core/CommandIds.h"
@@ -19,6 +20,8 @@
 #include "effects/EffectCatalog.h"
 #include "effects/NoiseReduction.h"
 #include "effects/win32/EffectDialogs.h"
+#include "plugins/win32/DirectXDialog.h"
+#include "plugins/win32/DmoObjects.h"
 #include "settings/Settings.h"
 #include "store/FreeSpace.h"
 
@@ -136,14 +139,33 @@ bool refusedByDocument(FrameEffectsHost& f, int id, const AudioDocument& d) {
 }  // namespace
 
 // The effect catalog's commands, one per row with a command id (the ids of the effect range that
-// no row carries, such as the plug-in hosts, stay free: the dispatch tells the user they are not
-// available), and the conversions that run like them.
+// no row carries stay free: the dispatch tells the user they are not available), the conversions
+// that run like them, and the DirectX host.
 void FrameEffects::registerCommands(CommandDispatch& commands) {
   auto run = [this](int32_t id) { this->run(id); };
   for (int32_t id : {IDM_CONVERT_RATE, IDM_MONO, IDM_STEREO}) commands.add(id, run);
   for (const EffectEntry& e : effectCatalog())
     if (e.commandId) commands.add(e.commandId, run);
   commands.add(IDM_TAKE_NOISE_SAMPLE, [this](int32_t) { takeNoiseSample(); });
+  commands.add(IDM_DIRECTX, [this](int32_t) { runDirectX(); });
+}
+
+// "DirectX": the chooser lists the installed objects afresh each time; the object chosen comes
+// from the editor's cache (each class created once per run of the program).
+void FrameEffects::runDirectX() {
+  DocEntry* e = documents_.active();
+  if (!e) return;
+  const HWND child = e->child;
+  FrameEffectHost host(frame_, e->doc, child);
+  DmoInstances& instances = editorDmoInstances();
+  runDirectXCommand(host, [&]() -> IDmo* {
+    const std::vector<DmoClass> classes = listAudioEffectObjects();
+    BusyScope busy;
+    const std::optional<size_t> chosen = runDirectXDialog(frame_.frameWindow(), classes, instances);
+    return chosen ? &instances.object(classes[*chosen].clsid) : nullptr;
+  });
+  if (documents_.findByChild(child)) view_.showChild(child, true);
+  frame_.UpdateUserInterface(true);
 }
 
 // "Échantillon de Bruit": the sample that "Appliquer l'Échantillon de Bruit" then applies (its

@@ -47,6 +47,7 @@ class FrameEffects {
   // An effect command of the menu (false when `id` is not one).
   bool run(int id);
   void takeNoiseSample();
+  void runDirectX();
 
  private:
   FrameEffectsHost& frame_;

@@ -111,6 +111,8 @@ class PosixChild final : public ChildProcess {
     }
   }
 
+  void detach() override { ended_ = true; }
+
   int64_t writeInput(const uint8_t* data, size_t size, int timeoutMs) override {
     if (input_.get() < 0) return -1;
     const auto start = std::chrono::steady_clock::now();

@@ -81,6 +81,8 @@ class Win32Child final : public ChildProcess {
     stopWriter(queue_.get(), writer_);
   }
 
+  void detach() override { ended_ = true; }
+
   int64_t writeInput(const uint8_t* data, size_t size, int timeoutMs) override {
     if (!queue_) return -1;
     InputQueue& q = *queue_;
@@ -187,7 +189,7 @@ std::unique_ptr<ChildProcess> startProcess(const std::string& commandLine, const
   STARTUPINFOW si = {};
   si.cb = sizeof si;
   si.dwFlags = STARTF_USESHOWWINDOW;
-  si.wShowWindow = SW_HIDE;
+  si.wShowWindow = options.showWindow ? SW_SHOWNORMAL : SW_HIDE;
 
   UniqueHandle readEnd, writer;
   std::unique_ptr<InputQueue> queue;

@@ -72,6 +72,13 @@ LRESULT answer(tv::MainFrame& frame, WPARAM query, LPARAM arg) {
     case e2e::kQueryToolbarState:
       frame.UpdateUserInterface(false);
       return SendMessageW(frame.toolbar(HIWORD(arg)), TB_GETSTATE, LOWORD(arg), 0);
+    case e2e::kQueryToolbarButtonCenter: {
+      HWND bar = frame.toolbar(HIWORD(arg));
+      const LRESULT index = SendMessageW(bar, TB_COMMANDTOINDEX, LOWORD(arg), 0);
+      RECT r;
+      if (index < 0 || !SendMessageW(bar, TB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r))) return -1;
+      return MAKELONG((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
     case e2e::kQueryTransportEnabled:
       frame.UpdateUserInterface(false);
       return IsWindowEnabled(GetDlgItem(frame.hwnd, static_cast<int>(arg)));

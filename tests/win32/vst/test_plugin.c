@@ -1,0 +1,108 @@
+/* The test VST 2 plug-ins, one module per kind (PLUGIN_KIND), laid out from the interface's published
+ * description like the host's own declarations. Each instance is allocated by the entry point and
+ * freed by close. */
+#include <math.h>
+#include <stdint.h>
+#include <stdlib.h>
+#include <string.h>
+
+enum { KIND_GAIN = 1, KIND_DELAY, KIND_WIDE, KIND_NO_REPLACING, KIND_NAN, KIND_NO_MAIN, KIND_BAD_MAGIC, KIND_FAULT,
+       KIND_THROUGH };
+
+#define DELAY_FRAMES 100
+
+typedef struct Record Record;
+typedef intptr_t (*Host)(Record*, int32_t, int32_t, intptr_t, void*, float);
+
+struct Record {
+  int32_t magic;
+  intptr_t (*dispatcher)(Record*, int32_t, int32_t, intptr_t, void*, float);
+  void (*process)(Record*, float**, float**, int32_t);
+  void (*setParameter)(Record*, int32_t, float);
+  float (*getParameter)(Record*, int32_t);
+  int32_t programs, params, inputs, outputs, flags;
+  intptr_t reserved1, reserved2;
+  int32_t initialDelay, realQualities, offQualities;
+  float ioRatio;
+  void *object, *user;
+  int32_t uniqueId, version;
+  void (*processReplacing)(Record*, float**, float**, int32_t);
+  void (*processDoubleReplacing)(Record*, double**, double**, int32_t);
+  char future[56];
+};
+
+typedef struct {
+  Record record; /* first: the record's address is the instance's */
+  float gain;
+  float line[2][DELAY_FRAMES];
+  int at;
+  int open, mains;
+} Instance;
+
+static const char* effectName(void) {
+  switch (PLUGIN_KIND) {
+    case KIND_GAIN: return "Test Half Gain";
+    case KIND_DELAY: return "Test Delay";
+    case KIND_WIDE: return "Test Wide";
+    case KIND_NO_REPLACING: return "Test Old Style";
+    case KIND_NAN: return "Test Not A Number";
+    case KIND_FAULT: return "Test Fault";
+    case KIND_THROUGH: return "";  /* listed by its file name */
+    default: return "Test Unlisted";
+  }
+}
+
+static intptr_t dispatcher(Record* r, int32_t op, int32_t index, intptr_t value, void* ptr, float opt) {
+  Instance* in = (Instance*)r;
+  switch (op) {
+    case 0: in->open = 1; return 0;
+    case 1: free(in); return 0;
+    case 8: strcpy((char*)ptr, index == 0 ? "Gain" : "?"); return 0;
+    case 12: in->mains = (int)value; return 0;
+    case 45: strcpy((char*)ptr, effectName()); return 1;
+    default: return 0;
+  }
+}
+
+static void setParameter(Record* r, int32_t index, float v) { if (index == 0) ((Instance*)r)->gain = v; }
+static float getParameter(Record* r, int32_t index) { return index == 0 ? ((Instance*)r)->gain : 0.0f; }
+
+static void processReplacing(Record* r, float** inputs, float** outputs, int32_t n) {
+  Instance* in = (Instance*)r;
+  int c, i;
+  for (c = 0; c < r->outputs; ++c)
+    for (i = 0; i < n; ++i) {
+      switch (PLUGIN_KIND) {
+        case KIND_GAIN: outputs[c][i] = inputs[c][i] * in->gain; break;
+        case KIND_DELAY: {
+          float* line = in->line[c];
+          const int at = (in->at + i) % DELAY_FRAMES;
+          outputs[c][i] = line[at];
+          line[at] = inputs[c][i];
+          break;
+        }
+        case KIND_WIDE: outputs[c][i] = c == 0 ? inputs[0][i] + inputs[1][i] : inputs[0][i] - inputs[1][i]; break;
+        case KIND_NAN: outputs[c][i] = NAN; break;
+        case KIND_FAULT: *(volatile int*)(intptr_t)16 = 1; break;
+        default: outputs[c][i] = inputs[c][i]; break;
+      }
+    }
+  if (PLUGIN_KIND == KIND_DELAY) in->at = (in->at + n) % DELAY_FRAMES;
+}
+
+Record* plugin_main(Host host) {
+  Instance* in = (Instance*)calloc(1, sizeof(Instance));
+  if (host(0, 1, 0, 0, 0, 0) != 2) return 0; /* the host answers the version request with 2 */
+  in->record.magic = PLUGIN_KIND == KIND_BAD_MAGIC ? 0x12345678 : 0x56737450;
+  in->record.dispatcher = dispatcher;
+  in->record.setParameter = setParameter;
+  in->record.getParameter = getParameter;
+  in->record.programs = 1;
+  in->record.params = PLUGIN_KIND == KIND_GAIN ? 1 : 0;
+  in->record.inputs = in->record.outputs = 2;
+  in->record.flags = PLUGIN_KIND == KIND_NO_REPLACING ? 0 : (1 << 4);
+  in->record.processReplacing = PLUGIN_KIND == KIND_NO_REPLACING ? 0 : processReplacing;
+  in->record.ioRatio = 1.0f;
+  in->gain = 0.5f;
+  return &in->record;
+}
