@@ -1,4 +1,10 @@
 #include "cli/CliCommands.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+
+#include "cli/CliConventions.h"
 #include "cli/BatchCommandLine.h"
 #include "cli/CdCommand.h"
 #include "cli/RecoverCommand.h"
@@ -128,6 +134,11 @@ int finishReplacement(Replacement& output, TaskResult pumpResult, bool readFaile
 }
 
 bool openInput(const std::string& path, const AudioFileOptions& input, SourceRef& source, std::ostream& err) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(std::filesystem::path(std::u8string(path.begin(), path.end())), ec)) {
+    err << "\"" << path << "\" est un dossier, pas un fichier son.\n";
+    return false;
+  }
   LoadRequest request;
   request.path = path;
   request.rawOptions = input;
@@ -270,18 +281,39 @@ int runTags(const std::string& path, const std::vector<std::string>& assignments
   return kExitDone;
 }
 
-int runCommandLine(const std::vector<std::string>& commandLine, std::ostream& out, std::ostream& err,
-                   bool showProgress) {
+namespace {
+
+int runPrefixed(const std::vector<std::string>& commandLine, std::ostream& out, std::ostream& err, bool showProgress) {
+  if (!commandLine.empty() && commandLine[0] == "--version") {
+    out << kCliVersionLine << "\n";
+    return kExitDone;
+  }
+  if (!commandLine.empty() && isHelpOption(commandLine[0])) {
+    out << kUsage;
+    return kExitDone;
+  }
   std::vector<std::string> args;
   if (!takeComponentOptions(commandLine, args, err)) return kExitFailed;
   if (args.empty()) {
-    err << kUsage;
+    err << usageErrorLine("commande manquante.");
     return kExitFailed;
   }
   const std::string& command = args[0];
+  static const char* const kCommands[] = {"info", "convert", "tags", "batch", "effect", "recover", "cd", "spectrum", "spectrogram"};
+  if (std::find_if(std::begin(kCommands), std::end(kCommands), [&](const char* c) { return command == c; }) == std::end(kCommands)) {
+    err << usageErrorLine(command.rfind('-', 0) == 0 ? "option inconnue : " + command : "commande inconnue : " + command);
+    return kExitFailed;
+  }
+  // The batch has a usage of its own; every other command's is in the general one.
+  if (command != "batch" && command != "cd")
+    for (size_t i = 1; i < args.size(); ++i)
+      if (isHelpOption(args[i])) {
+        out << kUsage;
+        return kExitDone;
+      }
   if (command == "tags") {
     if (args.size() < 2) {
-      err << kUsage;
+      err << usageErrorLine("tags attend un FICHIER.");
       return kExitFailed;
     }
     return runTags(args[1], {args.begin() + 2, args.end()}, out, err);
@@ -300,8 +332,14 @@ int runCommandLine(const std::vector<std::string>& commandLine, std::ostream& ou
       paths.push_back(a);
       continue;
     }
+    static const char* const kOptions[] = {"--rate",    "--channels", "--codec",      "--format",  "--root-url",
+                                           "--in-rate", "--in-channels", "--in-codec"};
+    if (std::find_if(std::begin(kOptions), std::end(kOptions), [&](const char* o) { return a == o; }) == std::end(kOptions)) {
+      err << usageErrorLine("option inconnue : " + a);
+      return kExitFailed;
+    }
     if (i + 1 >= args.size()) {
-      err << "Valeur manquante après " << a << ".\n" << kUsage;
+      err << usageErrorLine("valeur manquante après " + a + ".");
       return kExitFailed;
     }
     const std::string& v = args[++i];
@@ -339,15 +377,24 @@ int runCommandLine(const std::vector<std::string>& commandLine, std::ostream& ou
     } else if (a == "--in-codec") {
       if (!needInt(0, 1000)) return kExitFailed;
       options.input.codec = static_cast<int>(n);
-    } else {
-      err << "Option inconnue : " << a << "\n" << kUsage;
-      return kExitFailed;
     }
   }
   if (command == "info" && paths.size() == 1) return runInfo(paths[0], options.input, out, err);
   if (command == "convert" && paths.size() == 2) return runConvert(paths[0], paths[1], options, err, showProgress);
-  err << kUsage;
+  const size_t wanted = command == "info" ? 1 : 2;
+  err << usageErrorLine(paths.size() < wanted ? command + " : fichier manquant."
+                                              : command + " : argument en trop : " + paths[wanted]);
   return kExitFailed;
+}
+
+}  // namespace
+
+int runCommandLine(const std::vector<std::string>& commandLine, std::ostream& out, std::ostream& err,
+                   bool showProgress) {
+  PrefixedStream prefixed(err);
+  const int code = runPrefixed(commandLine, out, prefixed, showProgress);
+  prefixed.flush();
+  return code;
 }
 
 }  // namespace tv::cli
