@@ -20,6 +20,7 @@
 #include "core/Path.h"
 #include "core/Replacement.h"
 #include "formats/Components.h"
+#include "formats/FormatTable.h"
 #include "formats/LoadDispatch.h"
 #include "formats/Playlist.h"
 #include "formats/SaveDispatch.h"
@@ -165,20 +166,30 @@ int runInfo(const std::string& path, const AudioFileOptions& input, std::ostream
   return kExitDone;
 }
 
-int runConvert(const std::string& inPath, const std::string& outPath, const ConvertOptions& options, std::ostream& err,
-               bool showProgress) {
-  // A plain conversion needs no block store: reader → format adaptation → limiter (only where the
-  // audio would leave the output's range) → writer, into a temporary file beside the target.
+std::string unwritableFormatMessage(const std::string& outPath) {
+  std::string written;
+  for (const FormatRow& row : formatTable())
+    if (row.writer != FileWriter::None) written += std::string(written.empty() ? "" : " ") + row.extension;
+  const std::string ext = extensionOf(outPath);
+  return (ext.empty() ? "\"" + outPath + "\" n'a pas d'extension qui choisisse un format"
+                      : "le format \"" + ext + "\" ne s'écrit pas") +
+         " (formats écrits : " + written + ").";
+}
+
+int writeOutput(SourceRef reader, const std::string& inPath, const std::string& outPath, const OutputRequest& request,
+                std::ostream& err, bool showProgress) {
   Replacement output;
   TaskResult result = TaskResult::Failed;
   bool readFailed = false;
   std::string writeFailure;
   {
-    SourceRef reader;
-    if (!openInput(inPath, options.input, reader, err)) return kExitFailed;
-    const int32_t rate = options.rate > 0 ? options.rate : reader->sampleRate;
-    const int channels = options.channels > 0 ? options.channels : reader->channels;
-
+    const int32_t rate = request.rate > 0 ? request.rate : reader->sampleRate;
+    const int channels = request.channels > 0 ? request.channels : reader->channels;
+    const FormatRow* row = formatForPath(outPath);
+    if (!row || row->writer == FileWriter::None) {
+      err << unwritableFormatMessage(outPath) << "\n";
+      return kExitFailed;
+    }
     // The target is checked before any audio is read.
     const ReplacementStatus begun = output.begin(outPath);
     if (begun != ReplacementStatus::Ready) {
@@ -206,18 +217,19 @@ int runConvert(const std::string& inPath, const std::string& outPath, const Conv
       if (result == TaskResult::Failed && !why.empty()) err << why << "\n";
     } else {
       SinkRef sink = encoded ? CreateSinkForTarget(output.temporaryPath(), outPath, rate, channels, &progress)
-                             : createAudioSink(output.temporaryPath(), rate, channels, options.output);
+                             : createAudioSink(output.temporaryPath(), rate, channels, request.format);
       if (!sink->usable()) {
         err << (encoded ? cannotCreateMessage(outPath) : replacementMessage(ReplacementStatus::CannotCreate, outPath))
             << "\n";
         return kExitFailed;  // `output` removes the temporary
       }
-      result = pumpStream("Enregistrement du fichier...", reader, sink, progress);
+      result = pumpStream(request.stepText, reader, sink, progress);
       if (!sink->finish() && result == TaskResult::Done) result = TaskResult::Failed;
     }
     if (showProgress) err << "\n";
     readFailed = reader->readStatus() != kSourceReady;
     writeFailure = encoded ? cannotCreateMessage(outPath) : diskFullMessage(outPath);
+    reader.reset();  // the input is closed before the replace: a file written onto itself
   }
   // The input's tags go with the audio into an MP3 or WAV output (the writer has closed it).
   if (result == TaskResult::Done) {
@@ -228,8 +240,20 @@ int runConvert(const std::string& inPath, const std::string& outPath, const Conv
       writeFailure = tagWriteMessage(outPath);
     }
   }
-  // The input and the output are closed here, before the replace.
   return finishReplacement(output, result, readFailed, inPath, writeFailure, err);
+}
+
+int runConvert(const std::string& inPath, const std::string& outPath, const ConvertOptions& options, std::ostream& err,
+               bool showProgress) {
+  // A plain conversion needs no block store: reader → format adaptation → limiter (only where the
+  // audio would leave the output's range) → writer, into a temporary file beside the target.
+  SourceRef reader;
+  if (!openInput(inPath, options.input, reader, err)) return kExitFailed;
+  OutputRequest request;
+  request.rate = options.rate;
+  request.channels = options.channels;
+  request.format = options.output;
+  return writeOutput(std::move(reader), inPath, outPath, request, err, showProgress);
 }
 
 int runTags(const std::string& path, const std::vector<std::string>& assignments, std::ostream& out, std::ostream& err) {
