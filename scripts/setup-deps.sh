@@ -15,6 +15,7 @@ packages=(
   python3 python3-numpy dpkg-dev locales
   id3v2 eyed3 python3-mutagen python3-feedparser libimage-exiftool-perl libxml2-utils
   python3-libdiscid libcdio-utils libcddb-perl
+  parallel slurm-wlm munge
 )
 missing=()
 if ! dpkg --print-foreign-architectures | grep -qx i386; then
