@@ -150,3 +150,42 @@ TEST_F(CliConventionsTest, EffectWritesEveryFormatConvertWrites) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the editor hands to the system's decoders is decoded natively by ffmpeg: the samples are
+// ffmpeg's own 16-bit decode of the first audio stream, and a batch reads such files too.
+TEST_F(CliConventionsTest, SystemDecoderFormatsReadThroughFfmpeg) {
+  if (!tvtest::haveTool("ffmpeg")) {
+    if (tvtest::underCi()) FAIL() << "ffmpeg missing";
+    GTEST_SKIP() << "ffmpeg missing";
+  }
+  const struct {
+    const char* name;
+    const char* make;  // ffmpeg arguments after the input in.wav
+  } cases[] = {
+      {"a.oga", "-c:a libvorbis"},
+      {"b.opus", "-c:a libopus"},
+      {"c.wma", "-c:a wmav2"},
+      {"d.avi", "-c:a mp2"},
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(tvtest::runCommand("cd " + dir.path() + " && ffmpeg -nostdin -v error -y -i in.wav " + c.make + " " + c.name), 0)
+        << c.name;
+    const Run r = cli(std::string("convert ") + c.name + " out.wav");
+    ASSERT_EQ(r.code, 0) << c.name << ": " << r.err;
+    ASSERT_EQ(tvtest::runCommand("cd " + dir.path() + " && ffmpeg -nostdin -v error -y -i " + c.name +
+                                 " -map 0:a:0 -c:a pcm_s16le -f s16le ref.raw && sox out.wav -t raw got.raw"),
+              0);
+    const auto ref = tvtest::readFileBytes(dir.file("ref.raw"));
+    EXPECT_GT(ref.size(), 10000u) << c.name;
+    EXPECT_TRUE(ref == tvtest::readFileBytes(dir.file("got.raw"))) << c.name;
+  }
+  // A batch over them, as over any file (each name once: the outputs must not collide).
+  ASSERT_EQ(cli("batch --new s.tvb amplify:50").code, 0);
+  const Run batch = cli("batch s.tvb --format .wav a.oga b.opus c.wma d.avi");
+  EXPECT_EQ(batch.code, 0) << batch.out << batch.err;
+  for (const char* out : {"a.wav", "b.wav", "c.wav", "d.wav"}) EXPECT_TRUE(tv::fileExists(dir.file(out))) << out;
+}
+
+}  // namespace
