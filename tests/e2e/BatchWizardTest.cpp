@@ -166,6 +166,32 @@ TEST_F(EditorTest, BatchWizardConvertsThreeFilesIntoANewFolder) {
   press(VK_RETURN);
   ASSERT_TRUE(waitGone(silence, 5000));
   screenshot(L"batch-step2");
+
+  // The second row dragged above the first with the mouse, then the list saved as a script: its
+  // records are in the new order, the silence with its 500 ms.
+  const int rowHeight = 14;
+  const int headerHeight = header.bottom - header.top;
+  const int y0 = headerHeight + rowHeight / 2, y1 = y0 + rowHeight + 2;
+  sendInputs({mouseAt(list, 30, y1, 0)});
+  sendInputs({mouseAt(list, 30, y1, MOUSEEVENTF_LEFTDOWN)});
+  for (int step = 1; step <= 6; ++step) sendInputs({mouseAt(list, 30 + step, y1 - (y1 - y0) * step / 6, 0)});
+  sendInputs({mouseAt(list, 36, y0 - 2, MOUSEEVENTF_LEFTUP)});
+  settle(500);
+  screenshot(L"batch-step2-dragged");
+  const std::wstring scriptPath = scratchFolder() + L"\\batch-e2e.tvb";
+  DeleteFileW(scriptPath.c_str());
+  clickControl(GetDlgItem(commands, IDC_BATCH_SAVE_AS));
+  HWND save = waitDialog(L"Localisation du Fichier de Script de Lot");
+  ASSERT_NE(save, nullptr);
+  settle(500);
+  typeFileName(save, scriptPath);
+  press(VK_RETURN);
+  ASSERT_TRUE(waitGone(save, 10000));
+  settle(300);
+  EXPECT_EQ(text(GetDlgItem(commands, IDC_BATCH_SCRIPT_NAME)), "batch-e2e.tvb");
+  // Amplify (type 3, no data), then the silence at the start (type 1, 500 as int32).
+  const std::string expected("\0\3\0\0\0\0\0\0\0\1\0\0\0\4\0\0\0\xF4\1\0\0", 21);
+  EXPECT_TRUE(readFile(scriptPath) == expected) << "script of " << readFile(scriptPath).size() << " bytes";
   sheetButton(sheet, 0x3024);
 
   // Step 3: a folder that does not exist yet; the empty field is refused first.
