@@ -114,13 +114,21 @@ void addFiles(HWND page, WizardState& s) {
   showFiles(page, s);
 }
 
+// The folder dialog opens on `start` (the last folder used) when there is one.
+int CALLBACK browseStart(HWND dialog, UINT msg, LPARAM, LPARAM data) {
+  if (msg == BFFM_INITIALIZED && data) SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, data);
+  return 0;
+}
+
 std::string browseFolder(HWND owner, const std::string& title, const std::string& start) {
   BROWSEINFOW bi = {};
   bi.hwndOwner = owner;
   const std::wstring t = wide(title);
+  const std::wstring from = wide(start);
   bi.lpszTitle = t.c_str();
   bi.ulFlags = BIF_RETURNONLYFSDIRS;
-  (void)start;
+  bi.lpfn = &browseStart;
+  bi.lParam = from.empty() ? 0 : reinterpret_cast<LPARAM>(from.c_str());
   std::string chosen;
   BusyScope busy;
   if (LPITEMIDLIST item = SHBrowseForFolderW(&bi)) {
