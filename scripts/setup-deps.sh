@@ -18,6 +18,7 @@ packages=(
   genisoimage xorriso p7zip-full python3-pycdlib
   python3-aiosmtpd python3-pyftpdlib
   rubberband-cli
+  parallel slurm-wlm munge
 )
 missing=()
 if ! dpkg --print-foreign-architectures | grep -qx i386; then

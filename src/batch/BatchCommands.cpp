@@ -221,4 +221,25 @@ std::vector<uint8_t> batchPointData(const EnvelopePoints& points) {
   return d;
 }
 
+std::vector<uint8_t> batchDataFromArgs(const BatchCommandInfo& info, const EffectArgs& args) {
+  if (info.pointList) return batchPointData(args.points);
+  std::vector<int32_t> values;
+  for (const BatchField& f : info.fields)
+    values.push_back(f.param >= 0 && static_cast<size_t>(f.param) < args.values.size() ? args.values[static_cast<size_t>(f.param)] : 0);
+  return batchData(info, values);
+}
+
+BatchSettingsWay batchSettingsWay(const BatchCommandInfo& info) {
+  switch (info.type) {
+    case BatchType::SilenceAtStart:
+    case BatchType::SilenceAtEnd: return BatchSettingsWay::SilenceLength;
+    case BatchType::SampleRate: return BatchSettingsWay::RateList;
+    case BatchType::Channels: return BatchSettingsWay::ChannelChoice;
+    default: break;
+  }
+  if (!info.effect || (info.fields.empty() && !info.pointList)) return BatchSettingsWay::None;
+  const EffectEntry* e = findEffect(info.effect);
+  return e && e->dialog.resource ? BatchSettingsWay::EffectDialog : BatchSettingsWay::None;
+}
+
 }  // namespace tv

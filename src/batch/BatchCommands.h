@@ -99,5 +99,13 @@ std::string batchSummary(const BatchCommand& command, ISettings& settings);
 std::vector<uint8_t> batchData(const BatchCommandInfo& info, const std::vector<int32_t>& values);
 // A point list in its fixed 129 bytes (count byte, the pairs, zeros after them).
 std::vector<uint8_t> batchPointData(const EnvelopePoints& points);
+// The record data of a command whose settings dialog accepted `args` (the effect's parameters,
+// or its point list), in the command's layout.
+std::vector<uint8_t> batchDataFromArgs(const BatchCommandInfo& info, const EffectArgs& args);
+
+// How the wizard's Settings edits a command: the effect's own dialog, the list of rates, the
+// silence length, the channel choice; None for the commands without settings (0, 10, 19).
+enum class BatchSettingsWay { None, EffectDialog, RateList, SilenceLength, ChannelChoice };
+BatchSettingsWay batchSettingsWay(const BatchCommandInfo& info);
 
 }  // namespace tv

@@ -3,10 +3,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <system_error>
 
 #include "batch/BatchRunner.h"
 #include "cli/CliCommands.h"
+#include "cli/CliConventions.h"
 #include "core/Path.h"
 #include "formats/TempWav.h"
 #include "store/BlockStore.h"
@@ -19,7 +21,11 @@ constexpr const char* kBatchUsage =
     "Utilisation :\n"
     "  trelvox-cli batch SCRIPT.tvb [--out DOSSIER] [--format EXT|N] [--keep-going] [--skip-existing]\n"
     "                    [--shard I/N] [--files-from LISTE|-] FICHIER...\n"
-    "  trelvox-cli batch --print SCRIPT.tvb\n";
+    "  trelvox-cli batch --print SCRIPT.tvb\n"
+    "  trelvox-cli batch --new SCRIPT.tvb TYPE[:VALEUR...]...\n"
+    "    TYPE : le numéro (0 à 19) ou le nom de la commande (autotrim, silence-start, silence-end, ou le nom\n"
+    "    d'effet de « trelvox-cli effect --list ») ; les VALEURs sont celles de la commande, dans l'ordre ;\n"
+    "    sans VALEUR, la commande prend les valeurs mémorisées.\n";
 
 bool parseInt(const std::string& text, int64_t lo, int64_t hi, int64_t* value) {
   if (text.empty() || text.size() > 18) return false;
@@ -88,7 +94,7 @@ int printScript(const std::string& path, std::ostream& out, std::ostream& err) {
   BatchCommands commands;
   const ScriptReadStatus status = readBatchScript(path, commands);
   if (status != ScriptReadStatus::Done) {
-    err << "trelvox-cli: " << (status == ScriptReadStatus::BadVersion ? kScriptBadVersionText : kScriptCannotOpenText)
+    err << (status == ScriptReadStatus::BadVersion ? kScriptBadVersionText : kScriptCannotOpenText)
         << " (\"" << path << "\")\n";
     return kExitFailed;
   }
@@ -97,6 +103,82 @@ int printScript(const std::string& path, std::ostream& out, std::ostream& err) {
     if (!info) continue;  // kept in the script, never shown
     const std::string summary = batchSummary(c, settingsStore());
     out << info->label << (summary.empty() ? "" : "\t" + summary) << "\n";
+  }
+  return kExitDone;
+}
+
+// "TYPE[:VALUE...]": the type by number or name, then the record's values in data order.
+std::optional<BatchCommand> parseNewCommand(const std::string& text, std::string* problem) {
+  std::vector<std::string> parts;
+  size_t from = 0;
+  for (size_t colon; (colon = text.find(':', from)) != std::string::npos; from = colon + 1) parts.push_back(text.substr(from, colon - from));
+  parts.push_back(text.substr(from));
+  const std::string name = asciiLower(parts[0]);
+  const BatchCommandInfo* info = nullptr;
+  int64_t number = 0;
+  if (parseInt(name, 0, kBatchTypeCount - 1, &number)) info = batchCommandInfo(static_cast<int32_t>(number));
+  const char* ownNames[] = {"autotrim", "silence-start", "silence-end"};
+  for (int32_t t = 0; !info && t < 3; ++t)
+    if (name == ownNames[t]) info = batchCommandInfo(t);
+  for (const BatchCommandInfo& row : batchCommandTable())
+    if (!info && row.effect && name == row.effect) info = &row;
+  if (!info) {
+    *problem = "commande de lot inconnue : \"" + parts[0] + "\".";
+    return std::nullopt;
+  }
+  const size_t given = parts.size() - 1;
+  if (given == 0) return BatchCommand{static_cast<int32_t>(info->type), {}};
+  if (info->pointList || given != info->fields.size()) {
+    *problem = "\"" + text + "\" : " + std::string(info->label) + " prend " +
+               (info->pointList ? std::string("ses points dans l'assistant")
+                                : std::to_string(info->fields.size()) + " valeur(s)") + ".";
+    return std::nullopt;
+  }
+  std::vector<int32_t> values;
+  for (size_t i = 1; i < parts.size(); ++i) {
+    const std::string& v = parts[i];
+    const bool negative = !v.empty() && v[0] == '-';
+    int64_t n = 0;
+    if (!parseInt(negative ? v.substr(1) : v, 0, 2147483647, &n)) {
+      *problem = "valeur invalide \"" + v + "\" dans \"" + text + "\".";
+      return std::nullopt;
+    }
+    values.push_back(static_cast<int32_t>(negative ? -n : n));
+  }
+  BatchCommand command{static_cast<int32_t>(info->type), batchData(*info, values)};
+  // The values are checked as the command's dialog checks them, and must survive the field width.
+  std::string refusal;
+  MemorySettings none;
+  std::optional<ResolvedCommand> resolved = resolveBatchCommand(command, {none, ""}, &refusal);
+  if (!resolved) {
+    *problem = oneLine(refusal);
+    return std::nullopt;
+  }
+  if (batchData(*info, resolved->values) != command.data && info->type != BatchType::AutoTrim) {
+    *problem = "\"" + text + "\" : valeur hors des limites de " + info->label + ".";
+    return std::nullopt;
+  }
+  return command;
+}
+
+int writeNewScript(const std::vector<std::string>& args, std::ostream& err) {
+  if (args.size() < 2) {
+    err << usageErrorLine("--new attend SCRIPT.tvb puis les commandes.");
+    return kExitFailed;
+  }
+  BatchCommands commands;
+  for (size_t i = 2; i < args.size(); ++i) {
+    std::string problem;
+    std::optional<BatchCommand> c = parseNewCommand(args[i], &problem);
+    if (!c) {
+      err << usageErrorLine(problem);
+      return kExitFailed;
+    }
+    commands.push_back(std::move(*c));
+  }
+  if (!writeBatchScript(args[1], commands)) {
+    err << "le script \"" << args[1] << "\" ne peut pas être écrit (dossier absent, protégé en écriture ou disque plein).\n";
+    return kExitFailed;
   }
   return kExitDone;
 }
@@ -124,10 +206,17 @@ class RunStore {
 int runBatchCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, bool showProgress,
                         std::istream* standardInput) {
   auto usage = [&](const std::string& problem) {
-    err << "trelvox-cli: " << problem << "\n" << kBatchUsage;
+    err << usageErrorLine(problem);
     return kExitFailed;
   };
+  for (const std::string& a : args)
+    if (isHelpOption(a)) {
+      out << kBatchUsage;
+      return kExitDone;
+    }
   if (args.size() == 2 && args[0] == "--print") return printScript(args[1], out, err);
+  if (!args.empty() && args[0] == "--print") return usage("--print attend un seul SCRIPT.tvb.");
+  if (!args.empty() && args[0] == "--new") return writeNewScript(args, err);
   if (args.empty()) return usage("script manquant.");
 
   std::string script;
@@ -151,6 +240,7 @@ int runBatchCommandLine(const std::vector<std::string>& args, std::ostream& out,
     }
     const bool known = a == "--out" || a == "--format" || a == "--shard" || a == "--files-from";
     if (!known) return usage("option inconnue : " + a);
+    // (an unknown option is named as such before any value is looked for)
     if (i + 1 >= args.size()) return usage("valeur manquante après " + a + ".");
     const std::string& v = args[++i];
     if (a == "--out") {
@@ -171,7 +261,7 @@ int runBatchCommandLine(const std::vector<std::string>& args, std::ostream& out,
         read = list.is_open() && readList(list, listed);
       }
       if (!read) {
-        err << "trelvox-cli: la liste de fichiers \"" << v << "\" ne peut pas être lue.\n";
+        err << "la liste de fichiers \"" << v << "\" ne peut pas être lue.\n";
         return kExitFailed;
       }
       files.insert(files.end(), listed.begin(), listed.end());
@@ -180,14 +270,14 @@ int runBatchCommandLine(const std::vector<std::string>& args, std::ostream& out,
   if (script.empty()) return usage("script manquant.");
   if (files.empty()) return usage("aucun fichier à convertir.");
   if (!output.sameFolder && !isFolder(output.folder)) {
-    err << "trelvox-cli: le dossier de destination \"" << output.folder << "\" n'existe pas.\n";
+    err << "le dossier de destination \"" << output.folder << "\" n'existe pas.\n";
     return kExitFailed;
   }
 
   BatchCommands commands;
   const ScriptReadStatus status = readBatchScript(script, commands);
   if (status != ScriptReadStatus::Done) {
-    err << "trelvox-cli: " << (status == ScriptReadStatus::BadVersion ? kScriptBadVersionText : kScriptCannotOpenText)
+    err << (status == ScriptReadStatus::BadVersion ? kScriptBadVersionText : kScriptCannotOpenText)
         << " (\"" << script << "\")\n";
     return kExitFailed;
   }
@@ -201,7 +291,7 @@ int runBatchCommandLine(const std::vector<std::string>& args, std::ostream& out,
   RunStore store;
   std::string why;
   if (!store.open(&why)) {
-    err << "trelvox-cli: " << oneLine(why) << "\n";
+    err << oneLine(why) << "\n";
     return kExitFailed;
   }
   HeadlessProgress progress = progressLine(showProgress, err);
@@ -216,7 +306,7 @@ int runBatchCommandLine(const std::vector<std::string>& args, std::ostream& out,
                                       out << std::endl;
                                     });
   if (showProgress) err << "\n";
-  if (!r.refusal.empty()) err << "trelvox-cli: " << oneLine(r.refusal) << "\n";
+  if (!r.refusal.empty()) err << oneLine(r.refusal) << "\n";
   return r.result == TaskResult::Done ? kExitDone : kExitFailed;
 }
 

@@ -1,4 +1,10 @@
 #include "cli/CliCommands.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+
+#include "cli/CliConventions.h"
 #include "cli/BatchCommandLine.h"
 #include "cli/CdCommand.h"
 #include "cli/IsoCommand.h"
@@ -15,6 +21,7 @@
 #include "core/Path.h"
 #include "core/Replacement.h"
 #include "formats/Components.h"
+#include "formats/FormatTable.h"
 #include "formats/LoadDispatch.h"
 #include "formats/Playlist.h"
 #include "formats/SaveDispatch.h"
@@ -130,6 +137,11 @@ int finishReplacement(Replacement& output, TaskResult pumpResult, bool readFaile
 }
 
 bool openInput(const std::string& path, const AudioFileOptions& input, SourceRef& source, std::ostream& err) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(std::filesystem::path(std::u8string(path.begin(), path.end())), ec)) {
+    err << "\"" << path << "\" est un dossier, pas un fichier son.\n";
+    return false;
+  }
   LoadRequest request;
   request.path = path;
   request.rawOptions = input;
@@ -156,20 +168,30 @@ int runInfo(const std::string& path, const AudioFileOptions& input, std::ostream
   return kExitDone;
 }
 
-int runConvert(const std::string& inPath, const std::string& outPath, const ConvertOptions& options, std::ostream& err,
-               bool showProgress) {
-  // A plain conversion needs no block store: reader → format adaptation → limiter (only where the
-  // audio would leave the output's range) → writer, into a temporary file beside the target.
+std::string unwritableFormatMessage(const std::string& outPath) {
+  std::string written;
+  for (const FormatRow& row : formatTable())
+    if (row.writer != FileWriter::None) written += std::string(written.empty() ? "" : " ") + row.extension;
+  const std::string ext = extensionOf(outPath);
+  return (ext.empty() ? "\"" + outPath + "\" n'a pas d'extension qui choisisse un format"
+                      : "le format \"" + ext + "\" ne s'écrit pas") +
+         " (formats écrits : " + written + ").";
+}
+
+int writeOutput(SourceRef reader, const std::string& inPath, const std::string& outPath, const OutputRequest& request,
+                std::ostream& err, bool showProgress) {
   Replacement output;
   TaskResult result = TaskResult::Failed;
   bool readFailed = false;
   std::string writeFailure;
   {
-    SourceRef reader;
-    if (!openInput(inPath, options.input, reader, err)) return kExitFailed;
-    const int32_t rate = options.rate > 0 ? options.rate : reader->sampleRate;
-    const int channels = options.channels > 0 ? options.channels : reader->channels;
-
+    const int32_t rate = request.rate > 0 ? request.rate : reader->sampleRate;
+    const int channels = request.channels > 0 ? request.channels : reader->channels;
+    const FormatRow* row = formatForPath(outPath);
+    if (!row || row->writer == FileWriter::None) {
+      err << unwritableFormatMessage(outPath) << "\n";
+      return kExitFailed;
+    }
     // The target is checked before any audio is read.
     const ReplacementStatus begun = output.begin(outPath);
     if (begun != ReplacementStatus::Ready) {
@@ -197,18 +219,19 @@ int runConvert(const std::string& inPath, const std::string& outPath, const Conv
       if (result == TaskResult::Failed && !why.empty()) err << why << "\n";
     } else {
       SinkRef sink = encoded ? CreateSinkForTarget(output.temporaryPath(), outPath, rate, channels, &progress)
-                             : createAudioSink(output.temporaryPath(), rate, channels, options.output);
+                             : createAudioSink(output.temporaryPath(), rate, channels, request.format);
       if (!sink->usable()) {
         err << (encoded ? cannotCreateMessage(outPath) : replacementMessage(ReplacementStatus::CannotCreate, outPath))
             << "\n";
         return kExitFailed;  // `output` removes the temporary
       }
-      result = pumpStream("Enregistrement du fichier...", reader, sink, progress);
+      result = pumpStream(request.stepText, reader, sink, progress);
       if (!sink->finish() && result == TaskResult::Done) result = TaskResult::Failed;
     }
     if (showProgress) err << "\n";
     readFailed = reader->readStatus() != kSourceReady;
     writeFailure = encoded ? cannotCreateMessage(outPath) : diskFullMessage(outPath);
+    reader.reset();  // the input is closed before the replace: a file written onto itself
   }
   // The input's tags go with the audio into an MP3 or WAV output (the writer has closed it).
   if (result == TaskResult::Done) {
@@ -219,8 +242,20 @@ int runConvert(const std::string& inPath, const std::string& outPath, const Conv
       writeFailure = tagWriteMessage(outPath);
     }
   }
-  // The input and the output are closed here, before the replace.
   return finishReplacement(output, result, readFailed, inPath, writeFailure, err);
+}
+
+int runConvert(const std::string& inPath, const std::string& outPath, const ConvertOptions& options, std::ostream& err,
+               bool showProgress) {
+  // A plain conversion needs no block store: reader → format adaptation → limiter (only where the
+  // audio would leave the output's range) → writer, into a temporary file beside the target.
+  SourceRef reader;
+  if (!openInput(inPath, options.input, reader, err)) return kExitFailed;
+  OutputRequest request;
+  request.rate = options.rate;
+  request.channels = options.channels;
+  request.format = options.output;
+  return writeOutput(std::move(reader), inPath, outPath, request, err, showProgress);
 }
 
 int runTags(const std::string& path, const std::vector<std::string>& assignments, std::ostream& out, std::ostream& err) {
@@ -272,18 +307,39 @@ int runTags(const std::string& path, const std::vector<std::string>& assignments
   return kExitDone;
 }
 
-int runCommandLine(const std::vector<std::string>& commandLine, std::ostream& out, std::ostream& err,
-                   bool showProgress) {
+namespace {
+
+int runPrefixed(const std::vector<std::string>& commandLine, std::ostream& out, std::ostream& err, bool showProgress) {
+  if (!commandLine.empty() && commandLine[0] == "--version") {
+    out << kCliVersionLine << "\n";
+    return kExitDone;
+  }
+  if (!commandLine.empty() && isHelpOption(commandLine[0])) {
+    out << kUsage;
+    return kExitDone;
+  }
   std::vector<std::string> args;
   if (!takeComponentOptions(commandLine, args, err)) return kExitFailed;
   if (args.empty()) {
-    err << kUsage;
+    err << usageErrorLine("commande manquante.");
     return kExitFailed;
   }
   const std::string& command = args[0];
+  static const char* const kCommands[] = {"info", "convert", "tags", "batch", "effect", "recover", "cd", "spectrum", "spectrogram"};
+  if (std::find_if(std::begin(kCommands), std::end(kCommands), [&](const char* c) { return command == c; }) == std::end(kCommands)) {
+    err << usageErrorLine(command.rfind('-', 0) == 0 ? "option inconnue : " + command : "commande inconnue : " + command);
+    return kExitFailed;
+  }
+  // The batch has a usage of its own; every other command's is in the general one.
+  if (command != "batch" && command != "cd")
+    for (size_t i = 1; i < args.size(); ++i)
+      if (isHelpOption(args[i])) {
+        out << kUsage;
+        return kExitDone;
+      }
   if (command == "tags") {
     if (args.size() < 2) {
-      err << kUsage;
+      err << usageErrorLine("tags attend un FICHIER.");
       return kExitFailed;
     }
     return runTags(args[1], {args.begin() + 2, args.end()}, out, err);
@@ -303,8 +359,14 @@ int runCommandLine(const std::vector<std::string>& commandLine, std::ostream& ou
       paths.push_back(a);
       continue;
     }
+    static const char* const kOptions[] = {"--rate",    "--channels", "--codec",      "--format",  "--root-url",
+                                           "--in-rate", "--in-channels", "--in-codec"};
+    if (std::find_if(std::begin(kOptions), std::end(kOptions), [&](const char* o) { return a == o; }) == std::end(kOptions)) {
+      err << usageErrorLine("option inconnue : " + a);
+      return kExitFailed;
+    }
     if (i + 1 >= args.size()) {
-      err << "Valeur manquante après " << a << ".\n" << kUsage;
+      err << usageErrorLine("valeur manquante après " + a + ".");
       return kExitFailed;
     }
     const std::string& v = args[++i];
@@ -342,15 +404,24 @@ int runCommandLine(const std::vector<std::string>& commandLine, std::ostream& ou
     } else if (a == "--in-codec") {
       if (!needInt(0, 1000)) return kExitFailed;
       options.input.codec = static_cast<int>(n);
-    } else {
-      err << "Option inconnue : " << a << "\n" << kUsage;
-      return kExitFailed;
     }
   }
   if (command == "info" && paths.size() == 1) return runInfo(paths[0], options.input, out, err);
   if (command == "convert" && paths.size() == 2) return runConvert(paths[0], paths[1], options, err, showProgress);
-  err << kUsage;
+  const size_t wanted = command == "info" ? 1 : 2;
+  err << usageErrorLine(paths.size() < wanted ? command + " : fichier manquant."
+                                              : command + " : argument en trop : " + paths[wanted]);
   return kExitFailed;
+}
+
+}  // namespace
+
+int runCommandLine(const std::vector<std::string>& commandLine, std::ostream& out, std::ostream& err,
+                   bool showProgress) {
+  PrefixedStream prefixed(err);
+  const int code = runPrefixed(commandLine, out, prefixed, showProgress);
+  prefixed.flush();
+  return code;
 }
 
 }  // namespace tv::cli

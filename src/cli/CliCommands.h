@@ -40,6 +40,22 @@ std::string formatDuration(int64_t frames, int32_t rate);
 // "The disk may be full": the usual `writeFailure` of a writer that stopped.
 std::string diskFullMessage(const std::string& outPath);
 
+// How writeOutput writes: the rate and channels (0: the source's), the WAV sample format and
+// codec, and the step's progress text.
+struct OutputRequest {
+  int32_t rate = 0;
+  int channels = 0;
+  AudioFileOptions format;
+  std::string stepText = "Enregistrement du fichier...";
+};
+// Writes `reader` to `outPath` in the format its extension names, as the editor's save does
+// (encoder programs, playlists, AMR, the own writers), with the input's tags, through a temporary
+// that replaces the target once complete. `reader` is closed before the replace. An exit code.
+int writeOutput(SourceRef reader, const std::string& inPath, const std::string& outPath, const OutputRequest& request,
+                std::ostream& err, bool showProgress);
+// Why `outPath` cannot be written: its extension is no format the program writes.
+std::string unwritableFormatMessage(const std::string& outPath);
+
 // These return an exit code (the message of a failure goes to `err`).
 int runInfo(const std::string& path, const AudioFileOptions& input, std::ostream& out, std::ostream& err);
 int runConvert(const std::string& in, const std::string& out, const ConvertOptions& options, std::ostream& err,

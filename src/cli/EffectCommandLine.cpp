@@ -210,31 +210,14 @@ int runEffectCommandLine(const std::vector<std::string>& args, std::ostream& out
     return kExitFailed;
   }
 
-  // Written to an exclusive temporary beside the target and swapped in only once complete.
-  Replacement replacement;
-  const ReplacementStatus begun = replacement.begin(outPath);
-  if (begun != ReplacementStatus::Ready) {
-    err << replacementMessage(begun, outPath) << "\n";
-    return kExitFailed;
-  }
-  TaskResult result;
-  {
-    SinkRef sink = createAudioSink(replacement.temporaryPath(), stream->sampleRate, stream->channels, output);
-    if (!sink->usable()) {
-      err << replacementMessage(ReplacementStatus::CannotCreate, outPath) << "\n";
-      return kExitFailed;
-    }
-    HeadlessProgress progress = progressLine(showProgress, err);
-    result = pumpStream(effect->name(), stream, sink, progress);
-    if (!sink->finish() && result == TaskResult::Done) result = TaskResult::Failed;
-    if (showProgress) err << "\n";
-  }
-  const bool readFailed = stream->readStatus() != kSourceReady;
-  // The input is closed before the replace: an effect applied to a file onto itself must not find
-  // it still open.
-  stream.reset();
+  // Written as `convert` writes (every format, the input's tags) through an exclusive temporary
+  // beside the target, swapped in only once complete. The input is closed before the replace: an
+  // effect applied to a file onto itself must not find it still open.
   input.reset();
-  return finishReplacement(replacement, result, readFailed, inPath, diskFullMessage(outPath), err);
+  OutputRequest request;
+  request.format = output;
+  request.stepText = effect->name();
+  return writeOutput(std::move(stream), inPath, outPath, request, err, showProgress);
 }
 
 }  // namespace tv::cli

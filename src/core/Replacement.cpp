@@ -49,6 +49,15 @@ bool isFolder(const std::string& path) {
   return std::filesystem::is_directory(std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
 }
 
+// A file its owner may not write (the read-only attribute on Windows) is not replaced behind the
+// owner's back: the rename would succeed where an ordinary write is refused.
+bool isWriteProtected(const std::string& path) {
+  std::error_code ec;
+  const auto st = std::filesystem::status(std::filesystem::path(std::u8string(path.begin(), path.end())), ec);
+  if (ec || !std::filesystem::is_regular_file(st)) return false;
+  return (st.permissions() & std::filesystem::perms::owner_write) == std::filesystem::perms::none;
+}
+
 // "~tv<pid>-<n>~name": the process number, or 0 when the name is not one of ours.
 unsigned temporaryOwner(const std::string& name) {
   if (name.rfind("~tv", 0) != 0) return 0;
@@ -99,6 +108,7 @@ int removeAbandonedTemporaries(const std::string& folder) {
 ReplacementStatus Replacement::begin(const std::string& target) {
   abandon();
   if (isFolder(target)) return ReplacementStatus::TargetIsFolder;
+  if (isWriteProtected(target)) return ReplacementStatus::TargetReadOnly;
   const std::string name = fileNameOf(target);
   const std::string folder = target.substr(0, target.size() - name.size());
   sweepOnce(folder);
@@ -153,6 +163,7 @@ std::string replacementMessage(ReplacementStatus status, const std::string& targ
     case ReplacementStatus::Ready: return "";
     case ReplacementStatus::PathTooLong: return "Le chemin d'accès \"" + target + "\" est trop long.";
     case ReplacementStatus::TargetIsFolder: return "\"" + target + "\" est un dossier.";
+    case ReplacementStatus::TargetReadOnly: return "Le fichier \"" + target + "\" est protégé en écriture.";
     case ReplacementStatus::CannotCreate: break;
   }
   return "Incapable de créer le fichier \"" + target + "\" pour l'enregistrement : le dossier n'existe pas, "

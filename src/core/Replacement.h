@@ -19,6 +19,7 @@ enum class ReplacementStatus {
   PathTooLong,    // the temporary's name would not fit the path limit (never cut)
   TargetIsFolder, // the target names a folder
   CannotCreate,   // the folder is missing, read-only or full
+  TargetReadOnly, // the target exists and is write-protected: it is left as it is
 };
 
 class Replacement {

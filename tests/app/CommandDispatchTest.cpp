@@ -74,7 +74,7 @@ TEST(UnavailableCommands, NameTheFeatureOfEachCommand) {
   struct { int32_t id; const char* message; } cases[] = {
       {IDM_VST, "Les plugiciels VST ne sont pas disponibles dans cette version de Trelvox."},
       {IDM_TONE_GENERATOR, "Le Générateur de Tonalité n'est pas disponible dans cette version de Trelvox."},
-      {IDM_BATCH, "Le Convertisseur de Lot n'est pas disponible dans cette version de Trelvox."},
+      {IDM_BATCH, "La commande « Convertisseur de Lot » n'est pas disponible dans cette version de Trelvox."},
       // Other commands: named by their menu text, without "&", key text or trailing dots.
       {IDM_AUTO_SPLIT, "La commande « Coupure Auto » n'est pas disponible dans cette version de Trelvox."},
       {IDM_EXIT, "La commande « Quitter » n'est pas disponible dans cette version de Trelvox."},

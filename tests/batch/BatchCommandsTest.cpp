@@ -198,3 +198,43 @@ TEST(BatchCommands, SummariesVerbatim) {
 }
 
 }  // namespace
+
+namespace {
+
+// What a settings dialog hands back becomes the record's data again: resolving a record and
+// writing the accepted arguments back gives the very bytes it came from, for every layout.
+TEST(BatchCommands, DialogArgumentsWriteBackTheRecordsLayout) {
+  tv::MemorySettings settings;
+  const tv::RememberedValues remembered{settings, ""};
+  const BatchCommand records[] = {
+      {3, le16(150)},  {4, le16(90)},  {5, le32(400)},  {7, cat({le32(1200), le16(33)})},
+      {8, cat({le32(300), le16(80)})}, {11, {0xE2}},    {12, le16(120)}, {13, le16(80)},
+      {14, le16(110)}, {15, {0xF6, 1, 4}}, {18, le32(30)},
+  };
+  for (const BatchCommand& c : records) {
+    auto r = tv::resolveBatchCommand(c, remembered, nullptr);
+    ASSERT_TRUE(r.has_value()) << c.type;
+    EXPECT_EQ(tv::batchDataFromArgs(*r->info, r->args), c.data) << c.type;
+    EXPECT_EQ(tv::batchSettingsWay(*r->info), tv::BatchSettingsWay::EffectDialog) << c.type;
+  }
+  // A point list: the record's own 129 bytes come back.
+  tv::EnvelopePoints points;
+  points.push_back({0, 10});
+  points.push_back({50, 90});
+  points.push_back({100, 20});
+  const BatchCommand eq{6, tv::batchPointData(points)};
+  auto r = tv::resolveBatchCommand(eq, remembered, nullptr);
+  ASSERT_TRUE(r.has_value());
+  EXPECT_EQ(tv::batchDataFromArgs(*r->info, r->args), eq.data);
+
+  const struct {
+    int32_t type;
+    tv::BatchSettingsWay way;
+  } ways[] = {{0, tv::BatchSettingsWay::None},          {1, tv::BatchSettingsWay::SilenceLength},
+              {2, tv::BatchSettingsWay::SilenceLength}, {10, tv::BatchSettingsWay::None},
+              {16, tv::BatchSettingsWay::RateList},     {17, tv::BatchSettingsWay::ChannelChoice},
+              {19, tv::BatchSettingsWay::None}};
+  for (const auto& w : ways) EXPECT_EQ(tv::batchSettingsWay(*tv::batchCommandInfo(w.type)), w.way) << w.type;
+}
+
+}  // namespace

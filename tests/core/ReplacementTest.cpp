@@ -1,6 +1,7 @@
 // Writing a file in place of another through a temporary beside it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "core/File.h"
@@ -52,6 +53,26 @@ TEST(Replacement, RefusalsNameTheirCause) {
   EXPECT_EQ(r.begin(dir.file(std::string(250, 'x') + ".wav")), ReplacementStatus::PathTooLong);
   EXPECT_NE(replacementMessage(ReplacementStatus::CannotCreate, "a.wav").find("disque est plein"), std::string::npos);
   EXPECT_TRUE(dir.list().empty());
+}
+
+// A write-protected file is refused as any program that writes it would be refused, even where
+// the folder would let a rename take its place; it keeps its bytes and no temporary is left.
+TEST(Replacement, AWriteProtectedTargetIsRefusedAndKept) {
+  ScratchDir dir;
+  const std::string target = dir.file("kept.wav");
+  tvtest::writeFileBytes(target, {4, 5, 6});
+  const std::filesystem::path p(std::u8string(target.begin(), target.end()));
+  std::filesystem::permissions(p, std::filesystem::perms::owner_write | std::filesystem::perms::group_write |
+                                      std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::remove);
+  Replacement r;
+  EXPECT_EQ(r.begin(target), ReplacementStatus::TargetReadOnly);
+  EXPECT_EQ(replacementMessage(ReplacementStatus::TargetReadOnly, target),
+            "Le fichier \"" + target + "\" est protégé en écriture.");
+  EXPECT_EQ(dir.list(), std::vector<std::string>{"kept.wav"});
+  EXPECT_EQ(tvtest::readFileBytes(target), (std::vector<uint8_t>{4, 5, 6}));
+  std::filesystem::permissions(p, std::filesystem::perms::owner_write, std::filesystem::perm_options::add);
+  EXPECT_EQ(r.begin(target), ReplacementStatus::Ready);
 }
 
 #ifdef _WIN32

@@ -6,7 +6,9 @@
 #include <cwchar>
 
 #include "app/Handoff.h"
+#include "app/win32/BatchWizard.h"
 #include "app/win32/MainFrame.h"
+#include "core/CommandIds.h"
 #include "core/File.h"
 #include "core/win32/WideText.h"
 
@@ -134,8 +136,22 @@ void MainFrame::queueBatch(const std::string& script) {
   if (hwnd) PostMessageW(hwnd, kMsgRunBatch, 0, 0);
 }
 
-// The frame has no batch wizard: the command line's request is left alone.
-void MainFrame::openBatchWizard() {}
+// The wizard opens once the command line has been walked and the frame's loop runs.
+void MainFrame::openBatchWizard() {
+  queuedBatch_.clear();
+  if (hwnd) PostMessageW(hwnd, kMsgRunBatch, 0, 0);
+}
+
+void MainFrame::registerBatchCommands() {
+  commands_.add(IDM_BATCH, [this](int32_t) { runBatchWizard(hwnd, defaultFolder_); });
+}
+
+// The queued script (none: an empty command list) goes to the wizard, which opens if it is not.
+void MainFrame::runQueuedBatch() {
+  const std::string script = queuedBatch_;
+  queuedBatch_.clear();
+  runBatchWizard(hwnd, defaultFolder_, script);
+}
 
 std::optional<std::string> MainFrame::readListFile(const std::string& path) {
   File f;

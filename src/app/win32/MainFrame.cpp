@@ -68,6 +68,7 @@ MainFrame::MainFrame() {
   registerCdCommands();
   registerSpeechCommands();
   registerSendCommands();
+  registerBatchCommands();
   const wchar_t* shellFolders = L"Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
   std::string base = readRegistryText(HKEY_CURRENT_USER, shellFolders, L"AppData");
   if (base.empty()) base = readRegistryText(HKEY_LOCAL_MACHINE, shellFolders, L"Common AppData");
@@ -418,7 +419,12 @@ bool MainFrame::dispatch(UINT message, WPARAM wParam, LPARAM lParam) {
       }
       return true;
     case kMsgRunBatch:
-      return true;  // the queued batch script waits in queuedBatch_: the frame runs no batch
+      if (busy()) {  // a dialog or a task runs: the wizard waits for it
+        defer([this] { PostMessageW(hwnd, kMsgRunBatch, 0, 0); });
+        return true;
+      }
+      runQueuedBatch();
+      return true;
     case kMsgViewReleased:
     case kMsgViewReleased + 1:
       view_.released(reinterpret_cast<HWND>(wParam), message == kMsgViewReleased + 1);

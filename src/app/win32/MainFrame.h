@@ -220,6 +220,8 @@ class MainFrame : public WindowObject, public CommandLineTarget, public FrameTra
   void registerSelectionCommands();  // FrameCommands.cpp
   void registerEditCommands();       // FrameCommands.cpp
   void registerAnalysisCommands();   // FrameAnalysis.cpp
+  void registerBatchCommands();      // FrameHandoff.cpp
+  void runQueuedBatch();
   void registerCdCommands();         // FrameCd.cpp
   void registerSpeechCommands();     // FrameSpeech.cpp
   void registerSendCommands();       // FrameSend.cpp
