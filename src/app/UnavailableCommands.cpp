@@ -30,10 +30,6 @@ const std::vector<UnavailableFeature>& unavailableFeatures() {
        "La gravure de CD n'est pas disponible dans cette version de Trelvox."},
       {IDM_DIRECTX, IDM_DIRECTX,
        "Les plugiciels DirectX ne sont pas disponibles dans cette version de Trelvox."},
-      {IDM_VST, IDM_VST,
-       "Les plugiciels VST ne sont pas disponibles dans cette version de Trelvox."},
-      {IDM_TONE_GENERATOR, IDM_TONE_GENERATOR,
-       "Le Générateur de Tonalité n'est pas disponible dans cette version de Trelvox."},
       {IDM_BATCH, IDM_BATCH,
        "Le Convertisseur de Lot n'est pas disponible dans cette version de Trelvox."},
   };

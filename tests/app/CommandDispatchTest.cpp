@@ -55,7 +55,7 @@ TEST(CommandDispatch, FallsBackToTheUnavailableNoticeOnlyForCommandsWithoutHandl
   struct { int32_t id; DispatchResult result; } cases[] = {
       {IDM_EDIT_TAGS, DispatchResult::Handled},          // built: its handler, no notice
       {IDM_SEND, DispatchResult::Unavailable},           // a row of the table
-      {IDM_VST, DispatchResult::Unavailable},            // inside the effect range, no effect
+      {IDM_DIRECTX, DispatchResult::Unavailable},        // inside the effect range, no effect
       {IDM_AUTO_SPLIT, DispatchResult::Unavailable},     // a menu command with no row of its own
       {IDC_TRANSPORT_PLAY, DispatchResult::NotACommand}, // a control, not a command
       {12345, DispatchResult::NotACommand},
@@ -64,7 +64,7 @@ TEST(CommandDispatch, FallsBackToTheUnavailableNoticeOnlyForCommandsWithoutHandl
   EXPECT_EQ(tagsRan, 1);
   ASSERT_EQ(notices.size(), 3u);
   EXPECT_EQ(notices[0], std::make_pair(int32_t{IDM_SEND}, unavailableMessage(IDM_SEND)));
-  EXPECT_EQ(notices[1].first, IDM_VST);
+  EXPECT_EQ(notices[1].first, IDM_DIRECTX);
   EXPECT_EQ(notices[2].first, IDM_AUTO_SPLIT);
   for (const auto& n : notices) EXPECT_FALSE(n.second.empty()) << n.first;
 }
@@ -76,8 +76,8 @@ TEST(UnavailableCommands, NameTheFeatureOfEachCommand) {
       {IDM_BURN_AUDIO_CD, "La gravure de CD n'est pas disponible dans cette version de Trelvox."},
       {IDM_BURN_DATA_CD, "La gravure de CD n'est pas disponible dans cette version de Trelvox."},
       {IDM_DIRECTX, "Les plugiciels DirectX ne sont pas disponibles dans cette version de Trelvox."},
-      {IDM_VST, "Les plugiciels VST ne sont pas disponibles dans cette version de Trelvox."},
-      {IDM_TONE_GENERATOR, "Le Générateur de Tonalité n'est pas disponible dans cette version de Trelvox."},
+      // Built since: without their handler (this test registers none) the menu text names them.
+      {IDM_TONE_GENERATOR, "La commande « Générateur de Tonalité » n'est pas disponible dans cette version de Trelvox."},
       {IDM_BATCH, "Le Convertisseur de Lot n'est pas disponible dans cette version de Trelvox."},
       // Other commands: named by their menu text, without "&", key text or trailing dots.
       {IDM_AUTO_SPLIT, "La commande « Coupure Auto » n'est pas disponible dans cette version de Trelvox."},
