@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 #include "effects/PluginGuard.h"
 
@@ -12,6 +13,7 @@ using namespace tv;
 
 namespace {
 
+#ifdef _WIN32
 volatile int* gNowhere = reinterpret_cast<volatile int*>(16);
 volatile int gZero = 0;
 
@@ -24,6 +26,7 @@ void recurse(void* depth) {
   recurse(depth);
   (void)pad[0];
 }
+#endif
 void addOne(void* n) { ++*static_cast<int*>(n); }
 
 }  // namespace
@@ -54,7 +57,7 @@ TEST(PluginGuard, ProcessorFaultsEndTheCallAndTheThreadCarriesOn) {
     const char* name;
     void (*fn)(void*);
   } cases[] = {{"access violation", writeNowhere}, {"integer division by zero", divideByZero},
-               {"access violation again", writeNowhere}, {"stack overflow", recurse}};
+               {"access violation again", writeNowhere}};
   for (const auto& c : cases) {
     scratch = 0;
     EXPECT_EQ(guardedPluginCall(c.fn, &scratch), PluginCallResult::Faulted) << c.name;
@@ -65,8 +68,21 @@ TEST(PluginGuard, ProcessorFaultsEndTheCallAndTheThreadCarriesOn) {
     EXPECT_THROW(throw std::runtime_error("ours"), std::runtime_error);
     volatile double x = 2.0;
     EXPECT_DOUBLE_EQ(std::sqrt(x) * std::sqrt(x), 2.0) << c.name;
-    if (c.fn == recurse) break;  // the stack's guard page is spent: one overflow per thread
   }
+}
+
+// On a thread of its own: the overflow spends the thread's stack guard page for good.
+TEST(PluginGuard, AStackOverflowEndsTheCall) {
+  PluginCallResult result = PluginCallResult::Done;
+  int depth = 0, after = 0;
+  std::thread t([&] {
+    result = guardedPluginCall(recurse, &depth);
+    guardedPluginCall(addOne, &after);
+  });
+  t.join();
+  EXPECT_EQ(result, PluginCallResult::Faulted);
+  EXPECT_GT(depth, 10);
+  EXPECT_EQ(after, 1);
 }
 
 TEST(PluginGuard, AFaultInANestedCallEndsOnlyTheInnerCall) {
