@@ -22,10 +22,6 @@ std::string readableMenuText(const char* text) {
 
 const std::vector<UnavailableFeature>& unavailableFeatures() {
   static const std::vector<UnavailableFeature> rows = {
-      {IDM_VST, IDM_VST,
-       "Les plugiciels VST ne sont pas disponibles dans cette version de Trelvox."},
-      {IDM_TONE_GENERATOR, IDM_TONE_GENERATOR,
-       "Le Générateur de Tonalité n'est pas disponible dans cette version de Trelvox."},
   };
   return rows;
 }

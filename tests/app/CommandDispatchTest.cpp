@@ -54,7 +54,7 @@ TEST(CommandDispatch, FallsBackToTheUnavailableNoticeOnlyForCommandsWithoutHandl
   ASSERT_TRUE(d.add(IDM_EDIT_TAGS, [&](int32_t) { ++tagsRan; }));
   struct { int32_t id; DispatchResult result; } cases[] = {
       {IDM_EDIT_TAGS, DispatchResult::Handled},          // built: its handler, no notice
-      {IDM_TONE_GENERATOR, DispatchResult::Unavailable}, // a row of the table
+      {IDM_SEND, DispatchResult::Unavailable},           // built, but no handler registered here
       {IDM_VST, DispatchResult::Unavailable},            // inside the effect range, no effect
       {IDM_AUTO_SPLIT, DispatchResult::Unavailable},     // a menu command with no row of its own
       {IDC_TRANSPORT_PLAY, DispatchResult::NotACommand}, // a control, not a command
@@ -63,7 +63,7 @@ TEST(CommandDispatch, FallsBackToTheUnavailableNoticeOnlyForCommandsWithoutHandl
   for (const auto& c : cases) EXPECT_EQ(d.run(c.id), c.result) << c.id;
   EXPECT_EQ(tagsRan, 1);
   ASSERT_EQ(notices.size(), 3u);
-  EXPECT_EQ(notices[0], std::make_pair(int32_t{IDM_TONE_GENERATOR}, unavailableMessage(IDM_TONE_GENERATOR)));
+  EXPECT_EQ(notices[0], std::make_pair(int32_t{IDM_SEND}, unavailableMessage(IDM_SEND)));
   EXPECT_EQ(notices[1].first, IDM_VST);
   EXPECT_EQ(notices[2].first, IDM_AUTO_SPLIT);
   for (const auto& n : notices) EXPECT_FALSE(n.second.empty()) << n.first;
@@ -72,8 +72,9 @@ TEST(CommandDispatch, FallsBackToTheUnavailableNoticeOnlyForCommandsWithoutHandl
 // Each feature that this version does not carry is named in its own words, in French.
 TEST(UnavailableCommands, NameTheFeatureOfEachCommand) {
   struct { int32_t id; const char* message; } cases[] = {
-      {IDM_VST, "Les plugiciels VST ne sont pas disponibles dans cette version de Trelvox."},
-      {IDM_TONE_GENERATOR, "Le Générateur de Tonalité n'est pas disponible dans cette version de Trelvox."},
+      // Built since: without their handler (this test registers none) the menu text names them.
+      {IDM_SEND, "La commande « Envoyer » n'est pas disponible dans cette version de Trelvox."},
+      {IDM_TONE_GENERATOR, "La commande « Générateur de Tonalité » n'est pas disponible dans cette version de Trelvox."},
       {IDM_BATCH, "La commande « Convertisseur de Lot » n'est pas disponible dans cette version de Trelvox."},
       // Other commands: named by their menu text, without "&", key text or trailing dots.
       {IDM_AUTO_SPLIT, "La commande « Coupure Auto » n'est pas disponible dans cette version de Trelvox."},

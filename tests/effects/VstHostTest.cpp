@@ -273,3 +273,16 @@ TEST(VstHostCallback, AnswersVersionAndIdOnly) {
   const std::pair<int32_t, intptr_t> cases[] = {{0, 0}, {1, 2}, {2, 1}, {3, 0}, {6, 0}, {43, 0}, {-1, 0}};
   for (auto [request, answer] : cases) EXPECT_EQ(vstHostCallback(nullptr, request, 0, 0, nullptr, 0), answer) << request;
 }
+
+TEST(VstParameterText, ShownWithPercentFAndReadBack) {
+  EXPECT_EQ(vstValueText(0.5f), "0.500000");
+  EXPECT_EQ(vstValueText(1.0f), "1.000000");
+  EXPECT_EQ(vstValueText(0.0f), "0.000000");
+  const struct {
+    const char* text;
+    std::optional<float> value;
+  } cases[] = {{"0.25", 0.25f}, {"1", 1.0f},        {" 0.750000", 0.75f}, {"0.5 ", 0.5f}, {"", std::nullopt},
+               {"abc", std::nullopt}, {"0.5x", std::nullopt}, {"nan", std::nullopt}, {"inf", std::nullopt},
+               {"1e39", std::nullopt}, {"-0.5", -0.5f}};
+  for (const auto& c : cases) EXPECT_EQ(parseVstValueText(c.text), c.value) << c.text;
+}

@@ -148,6 +148,8 @@ void FrameEffects::registerCommands(CommandDispatch& commands) {
     if (e.commandId) commands.add(e.commandId, run);
   commands.add(IDM_TAKE_NOISE_SAMPLE, [this](int32_t) { takeNoiseSample(); });
   commands.add(IDM_DIRECTX, [this](int32_t) { runDirectX(); });
+  commands.add(IDM_VST, [this](int32_t) { runVst(); });
+  commands.add(IDM_TONE_GENERATOR, [this](int32_t) { runToneGenerator(); });
 }
 
 // "DirectX": the chooser lists the installed objects afresh each time; the object chosen comes
@@ -166,6 +168,14 @@ void FrameEffects::runDirectX() {
   });
   if (documents_.findByChild(child)) view_.showChild(child, true);
   frame_.UpdateUserInterface(true);
+}
+
+void FrameEffects::runPlugin(const PluginCommandTexts& texts, const PluginChooser& choose) {
+  DocEntry* e = documents_.active();
+  if (!e) return;
+  FrameEffectHost host(frame_, e->doc, e->child);
+  runPluginCommand(host, texts, choose);
+  frame_.UpdateUserInterface(false);
 }
 
 // "Échantillon de Bruit": the sample that "Appliquer l'Échantillon de Bruit" then applies (its

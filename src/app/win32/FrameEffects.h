@@ -11,6 +11,7 @@
 #include "app/CommandDispatch.h"
 #include "app/win32/FrameDocuments.h"
 #include "app/win32/FrameView.h"
+#include "commands/PluginCommand.h"
 #include "core/Progress.h"
 #include "core/TaskResult.h"
 #include "core/win32/MessageBoxPrompts.h"
@@ -48,6 +49,11 @@ class FrameEffects {
   bool run(int id);
   void takeNoiseSample();
   void runDirectX();
+  // The plug-in hosts' command sequence over the frame's services, with the host's chooser.
+  void runPlugin(const PluginCommandTexts& texts, const PluginChooser& choose);
+  // "Plugiciel VST" and the ambience generator (FramePlugins.cpp).
+  void runVst();
+  void runToneGenerator();
 
  private:
   FrameEffectsHost& frame_;
