@@ -30,8 +30,16 @@ int32_t PeakLimiter::windowGain(int64_t peak, int32_t ceiling) {
 void PeakLimiter::readWindow(int slot) {
   std::vector<int32_t>& b = buffers_[order_[slot]];
   input->read(b.data(), window_);
-  int64_t peak = 0;
-  for (int32_t v : b) peak = std::max(peak, sampleReach(v));
+  // The reach grows with the distance from zero on either side, so the window's largest and
+  // smallest samples carry its peak; a 32-bit scan for them vectorises where a 64-bit running
+  // reach does not (the 32-bit Windows build spent most of a pass-through here).
+  int32_t hi = 0;
+  int32_t lo = 0;
+  for (int32_t v : b) {
+    hi = std::max(hi, v);
+    lo = std::min(lo, v);
+  }
+  const int64_t peak = std::max<int64_t>({0, sampleReach(hi), sampleReach(lo)});
   gains_[slot] = windowGain(peak, ceiling_);
 }
 
