@@ -4,6 +4,9 @@
 // its message and a stalled one is cancelled from the progress window, the dialog staying open.
 #include <windows.h>
 
+#include <shlwapi.h>
+
+#include <cstdlib>
 #include <cstring>
 
 #include "EditorFixture.h"
@@ -80,6 +83,75 @@ int leftInTemp() {
     FindClose(h);
   }
   return found;
+}
+
+// The stand-in SAPI 5 voice and stream objects (voice/TestSapiVoice.cpp) put in the place of the
+// system's for as long as this object lives, with a voice token of their own in the voice category:
+// the editor's real SAPI 5 path speaks through them. What the editor asked of them is in log().
+class SapiTestVoice {
+ public:
+  static constexpr const wchar_t* kName = L"Voix SAPI d'essai";
+  SapiTestVoice() {
+    wchar_t exe[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    std::wstring dll(exe);
+    dll = dll.substr(0, dll.find_last_of(L'\\') + 1) + L"tv_test_sapi_voice.dll";
+    for (Server& s : servers_) {
+      s.previous = readDefault(s.key);
+      writeValue(HKEY_LOCAL_MACHINE, s.key, nullptr, dll);
+    }
+    writeValue(HKEY_LOCAL_MACHINE, kToken, nullptr, kName);
+    writeValue(HKEY_LOCAL_MACHINE, kToken, L"CLSID", L"{6E1D2A3B-7F4C-4B8A-9D2E-1C3B5A7F9E0D}");
+    writeValue(HKEY_LOCAL_MACHINE, std::wstring(kToken) + L"\\Attributes", L"Name", kName);
+    wchar_t temp[MAX_PATH] = {};
+    GetTempPathW(MAX_PATH, temp);
+    log_ = std::wstring(temp) + L"tv-sapi-voice.log";
+    DeleteFileW(log_.c_str());
+    SetEnvironmentVariableW(L"TV_TEST_SAPI_LOG", log_.c_str());
+    SetEnvironmentVariableW(L"TV_TEST_SAPI_SPEECH", kSpeechWav);
+  }
+  ~SapiTestVoice() {
+    for (const Server& s : servers_) writeValue(HKEY_LOCAL_MACHINE, s.key, nullptr, s.previous);
+    SHDeleteKeyW(HKEY_LOCAL_MACHINE, kToken);
+    SetEnvironmentVariableW(L"TV_TEST_SAPI_LOG", nullptr);
+    SetEnvironmentVariableW(L"TV_TEST_SAPI_SPEECH", nullptr);
+    DeleteFileW(log_.c_str());
+  }
+  std::string log() const { return readFile(log_); }
+
+ private:
+  static constexpr const wchar_t* kToken = L"SOFTWARE\\Microsoft\\Speech\\Voices\\Tokens\\TrelvoxEssai";
+  struct Server {
+    std::wstring key;
+    std::wstring previous;
+  };
+  static std::wstring readDefault(const std::wstring& key) {
+    wchar_t value[MAX_PATH * 2] = {};
+    DWORD size = sizeof(value) - 2;
+    HKEY k;
+    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return L"";
+    RegQueryValueExW(k, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
+    RegCloseKey(k);
+    return value;
+  }
+  static void writeValue(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value) {
+    HKEY k;
+    if (RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) != ERROR_SUCCESS) return;
+    RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
+    RegCloseKey(k);
+  }
+  Server servers_[2] = {{L"Software\\Classes\\CLSID\\{96749377-3391-11D2-9EE3-00C04F797396}\\InprocServer32", L""},
+                        {L"Software\\Classes\\CLSID\\{715D9C59-4442-11D2-9605-00C04F8EE628}\\InprocServer32", L""}};
+  std::wstring log_;
+};
+
+bool logHas(const std::string& log, const std::string& line) { return log.find(line + "\n") != std::string::npos; }
+
+// The flags of the first Speak call with a text (the log's "speak <hex>" lines).
+unsigned long firstSpeakFlags(const std::string& log) {
+  const size_t at = log.find("speak ");
+  return at == std::string::npos ? 0 : std::strtoul(log.c_str() + at + 6, nullptr, 16);
 }
 
 }  // namespace
@@ -194,4 +266,66 @@ TEST_F(EditorTest, SystemVoiceThatCannotSpeakIsReported) {
   EXPECT_EQ(query(frame, kQueryLength), 0);
   press(dialog, IDCANCEL);
   EXPECT_TRUE(waitGone(dialog));
+}
+
+// The editor's own SAPI 5 sequence against the stand-in voice objects: the voice chosen from the
+// system's list, the spoken audio pasted exactly, asked for as 22050 Hz 16-bit mono PCM written into
+// a new file, with interest in the end of the input and word boundaries signalled through a Win32
+// event, spoken asynchronously; Annuler removes it, no spoken file stays, and Cancel in the middle
+// of a slow speech purges the voice and leaves the document as it was.
+TEST_F(EditorTest, SapiFiveVoiceSpeaksThroughTheSystemPath) {
+  SapiTestVoice voice;
+  const std::vector<int16_t> speech = recording();
+  ASSERT_GT(speech.size(), 10000u);
+  const int tempBefore = leftInTemp();
+  HWND frame = startEditor();
+  ASSERT_NE(frame, nullptr);
+  newDocumentWithKeys(frame, L"22050");
+  command(frame, IDM_TEXT_TO_SPEECH);
+  HWND dialog = waitDialog(L"Synthétiser Parole");
+  ASSERT_NE(dialog, nullptr);
+  const LRESULT row = SendDlgItemMessageW(dialog, IDC_SPEECH_VOICE, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                          reinterpret_cast<LPARAM>(SapiTestVoice::kName));
+  ASSERT_GE(row, 0) << "the test voice's token is not listed";
+  chooseRow(dialog, IDC_SPEECH_VOICE, static_cast<int>(row));
+  typeWords(GetDlgItem(dialog, IDC_SPEECH_TEXT), "essai de parole");
+  press(dialog, IDOK);
+  ASSERT_TRUE(waitGone(dialog, 30000)) << voice.log();
+  EXPECT_EQ(waitQuery(frame, kQueryLength, static_cast<LRESULT>(speech.size())), static_cast<LRESULT>(speech.size()));
+  EXPECT_EQ(query(frame, kQuerySoundHash), hashOf(speech));
+  EXPECT_EQ(leftInTemp(), tempBefore);
+  const std::string log = voice.log();
+  EXPECT_TRUE(logHas(log, "voice HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Speech\\Voices\\Tokens\\TrelvoxEssai")) << log;
+  EXPECT_TRUE(logHas(log, "format 22050 16 1 1")) << log;  // rate, bits, channels, PCM
+  EXPECT_TRUE(logHas(log, "mode create-always")) << log;
+  EXPECT_TRUE(logHas(log, "notify win32-event")) << log;
+  // End of input stream (2), word boundary (5) and the two check bits (30, 33), queued as well.
+  EXPECT_TRUE(logHas(log, "interest 240000024 240000024")) << log;
+  EXPECT_EQ(firstSpeakFlags(log) & 1u, 1u) << "not asynchronous: " << log;
+  EXPECT_NE(log.find("closed "), std::string::npos) << "the stream was never closed: " << log;
+  focus(frame);
+  keyDown(VK_CONTROL);
+  tap('Z');
+  keyUp(VK_CONTROL);
+  EXPECT_EQ(waitQuery(frame, kQueryLength, 0), 0);
+
+  // A slow speech cancelled from the progress window: the voice is purged, nothing is inserted.
+  command(frame, IDM_TEXT_TO_SPEECH);
+  dialog = waitDialog(L"Synthétiser Parole");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(selectedVoice(dialog), row) << "the last choice is offered again";
+  typeWords(GetDlgItem(dialog, IDC_SPEECH_TEXT), "parle lentement");
+  press(dialog, IDOK);
+  HWND progress = waitDialog(L"Synthétiser Voix");
+  ASSERT_NE(progress, nullptr);
+  settle(1000);
+  PostMessageW(progress, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(waitGone(progress));
+  settle();
+  EXPECT_TRUE(IsWindow(dialog));
+  EXPECT_EQ(query(frame, kQueryLength), 0);
+  EXPECT_TRUE(logHas(voice.log(), "purged")) << voice.log();
+  press(dialog, IDCANCEL);
+  EXPECT_TRUE(waitGone(dialog));
+  EXPECT_EQ(leftInTemp(), tempBefore) << "a spoken file stayed behind";
 }
