@@ -251,11 +251,12 @@ TEST_F(EditorTest, TwoEditedDocumentsAndARegionComeBackAsAnUncrashedEditorHasThe
     EXPECT_TRUE(r.samples == w.samples) << utf8Of(recovered) << " differs from " << utf8Of(reference);
   }
 
-  // Killed with both documents and the region again: No gives nothing back.
-  ASSERT_TRUE(activate(frame, "rec-one.wav"));
+  // Killed with both documents (named after their Save As now) and the region again: No gives
+  // nothing back.
+  ASSERT_TRUE(activate(frame, "reference-one.wav"));
   modifyByDeletingAll(frame);
   killEditor(frame);
-  frame = startAndAnswer(IDNO, "rec-one.wav");
+  frame = startAndAnswer(IDNO, "reference-one.wav");
   ASSERT_NE(frame, nullptr);
   EXPECT_EQ(query(frame, kQueryDocumentCount), 0);
   EXPECT_EQ(query(frame, kQueryRegionCount), 0);
