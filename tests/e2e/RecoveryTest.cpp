@@ -1,6 +1,7 @@
 // An editor killed without warning (TerminateProcess: no message, no clean-up) gives its unsaved
 // documents and regions back at the next start when the user says Yes, sample for sample, marked modified; No
 // clears what the killed editor left, and the start after that asks nothing.
+#include <cstdio>
 #include <random>
 #include <tuple>
 
@@ -305,6 +306,8 @@ TEST_F(EditorTest, AKillDuringAnEditRecoversTheStateBeforeOrAfterIt) {
     const LRESULT back = query(frame, kQuerySoundHash);
     EXPECT_TRUE(back == hashes[k] || back == hashes[k + 1])
         << "edit " << k << " killed after " << delay << " ms: the recovered document is neither before nor after it";
+    std::printf("note: edit %u killed after %lu ms: recovered %s it\n", static_cast<unsigned>(k),
+                static_cast<unsigned long>(delay), back == hashes[k + 1] ? "after" : "before");
     closeAllEditors();
   }
 }

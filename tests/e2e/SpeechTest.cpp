@@ -295,7 +295,9 @@ TEST_F(EditorTest, SapiFiveVoiceSpeaksThroughTheSystemPath) {
   EXPECT_EQ(query(frame, kQuerySoundHash), hashOf(speech));
   EXPECT_EQ(leftInTemp(), tempBefore);
   const std::string log = voice.log();
-  EXPECT_TRUE(logHas(log, "voice HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Speech\\Voices\\Tokens\\TrelvoxEssai")) << log;
+  // The chosen token (Wine gives its key name as its id, Windows the whole path).
+  EXPECT_NE(log.find("TrelvoxEssai\n"), std::string::npos) << log;
+  EXPECT_LT(log.find("voice "), log.find("TrelvoxEssai\n")) << log;
   EXPECT_TRUE(logHas(log, "format 22050 16 1 1")) << log;  // rate, bits, channels, PCM
   EXPECT_TRUE(logHas(log, "mode create-always")) << log;
   EXPECT_TRUE(logHas(log, "notify win32-event")) << log;
