@@ -98,6 +98,9 @@ class SapiTestVoice {
     dll = dll.substr(0, dll.find_last_of(L'\\') + 1) + L"tv_test_sapi_voice.dll";
     for (Server& s : servers_) {
       s.previous = readDefault(s.key);
+      // Left registered by a run that died in the middle: Wine's own server goes back.
+      if (s.previous.empty() || s.previous.find(L"tv_test_sapi_voice") != std::wstring::npos)
+        s.previous = L"C:\\windows\\system32\\Speech\\Common\\sapi.dll";
       writeValue(HKEY_LOCAL_MACHINE, s.key, nullptr, dll);
     }
     writeValue(HKEY_LOCAL_MACHINE, kToken, nullptr, kName);
