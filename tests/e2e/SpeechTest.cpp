@@ -85,27 +85,37 @@ int leftInTemp() {
   return found;
 }
 
-// The stand-in SAPI 5 voice and stream objects (voice/TestSapiVoice.cpp) put in the place of the
-// system's for as long as this object lives, with a voice token of their own in the voice category:
-// the editor's real SAPI 5 path speaks through them. What the editor asked of them is in log().
-class SapiTestVoice {
+// The stand-in speech objects (voice/TestSapiVoice.cpp) put in the place of the system's for as long
+// as this object lives: the SAPI 5 voice and stream, with a voice token of their own in the voice
+// category, or the SAPI 4 engine enumerator and file audio destination (which Wine does not have).
+// The editor's real path speaks through them. What the editor asked of them is in log().
+enum class Generation { Sapi5, Sapi4 };
+
+class StandInSpeech {
  public:
   static constexpr const wchar_t* kName = L"Voix SAPI d'essai";
-  SapiTestVoice() {
+  explicit StandInSpeech(Generation g) {
     wchar_t exe[MAX_PATH] = {};
     GetModuleFileNameW(nullptr, exe, MAX_PATH);
     std::wstring dll(exe);
     dll = dll.substr(0, dll.find_last_of(L'\\') + 1) + L"tv_test_sapi_voice.dll";
-    for (Server& s : servers_) {
-      s.previous = readDefault(s.key);
-      // Left registered by a run that died in the middle: Wine's own server goes back.
-      if (s.previous.empty() || s.previous.find(L"tv_test_sapi_voice") != std::wstring::npos)
-        s.previous = L"C:\\windows\\system32\\Speech\\Common\\sapi.dll";
-      writeValue(HKEY_LOCAL_MACHINE, s.key, nullptr, dll);
+    if (g == Generation::Sapi5) {
+      // Wine's own server of the voice and stream classes goes back afterwards.
+      const wchar_t* wine = L"C:\\windows\\system32\\Speech\\Common\\sapi.dll";
+      servers_.push_back({L"{96749377-3391-11D2-9EE3-00C04F797396}", wine});
+      servers_.push_back({L"{715D9C59-4442-11D2-9605-00C04F8EE628}", wine});
+      writeValue(kToken, nullptr, kName);
+      writeValue(kToken, L"CLSID", L"{6E1D2A3B-7F4C-4B8A-9D2E-1C3B5A7F9E0D}");
+      writeValue(std::wstring(kToken) + L"\\Attributes", L"Name", kName);
+    } else {
+      // The engine enumerator and the file audio destination: absent under Wine, removed afterwards.
+      servers_.push_back({L"{D67C0280-C743-11CD-80E5-00AA003E4B50}", L""});
+      servers_.push_back({L"{D4623720-E4B9-11CF-8D56-00A0C9034A7E}", L""});
     }
-    writeValue(HKEY_LOCAL_MACHINE, kToken, nullptr, kName);
-    writeValue(HKEY_LOCAL_MACHINE, kToken, L"CLSID", L"{6E1D2A3B-7F4C-4B8A-9D2E-1C3B5A7F9E0D}");
-    writeValue(HKEY_LOCAL_MACHINE, std::wstring(kToken) + L"\\Attributes", L"Name", kName);
+    for (Server& s : servers_) {
+      writeValue(s.key() + L"\\InprocServer32", nullptr, dll);
+      writeValue(s.key() + L"\\InprocServer32", L"ThreadingModel", L"Both");
+    }
     wchar_t temp[MAX_PATH] = {};
     GetTempPathW(MAX_PATH, temp);
     log_ = std::wstring(temp) + L"tv-sapi-voice.log";
@@ -113,8 +123,11 @@ class SapiTestVoice {
     SetEnvironmentVariableW(L"TV_TEST_SAPI_LOG", log_.c_str());
     SetEnvironmentVariableW(L"TV_TEST_SAPI_SPEECH", kSpeechWav);
   }
-  ~SapiTestVoice() {
-    for (const Server& s : servers_) writeValue(HKEY_LOCAL_MACHINE, s.key, nullptr, s.previous);
+  ~StandInSpeech() {
+    for (const Server& s : servers_) {
+      if (s.system.empty()) SHDeleteKeyW(HKEY_LOCAL_MACHINE, s.key().c_str());
+      else writeValue(s.key() + L"\\InprocServer32", nullptr, s.system);
+    }
     SHDeleteKeyW(HKEY_LOCAL_MACHINE, kToken);
     SetEnvironmentVariableW(L"TV_TEST_SAPI_LOG", nullptr);
     SetEnvironmentVariableW(L"TV_TEST_SAPI_SPEECH", nullptr);
@@ -125,27 +138,19 @@ class SapiTestVoice {
  private:
   static constexpr const wchar_t* kToken = L"SOFTWARE\\Microsoft\\Speech\\Voices\\Tokens\\TrelvoxEssai";
   struct Server {
-    std::wstring key;
-    std::wstring previous;
+    std::wstring clsid;
+    std::wstring system;  // the system's own server, empty where there is none
+    std::wstring key() const { return L"Software\\Classes\\CLSID\\" + clsid; }
   };
-  static std::wstring readDefault(const std::wstring& key) {
-    wchar_t value[MAX_PATH * 2] = {};
-    DWORD size = sizeof(value) - 2;
+  static void writeValue(const std::wstring& key, const wchar_t* name, const std::wstring& value) {
     HKEY k;
-    if (RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return L"";
-    RegQueryValueExW(k, nullptr, nullptr, nullptr, reinterpret_cast<BYTE*>(value), &size);
-    RegCloseKey(k);
-    return value;
-  }
-  static void writeValue(HKEY root, const std::wstring& key, const wchar_t* name, const std::wstring& value) {
-    HKEY k;
-    if (RegCreateKeyExW(root, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) != ERROR_SUCCESS) return;
+    if (RegCreateKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) != ERROR_SUCCESS)
+      return;
     RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                    static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t)));
     RegCloseKey(k);
   }
-  Server servers_[2] = {{L"Software\\Classes\\CLSID\\{96749377-3391-11D2-9EE3-00C04F797396}\\InprocServer32", L""},
-                        {L"Software\\Classes\\CLSID\\{715D9C59-4442-11D2-9605-00C04F8EE628}\\InprocServer32", L""}};
+  std::vector<Server> servers_;
   std::wstring log_;
 };
 
@@ -277,7 +282,7 @@ TEST_F(EditorTest, SystemVoiceThatCannotSpeakIsReported) {
 // event, spoken asynchronously; Annuler removes it, no spoken file stays, and Cancel in the middle
 // of a slow speech purges the voice and leaves the document as it was.
 TEST_F(EditorTest, SapiFiveVoiceSpeaksThroughTheSystemPath) {
-  SapiTestVoice voice;
+  StandInSpeech voice(Generation::Sapi5);
   const std::vector<int16_t> speech = recording();
   ASSERT_GT(speech.size(), 10000u);
   const int tempBefore = leftInTemp();
@@ -288,7 +293,7 @@ TEST_F(EditorTest, SapiFiveVoiceSpeaksThroughTheSystemPath) {
   HWND dialog = waitDialog(L"Synthétiser Parole");
   ASSERT_NE(dialog, nullptr);
   const LRESULT row = SendDlgItemMessageW(dialog, IDC_SPEECH_VOICE, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                          reinterpret_cast<LPARAM>(SapiTestVoice::kName));
+                                          reinterpret_cast<LPARAM>(StandInSpeech::kName));
   ASSERT_GE(row, 0) << "the test voice's token is not listed";
   chooseRow(dialog, IDC_SPEECH_VOICE, static_cast<int>(row));
   typeWords(GetDlgItem(dialog, IDC_SPEECH_TEXT), "essai de parole");
@@ -330,6 +335,68 @@ TEST_F(EditorTest, SapiFiveVoiceSpeaksThroughTheSystemPath) {
   EXPECT_TRUE(IsWindow(dialog));
   EXPECT_EQ(query(frame, kQueryLength), 0);
   EXPECT_TRUE(logHas(voice.log(), "purged")) << voice.log();
+  press(dialog, IDCANCEL);
+  EXPECT_TRUE(waitGone(dialog));
+  EXPECT_EQ(leftInTemp(), tempBefore) << "a spoken file stayed behind";
+}
+
+// A SAPI 4 engine beside the system's SAPI 5 voices: listed last with " (SAPI4)", it speaks through
+// the editor's SAPI 4 sequence (the text handed over with its terminating zero, the file audio
+// destination) and the speech is pasted exactly; a slow one cancelled from the progress window is
+// reset and leaves the document and the temporary folder as they were.
+TEST_F(EditorTest, SapiFourEngineIsListedAfterTheVoicesAndSpeaks) {
+  StandInSpeech engine(Generation::Sapi4);
+  const std::vector<int16_t> speech = recording();
+  ASSERT_GT(speech.size(), 10000u);
+  const int tempBefore = leftInTemp();
+  HWND frame = startEditor();
+  ASSERT_NE(frame, nullptr);
+  newDocumentWithKeys(frame, L"22050");
+  command(frame, IDM_TEXT_TO_SPEECH);
+  HWND dialog = waitDialog(L"Synthétiser Parole");
+  ASSERT_NE(dialog, nullptr);
+  const LRESULT count = SendDlgItemMessageW(dialog, IDC_SPEECH_VOICE, CB_GETCOUNT, 0, 0);
+  ASSERT_GE(count, 1);
+  const LRESULT row = SendDlgItemMessageW(dialog, IDC_SPEECH_VOICE, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                          reinterpret_cast<LPARAM>(L"Orateur d'essai (SAPI4)"));
+  EXPECT_EQ(row, count - 1) << "the SAPI 4 engine comes after the SAPI 5 voices";
+  ASSERT_GE(row, 0);
+  chooseRow(dialog, IDC_SPEECH_VOICE, static_cast<int>(row));
+  typeWords(GetDlgItem(dialog, IDC_SPEECH_TEXT), "essai de parole");
+  SendDlgItemMessageW(dialog, IDC_SPEECH_VOICE, CB_SHOWDROPDOWN, TRUE, 0);
+  settle(300);
+  screenshot(L"speech-sapi4-list");
+  SendDlgItemMessageW(dialog, IDC_SPEECH_VOICE, CB_SHOWDROPDOWN, FALSE, 0);
+  press(dialog, IDOK);
+  ASSERT_TRUE(waitGone(dialog, 30000)) << engine.log();
+  EXPECT_EQ(waitQuery(frame, kQueryLength, static_cast<LRESULT>(speech.size())), static_cast<LRESULT>(speech.size()));
+  EXPECT_EQ(query(frame, kQuerySoundHash), hashOf(speech));
+  EXPECT_EQ(leftInTemp(), tempBefore);
+  const std::string log = engine.log();
+  EXPECT_TRUE(logHas(log, "sapi4 select")) << log;
+  EXPECT_TRUE(logHas(log, "sapi4 text 16 zero-terminated")) << log;  // "essai de parole" and its zero
+  EXPECT_TRUE(logHas(log, "sapi4 closed " + std::to_string(2 * speech.size()))) << log;
+  focus(frame);
+  keyDown(VK_CONTROL);
+  tap('Z');
+  keyUp(VK_CONTROL);
+  EXPECT_EQ(waitQuery(frame, kQueryLength, 0), 0);
+
+  command(frame, IDM_TEXT_TO_SPEECH);
+  dialog = waitDialog(L"Synthétiser Parole");
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(selectedVoice(dialog), row);
+  typeWords(GetDlgItem(dialog, IDC_SPEECH_TEXT), "parle lentement");
+  press(dialog, IDOK);
+  HWND progress = waitDialog(L"Synthétiser Voix");
+  ASSERT_NE(progress, nullptr);
+  settle(1000);
+  PostMessageW(progress, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_TRUE(waitGone(progress));
+  settle();
+  EXPECT_TRUE(IsWindow(dialog));
+  EXPECT_EQ(query(frame, kQueryLength), 0);
+  EXPECT_TRUE(logHas(engine.log(), "sapi4 reset")) << engine.log();
   press(dialog, IDCANCEL);
   EXPECT_TRUE(waitGone(dialog));
   EXPECT_EQ(leftInTemp(), tempBefore) << "a spoken file stayed behind";

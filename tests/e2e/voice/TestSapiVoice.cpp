@@ -10,6 +10,11 @@
 // scenario to check: the stream's format, the event interest, the Speak flags, the voice's token
 // and whether a purge stopped the speaking. A text holding "lentement" is spoken slowly (about
 // 20 s) so that the scenario can cancel in the middle.
+//
+// The same library stands in for a SAPI 4 engine: an engine enumerator with one mode, "Orateur
+// d'essai", whose engine speaks the same recording into the file audio destination (also here) and
+// calls the editor's notification object when the text starts and when it is done; its log lines
+// start with "sapi4".
 #include <windows.h>
 #include <objbase.h>
 #include <sapi.h>
@@ -22,6 +27,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "speech/win32/Sapi4Interfaces.h"
 
 namespace {
 
@@ -363,9 +370,202 @@ class Voice final : public ISpVoice, Counted<Voice> {
   std::atomic<bool> speaking_{false};
 };
 
+
+// ---- SAPI 4 ----
+
+using namespace tv::sapi4;
+
+// Our own id through which the engine reaches the file object it was given.
+const IID kIidAudioFileStandIn = {0x3C1F6A52, 0x8E0B, 0x4D27, {0x9A, 0x41, 0x5B, 0x7E, 0x2D, 0x90, 0xC3, 0x16}};
+
+// The file audio destination: a WAV of 16-bit mono at 22050 Hz, completed when the last reference goes.
+class AudioFileStandIn final : public AudioFile, Counted<AudioFileStandIn> {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid == IID_IUnknown || iid == kIidAudioFile || iid == kIidAudioFileStandIn) *out = static_cast<AudioFile*>(this);
+    if (!*out) return E_NOINTERFACE;
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return addRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return release(); }
+  HRESULT STDMETHODCALLTYPE Register(IUnknown*) override { return S_OK; }
+  HRESULT STDMETHODCALLTYPE Set(const wchar_t* name, DWORD) override {
+    if (!name) return E_INVALIDARG;
+    char narrow[MAX_PATH * 2] = {};
+    WideCharToMultiByte(CP_UTF8, 0, name, -1, narrow, sizeof(narrow) - 1, nullptr, nullptr);
+    note(std::string("sapi4 file ") + narrow);
+    std::lock_guard<std::mutex> g(lock_);
+    file_ = CreateFileW(name, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file_ == INVALID_HANDLE_VALUE) return E_FAIL;
+    const char header[44] = {};
+    DWORD n = 0;
+    WriteFile(file_, header, sizeof(header), &n, nullptr);
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Add(const wchar_t*, DWORD) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Flush() override { return S_OK; }
+
+  void append(const char* data, size_t size) {
+    std::lock_guard<std::mutex> g(lock_);
+    DWORD n = 0;
+    if (file_ != INVALID_HANDLE_VALUE && WriteFile(file_, data, static_cast<DWORD>(size), &n, nullptr)) bytes_ += n;
+  }
+
+ private:
+  ~AudioFileStandIn() override {
+    if (file_ == INVALID_HANDLE_VALUE) return;
+    char h[44];
+    auto u32 = [&](int at, uint32_t v) { std::memcpy(h + at, &v, 4); };
+    auto u16 = [&](int at, uint16_t v) { std::memcpy(h + at, &v, 2); };
+    std::memcpy(h, "RIFFxxxxWAVEfmt ", 16);
+    u32(4, static_cast<uint32_t>(36 + bytes_));
+    u32(16, 16);
+    u16(20, 1);
+    u16(22, 1);
+    u32(24, 22050);
+    u32(28, 44100);
+    u16(32, 2);
+    u16(34, 16);
+    std::memcpy(h + 36, "data", 4);
+    u32(40, static_cast<uint32_t>(bytes_));
+    SetFilePointer(file_, 0, nullptr, FILE_BEGIN);
+    DWORD n = 0;
+    WriteFile(file_, h, sizeof(h), &n, nullptr);
+    CloseHandle(file_);
+    note("sapi4 closed " + std::to_string(bytes_));
+  }
+  std::mutex lock_;
+  HANDLE file_ = INVALID_HANDLE_VALUE;
+  unsigned long long bytes_ = 0;
+};
+
+// The engine of the one mode: speaks on a thread of its own after TextData, as real engines do.
+class CentralStandIn final : public TtsCentral8, Counted<CentralStandIn> {
+ public:
+  explicit CentralStandIn(AudioFileStandIn* file) : file_(file) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown) return E_NOINTERFACE;
+    *out = static_cast<TtsCentral8*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return addRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return release(); }
+  HRESULT STDMETHODCALLTYPE Inject(const char*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE ModeGet(ModeInfo8*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Phoneme(DWORD, DWORD, SpeechData, SpeechData*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE PosnGet(ULONGLONG*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE TextData(DWORD charset, DWORD, SpeechData text, void* notify, IID notifyIid) override {
+    if (!text.data || text.size == 0 || charset != kCharsetText) return E_INVALIDARG;
+    const char* chars = static_cast<const char*>(text.data);
+    const bool terminated = chars[text.size - 1] == '\0';
+    note("sapi4 text " + std::to_string(text.size) + (terminated ? " zero-terminated" : " unterminated"));
+    if (!notify || notifyIid != kIidTtsBufNotifySink) return E_INVALIDARG;
+    const std::string words(chars, terminated ? text.size - 1 : text.size);
+    const std::string pcm = recordingBytes();
+    if (pcm.empty()) return E_FAIL;
+    stop();
+    auto* sink = static_cast<TtsBufNotify*>(notify);
+    sink->AddRef();
+    halt_ = false;
+    const bool slow = words.find("lentement") != std::string::npos;
+    worker_ = std::thread([this, sink, pcm, slow] {
+      Sleep(200);  // the start comes later than the hand-over
+      sink->TextDataStarted(0);
+      const size_t parts = slow ? 200 : 4;
+      const size_t step = (pcm.size() / parts) & ~size_t{1};
+      for (size_t p = 0; p < parts && !halt_; ++p) {
+        const size_t from = p * step, to = p + 1 == parts ? pcm.size() : from + step;
+        file_->append(pcm.data() + from, to - from);
+        if (slow) Sleep(100);
+      }
+      if (!halt_) sink->TextDataDone(0, 0);
+      sink->Release();
+    });
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE ToFileTime(ULONGLONG*, FILETIME*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE AudioPause() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE AudioResume() override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE AudioReset() override {
+    note("sapi4 reset");
+    stop();
+    return S_OK;
+  }
+
+ private:
+  ~CentralStandIn() override {
+    stop();
+    file_->Release();
+  }
+  void stop() {
+    halt_ = true;
+    if (worker_.joinable()) worker_.join();
+  }
+  AudioFileStandIn* file_;
+  std::thread worker_;
+  std::atomic<bool> halt_{false};
+};
+
+class EnumStandIn final : public TtsEnum8, Counted<EnumStandIn> {
+ public:
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (iid != IID_IUnknown && iid != kIidTtsEnumA) return E_NOINTERFACE;
+    *out = static_cast<TtsEnum8*>(this);
+    AddRef();
+    return S_OK;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return addRef(); }
+  ULONG STDMETHODCALLTYPE Release() override { return release(); }
+  HRESULT STDMETHODCALLTYPE Next(ULONG count, ModeInfo8* modes, ULONG* fetched) override {
+    ULONG n = 0;
+    if (count >= 1 && next_ == 0) {
+      ModeInfo8& m = modes[0];
+      std::memset(&m, 0, sizeof(m));
+      m.modeId = kModeId;
+      std::strcpy(m.modeName, "Orateur d'essai");
+      std::strcpy(m.product, "Moteur d'essai");
+      ++next_;
+      n = 1;
+    }
+    if (fetched) *fetched = n;
+    return n == count ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE Skip(ULONG count) override {
+    next_ += count;
+    return next_ <= 1 ? S_OK : S_FALSE;
+  }
+  HRESULT STDMETHODCALLTYPE Reset() override {
+    next_ = 0;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE Clone(TtsEnum8**) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE Select(GUID mode, TtsCentral8** central, IUnknown* audio) override {
+    if (!central || !audio || mode != kModeId) return E_INVALIDARG;
+    AudioFileStandIn* file = nullptr;
+    if (FAILED(audio->QueryInterface(kIidAudioFileStandIn, reinterpret_cast<void**>(&file))) || !file) return E_INVALIDARG;
+    note("sapi4 select");
+    *central = new CentralStandIn(file);  // holds the file until released
+    return S_OK;
+  }
+
+ private:
+  static constexpr GUID kModeId = {0x7A4E2C19, 0x5D3B, 0x4F60, {0x8B, 0x12, 0xE4, 0x6C, 0x0A, 0x9D, 0x3F, 0x71}};
+  ULONG next_ = 0;
+};
+
+enum class Made { Voice, Stream, Sapi4Enumerator, Sapi4AudioFile };
+
 class Factory final : public IClassFactory {
  public:
-  explicit Factory(bool voice) : voice_(voice) {}
+  explicit Factory(Made what) : what_(what) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     if (iid == IID_IUnknown || iid == IID_IClassFactory) {
@@ -379,8 +579,13 @@ class Factory final : public IClassFactory {
   ULONG STDMETHODCALLTYPE Release() override { return 1; }
   HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
     if (outer) return CLASS_E_NOAGGREGATION;
-    IUnknown* made = voice_ ? static_cast<IUnknown*>(static_cast<ISpVoice*>(new Voice))
-                            : static_cast<IUnknown*>(static_cast<ISpStream*>(new Stream));
+    IUnknown* made = nullptr;
+    switch (what_) {
+      case Made::Voice: made = static_cast<ISpVoice*>(new Voice); break;
+      case Made::Stream: made = static_cast<ISpStream*>(new Stream); break;
+      case Made::Sapi4Enumerator: made = static_cast<TtsEnum8*>(new EnumStandIn); break;
+      case Made::Sapi4AudioFile: made = static_cast<AudioFile*>(new AudioFileStandIn); break;
+    }
     const HRESULT hr = made->QueryInterface(iid, out);
     made->Release();
     return hr;
@@ -388,17 +593,21 @@ class Factory final : public IClassFactory {
   HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
 
  private:
-  bool voice_;
+  Made what_;
 };
 
-Factory g_voiceFactory(true);
-Factory g_streamFactory(false);
+Factory g_voiceFactory(Made::Voice);
+Factory g_streamFactory(Made::Stream);
+Factory g_enumeratorFactory(Made::Sapi4Enumerator);
+Factory g_audioFileFactory(Made::Sapi4AudioFile);
 
 }  // namespace
 
 extern "C" __declspec(dllexport) HRESULT STDAPICALLTYPE DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
   if (clsid == kClsidSpVoice) return g_voiceFactory.QueryInterface(iid, out);
   if (clsid == kClsidSpStream) return g_streamFactory.QueryInterface(iid, out);
+  if (clsid == kClsidTtsEnumerator) return g_enumeratorFactory.QueryInterface(iid, out);
+  if (clsid == kClsidAudioDestFile) return g_audioFileFactory.QueryInterface(iid, out);
   if (out) *out = nullptr;
   return CLASS_E_CLASSNOTAVAILABLE;
 }
