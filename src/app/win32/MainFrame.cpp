@@ -169,7 +169,7 @@ void MainFrame::updateJournal() {
   if (!blockStore().isOpen()) return;
   std::vector<DocumentRef> docs;
   for (const DocEntry& e : documents_.entries()) docs.push_back(e.doc);
-  journal_.post({marks_.workspace().projectPath, docs, marks_.workspace().regions});  // written on its thread
+  journal_.post(JournalContent{marks_.workspace().projectPath, docs, marks_.workspace().regions});  // written on its thread
 }
 
 MessageBoxPrompts MainFrame::prompts() {
