@@ -13,12 +13,37 @@ using namespace e2e;
 
 namespace {
 
+// True once no working folder's "instance.lock" is held: under Wine a killed process's handles can
+// outlive the moment its process handle is signalled by a little, and a start in between would
+// take the killed editor's folder for a live one.
+bool instanceLocksFree(DWORD ms) {
+  const DWORD until = GetTickCount() + ms;
+  for (;;) {
+    bool free = true;
+    WIN32_FIND_DATAW d;
+    HANDLE h = FindFirstFileW((appDataFolder() + L"\\tv-*").c_str(), &d);
+    if (h != INVALID_HANDLE_VALUE) {
+      do {
+        const std::wstring lock = appDataFolder() + L"\\" + d.cFileName + L"\\instance.lock";
+        HANDLE f = CreateFileW(lock.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+        else if (GetLastError() == ERROR_SHARING_VIOLATION) free = false;
+      } while (FindNextFileW(h, &d));
+      FindClose(h);
+    }
+    if (free) return true;
+    if (GetTickCount() > until) return false;
+    Sleep(100);
+  }
+}
+
 void killEditor(HWND frame) {
   HANDLE p = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, windowPid(frame));
   ASSERT_NE(p, nullptr);
   TerminateProcess(p, 9);
   EXPECT_TRUE(waitExit(p, 10000));
   CloseHandle(p);
+  EXPECT_TRUE(instanceLocksFree(10000)) << "the killed editor's working folder is still held";
 }
 
 // Starts the editor and answers the recovery question with `button`; the question names the file.
