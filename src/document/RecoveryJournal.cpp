@@ -121,6 +121,12 @@ std::string recoveryLossText(const JournalReport& report) {
 }
 
 RecoveryJournal::~RecoveryJournal() {
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    stopping_ = true;
+  }
+  changed_.notify_all();
+  if (writer_.joinable()) writer_.join();  // it writes what is pending first
   for (BlockId id : pinned_) releaseBlock(id);
 }
 
@@ -136,39 +142,98 @@ void RecoveryJournal::pin(const JournalContent& ws, std::vector<BlockId>& into) 
 
 bool RecoveryJournal::update(const JournalContent& content) {
   if (path_.empty()) return false;
+  flush();
   std::string bytes = encodeJournal(content);
   return bytes == written_ || writeBytes(content, bytes);
 }
 
 bool RecoveryJournal::write(const JournalContent& content) {
   if (path_.empty()) return false;
+  flush();
   return writeBytes(content, encodeJournal(content));
 }
 
 bool RecoveryJournal::writeBytes(const JournalContent& ws, const std::string& bytes) {
-  std::vector<BlockId> fresh;
-  pin(ws, fresh);  // held before the new journal can name them
+  Job job{bytes, {}};
+  pin(ws, job.pins);  // held before the new journal can name them
+  const bool ok = writeFile(bytes);
+  settle(ok, job);
+  posted_ = written_;
+  return ok;
+}
+
+bool RecoveryJournal::writeFile(const std::string& bytes) const {
   Replacement out;
   bool ok = out.begin(path_) == ReplacementStatus::Ready;
   if (ok) {
     File f(out.temporaryPath(), File::Mode::CreateAlways);
     ok = f.isOpen() && f.write(bytes.data(), bytes.size()) && f.close();
   }
-  ok = ok && out.commit();
-  std::vector<BlockId>& gone = ok ? pinned_ : fresh;
+  return ok && out.commit();
+}
+
+// After a write: the blocks of the journal that was replaced go (or, when the write failed, those of
+// the one that was not written), and the job's become the held ones.
+void RecoveryJournal::settle(bool ok, Job& job) {
+  std::vector<BlockId>& gone = ok ? pinned_ : job.pins;
   for (BlockId id : gone) releaseBlock(id);  // only once the journal naming them is replaced
   if (ok) {
-    pinned_ = std::move(fresh);
-    written_ = bytes;
+    pinned_ = std::move(job.pins);
+    written_ = std::move(job.bytes);
   }
-  return ok;
+  lastFailed_ = !ok;
+}
+
+void RecoveryJournal::post(const JournalContent& content) {
+  if (path_.empty()) return;
+  std::string bytes = encodeJournal(content);
+  if (bytes == posted_ && !lastFailed_) return;
+  Job job{bytes, {}};
+  pin(content, job.pins);
+  std::optional<Job> replaced;
+  {
+    std::lock_guard<std::mutex> g(lock_);
+    if (pending_) replaced = std::move(pending_);
+    pending_ = std::move(job);
+    lastFailed_ = false;
+    if (!writer_.joinable()) writer_ = std::thread([this] { run(); });
+  }
+  changed_.notify_all();
+  posted_ = std::move(bytes);
+  // A content that was never written names nothing on disk: its holds go at once.
+  if (replaced)
+    for (BlockId id : replaced->pins) releaseBlock(id);
+}
+
+void RecoveryJournal::flush() {
+  std::unique_lock<std::mutex> g(lock_);
+  changed_.wait(g, [this] { return !pending_ && !writing_; });
+}
+
+void RecoveryJournal::run() {
+  std::unique_lock<std::mutex> g(lock_);
+  for (;;) {
+    changed_.wait(g, [this] { return pending_ || stopping_; });
+    if (!pending_) return;  // stopping, nothing left to write
+    Job job = std::move(*pending_);
+    pending_.reset();
+    writing_ = true;
+    g.unlock();
+    const bool ok = writeFile(job.bytes);
+    settle(ok, job);
+    g.lock();
+    writing_ = false;
+    changed_.notify_all();
+  }
 }
 
 void RecoveryJournal::remove() {
+  flush();
   if (!path_.empty()) removeFile(path_);
   for (BlockId id : pinned_) releaseBlock(id);
   pinned_.clear();
   written_.clear();
+  posted_.clear();
 }
 
 }  // namespace tv

@@ -9,8 +9,13 @@
 // record carries its length and a checksum; the reader bounds every count and position, so a
 // damaged journal gives back the records that are whole and says how many it could not read.
 #pragma once
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <string_view>
 #include <vector>
 
@@ -71,8 +76,10 @@ class RecoveryJournal {
 
   // The file to keep (normally the store's folder joined with kRecoveryJournalName).
   void setPath(const std::string& path) {
+    flush();
     path_ = path;
     written_.clear();
+    posted_.clear();
   }
   const std::string& path() const { return path_; }
   // Rewrites the journal for the workspace. False (the previous journal and its references kept)
@@ -85,12 +92,38 @@ class RecoveryJournal {
   // Removes the journal (a clean exit) and lets its blocks go.
   void remove();
 
+  // update() off the caller's critical path: the content is encoded and its blocks held here, the
+  // file is written (with its flush to disk) on the journal's own thread; a newer content handed
+  // over before that thread took the previous one replaces it. The editor calls flush() before
+  // each command, so a kill during a command always finds on disk the journal of the state before
+  // it (or, once the command is over, the one after it).
+  void post(const JournalContent& content);
+  void post(const Workspace& ws) { post(contentOf(ws)); }
+  // Waits until everything posted is written (or failed).
+  void flush();
+
  private:
+  struct Job {
+    std::string bytes;
+    std::vector<BlockId> pins;
+  };
   bool writeBytes(const JournalContent& content, const std::string& bytes);
+  bool writeFile(const std::string& bytes) const;
+  void settle(bool ok, Job& job);
   void pin(const JournalContent& content, std::vector<BlockId>& into) const;
+  void run();
   std::string path_;
   std::string written_;  // the bytes of the journal on disk
   std::vector<BlockId> pinned_;
+  // The writer thread and what is handed to it; posted_ is the caller's last hand-over.
+  std::mutex lock_;
+  std::condition_variable changed_;
+  std::optional<Job> pending_;
+  bool writing_ = false;
+  bool stopping_ = false;
+  std::atomic<bool> lastFailed_{false};
+  std::string posted_;
+  std::thread writer_;
 };
 
 }  // namespace tv

@@ -5,6 +5,8 @@
 
 #include <climits>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 
@@ -323,6 +325,44 @@ TEST_F(RecoveryJournalTest, BlocksNamedByTheJournalOutliveTheirDocumentsUntilItI
   ws = Workspace{};
   EXPECT_FALSE(journal.write(none));
   EXPECT_TRUE(fileExists(sampleFilePath(kept)));
+}
+
+// Journals posted from the interface thread are written on the journal's own thread: after flush
+// the file holds the last content posted (a burst of hand-overs ends in the newest), the blocks
+// of a closed document go once a journal without them is on disk, never before, and none is lost
+// to a content that was replaced before it was written.
+TEST_F(RecoveryJournalTest, PostedJournalsEndInTheLastContentAndKeepTheirBlocksUntilReplaced) {
+  buildSession();
+  const std::string path = blockFolder() + "/" + kRecoveryJournalName;
+  journal.setPath(path);
+  auto onDisk = [&] {
+    std::ifstream in(fs::u8path(path), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  journal.post(ws);
+  journal.flush();
+  EXPECT_EQ(onDisk(), encodeJournal(ws));
+  const BlockId closedBlock = ws.documents[1]->sound.first->block;
+  const std::string closedFile = sampleFilePath(closedBlock);
+  ws.documents.pop_back();
+  EXPECT_TRUE(fileExists(closedFile)) << "the journal on disk still names it";
+  AudioDocument& kept = *ws.documents[0];
+  const int32_t length = soundLength(kept.sound);
+  for (int32_t i = 0; i < 200; ++i) {
+    kept.selectionStart = kept.selectionEnd = kept.cursor = (i * 37) % length;
+    journal.post(ws);
+  }
+  journal.flush();
+  EXPECT_EQ(onDisk(), encodeJournal(ws));
+  EXPECT_FALSE(fileExists(closedFile));
+  EXPECT_TRUE(fileExists(sampleFilePath(kept.sound.first->block)));
+  // A synchronous rewrite after posts sees them through first; remove() leaves nothing.
+  kept.cursor = 0;
+  ASSERT_TRUE(journal.update(contentOf(ws)));
+  EXPECT_EQ(onDisk(), encodeJournal(ws));
+  journal.post(ws);  // the same content: nothing to write
+  journal.remove();
+  EXPECT_FALSE(fileExists(path));
 }
 
 #ifndef _WIN32

@@ -338,6 +338,28 @@ std::wstring appDataFolder() {
   return base + L"Holvane\\Trelvox";
 }
 
+int clearRecoveryJournals() {
+  const std::wstring base = appDataFolder();
+  int journals = 0;
+  WIN32_FIND_DATAW folder;
+  HANDLE folders = FindFirstFileW((base + L"\\tv-*").c_str(), &folder);
+  if (folders == INVALID_HANDLE_VALUE) return 0;
+  do {
+    if (!(folder.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) continue;
+    const std::wstring dir = base + L"\\" + folder.cFileName;
+    if (DeleteFileW((dir + L"\\session.tvj").c_str())) ++journals;
+    // Its rewrite's temporaries ("~tv<pid>-<n>~session.tvj") from a kill in the middle of one.
+    WIN32_FIND_DATAW file;
+    HANDLE files = FindFirstFileW((dir + L"\\~tv*~session.tvj").c_str(), &file);
+    if (files == INVALID_HANDLE_VALUE) continue;
+    do DeleteFileW((dir + L"\\" + file.cFileName).c_str());
+    while (FindNextFileW(files, &file));
+    FindClose(files);
+  } while (FindNextFileW(folders, &folder));
+  FindClose(folders);
+  return journals;
+}
+
 std::string readSetting(const std::wstring& section, const std::wstring& value) {
   HKEY k;
   std::string out = "<absent>";

@@ -91,6 +91,10 @@ std::wstring writeWav(const std::wstring& name, int32_t rate, int32_t frames);
 std::string readFile(const std::wstring& path);
 bool writeFile(const std::wstring& path, const std::string& bytes);
 std::wstring appDataFolder();  // <AppData>\Holvane\Trelvox, where keys.dat lives
+// The recovery journals that killed editors left in their working folders (the default one, under
+// appDataFolder()), removed with their temporaries while no editor runs, so that the next start
+// clears those folders instead of asking; how many journals there were.
+int clearRecoveryJournals();
 std::string readSetting(const std::wstring& section, const std::wstring& value);
 void clearSettings();
 void writeSetting(const std::wstring& section, const std::wstring& value, const std::wstring& text);

@@ -1,4 +1,7 @@
-// Every scenario starts from no running editor, no settings and no keys.dat, and leaves none.
+// Every scenario starts from no running editor, no settings, no keys.dat and no recovery journal
+// (an editor killed by an earlier scenario, or ended by force after a time-out, would otherwise
+// make the next start ask its question), and leaves none. A scenario that kills the editor and
+// wants the question starts the editor again itself.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,6 +11,7 @@ class EditorTest : public ::testing::Test {
  protected:
   void SetUp() override {
     e2e::closeAllEditors();
+    e2e::clearRecoveryJournals();
     e2e::clearSettings();
   }
   void TearDown() override {
@@ -16,6 +20,7 @@ class EditorTest : public ::testing::Test {
       e2e::screenshot(L"failed-" + e2e::wideOf(info->name()));
     }
     e2e::closeAllEditors();
+    e2e::clearRecoveryJournals();
   }
 
   // Starts the editor and waits for its frame (after any restart).

@@ -1,6 +1,8 @@
 // The voice list, the preselected entry and the progress arithmetic of the speech engines.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 #include "speech/SpeechEngines.h"
 
 using namespace tv;
@@ -97,4 +99,27 @@ TEST(SpeechFormat, StreamFormatIndexesMapToPcmFormats) {
   SpeechWaveFormat asked;
   ASSERT_TRUE(sapiStreamWaveFormat(kSapi5StreamFormat, asked));
   EXPECT_EQ(asked.rate, kSpeechRate);
+}
+
+// The system's engines where no SAPI 4 enumerator is registered (natively, and under Wine): the list
+// has no SAPI 4 entry, and asking engine 0 or a later one to speak is "no engine", with the bar
+// never outside 0 … 1 and no file made.
+TEST(SystemSpeechEngines, WithoutASapiFourEnumeratorThereIsNoSapiFourEngine) {
+  auto engines = systemSpeechEngines();
+  ASSERT_NE(engines, nullptr);
+  if (!engines->sapi4Engines().empty()) GTEST_SKIP() << "this system has SAPI 4 engines";
+  const std::string path = ::testing::TempDir() + "sapi4-never.wav";
+  std::remove(path.c_str());
+  for (int engine : {0, 3}) {
+    HeadlessProgress progress;
+    bool outside = false;
+    progress.onProgress = [&](double f) { outside = outside || f < 0.0 || f > 1.0; };
+    const SpeakOutcome o = engines->speak4(engine, "Bonjour", path, progress);
+    EXPECT_EQ(o.result, TaskResult::Failed) << engine;
+    EXPECT_EQ(o.failure, SpeakFailure::NoEngine) << engine;
+    EXPECT_FALSE(outside);
+    FILE* f = std::fopen(path.c_str(), "rb");
+    EXPECT_EQ(f, nullptr) << "a file was made for an engine that does not exist";
+    if (f) std::fclose(f);
+  }
 }

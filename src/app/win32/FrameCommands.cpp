@@ -75,6 +75,8 @@ void MainFrame::OnCommand(int id, int code) {
   // A command that needs a document does nothing without one (it is greyed then); one without a
   // handler tells the user that its feature is not available (registerSelectionCommands).
   if (commandNeedsDocument(id) && !active()) return;
+  // The journal of the state before this command is on disk before it changes anything.
+  journal_.flush();
   commands_.run(id);
   if (!busy()) updateJournal();  // the command is over: edits, effects, undo, closes, saves
 }

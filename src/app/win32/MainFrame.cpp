@@ -171,7 +171,7 @@ void MainFrame::updateJournal() {
   if (!blockStore().isOpen()) return;
   std::vector<DocumentRef> docs;
   for (const DocEntry& e : documents_.entries()) docs.push_back(e.doc);
-  journal_.update({marks_.workspace().projectPath, docs, marks_.workspace().regions});
+  journal_.post(JournalContent{marks_.workspace().projectPath, docs, marks_.workspace().regions});  // written on its thread
 }
 
 MessageBoxPrompts MainFrame::prompts() {

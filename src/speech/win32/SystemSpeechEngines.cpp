@@ -2,8 +2,7 @@
 // into a 22050 Hz 16-bit mono WAV bound to a stream object, asynchronously, with the voice's Win32
 // event signalling word boundaries and the end of the input. The waits are sliced (100 ms) so that
 // the progress dialog stays live and Cancel purges the voice before anything is released; a
-// stalled engine therefore never freezes the window. SAPI 4 engines are not enumerated: the list
-// holds SAPI 5 voices only.
+// stalled engine therefore never freezes the window. SAPI 4 engines come from Sapi4Engines.cpp.
 #include <windows.h>
 #include <objbase.h>
 #include <sapi.h>
@@ -11,6 +10,7 @@
 #include "core/win32/WideText.h"
 #include "formats/win32/ComScope.h"
 #include "speech/SpeechEngines.h"
+#include "speech/win32/Sapi4Engines.h"
 
 namespace tv {
 
@@ -88,7 +88,7 @@ class SapiEngines final : public ISpeechEngines {
     return names;
   }
 
-  std::vector<std::string> sapi4Engines() override { return {}; }
+  std::vector<std::string> sapi4Engines() override { return sapi4EngineNames(); }
 
   SpeakOutcome speak5(int voiceIndex, const std::string& text, const std::string& path, IProgress& progress) override {
     ComScope com;
@@ -150,8 +150,8 @@ class SapiEngines final : public ISpeechEngines {
     return {TaskResult::Done, SpeakFailure::None};
   }
 
-  SpeakOutcome speak4(int, const std::string&, const std::string&, IProgress&) override {
-    return {TaskResult::Failed, SpeakFailure::NoEngine};
+  SpeakOutcome speak4(int engine, const std::string& text, const std::string& path, IProgress& progress) override {
+    return sapi4Speak(engine, text, path, progress);
   }
 };
 
