@@ -52,7 +52,9 @@ class ProgressBarThrottle {
   int step(double fraction, uint32_t nowMs) {
     if (!(fraction >= 0)) fraction = 0;
     if (fraction > 1) fraction = 1;
-    const int percent = static_cast<int>(fraction * 100);
+    // 0.35 is stored a hair below itself: x87 arithmetic (the 32-bit Windows build) keeps that
+    // hair in the product and would show 34; the margin gives the same percentage everywhere.
+    const int percent = static_cast<int>(fraction * 100 + 1e-6);
     if (percent == shown_) return -1;
     if (shown_ >= 0 && percent != 100 && nowMs - last_ < kIntervalMs) return -1;
     shown_ = percent;
