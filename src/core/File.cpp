@@ -48,6 +48,10 @@ bool File::open(const std::string& path, Mode mode) {
   return f_ != nullptr;
 }
 
+bool File::setBufferSize(size_t bytes) {
+  return f_ && bytes >= 2 && std::setvbuf(f_, nullptr, _IOFBF, bytes) == 0;
+}
+
 bool File::close() {
   if (!f_) return !failed_;
   if (std::fclose(f_) != 0) failed_ = true;

@@ -30,6 +30,9 @@ class File {
   bool open(const std::string& path, Mode mode);
   bool close();  // false if buffered data could not be written
   bool isOpen() const { return f_ != nullptr; }
+  // Sets the size of the write-behind buffer (64 KiB by default); only right after open, before
+  // any read or write. A stream of large sequential writes takes fewer, larger system calls.
+  bool setBufferSize(size_t bytes);
 
   // Bytes read; fewer at the end of the file. A read error (not the end) also sets failed().
   size_t read(void* buffer, size_t bytes);

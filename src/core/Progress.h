@@ -40,6 +40,33 @@ class PumpThrottle {
   bool started_ = false;
 };
 
+// When the progress dialog's bar moves. Each move repaints the bar at once, and under Wine a themed
+// bar draws every segment through a memory DC of its own, each one a font selection that makes the X
+// library look for resource files on disk: moved at every percent, the bar took a large share of a
+// load lasting well under a second. It moves when its percentage changes, at most once per interval,
+// and to its end at once (the last thing shown before the dialog closes).
+class ProgressBarThrottle {
+ public:
+  static constexpr uint32_t kIntervalMs = 100;
+  // The percentage to show now, or -1 to leave the bar as it is. NaN counts as 0.
+  int step(double fraction, uint32_t nowMs) {
+    if (!(fraction >= 0)) fraction = 0;
+    if (fraction > 1) fraction = 1;
+    // 0.35 is stored a hair below itself: x87 arithmetic (the 32-bit Windows build) keeps that
+    // hair in the product and would show 34; the margin gives the same percentage everywhere.
+    const int percent = static_cast<int>(fraction * 100 + 1e-6);
+    if (percent == shown_) return -1;
+    if (shown_ >= 0 && percent != 100 && nowMs - last_ < kIntervalMs) return -1;
+    shown_ = percent;
+    last_ = nowMs;
+    return percent;
+  }
+
+ private:
+  int shown_ = -1;
+  uint32_t last_ = 0;
+};
+
 // Headless progress for the CLI and tests: records what was shown and cancels when the scripted
 // predicate says so (for instance after a given number of pumps).
 class HeadlessProgress : public IProgress {

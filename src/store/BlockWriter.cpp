@@ -11,6 +11,10 @@ namespace tv {
 namespace {
 
 constexpr int32_t kPeakGroup = 256;
+// Sample files take 1 MiB writes: a load issues one chunk of 64 KiB at a time, and under Wine
+// every write is a trip through its file layer. Nothing is lost to a crash that was not already:
+// the block belongs to no document until finish() has closed it.
+constexpr size_t kSampleWriteBytes = size_t{1} << 20;
 
 class BlockWriter final : public SampleSink {
  public:
@@ -57,7 +61,9 @@ BlockWriter::BlockWriter(Sound& target, int32_t rate, int ch)
       !peaks_.open(peakFilePath(segment_.block), File::Mode::CreateAlways)) {
     status |= 1;
     failed_ = true;
+    return;
   }
+  samples_.setBufferSize(kSampleWriteBytes);
 }
 
 void BlockWriter::resetPeaks() {

@@ -254,6 +254,41 @@ TEST_F(StreamsTest, BlockWriterPeaksMatchAPlainComputation) {
     }
 }
 
+// A load writes more than the writer holds back before it reaches the disk: a seek back, into what
+// is already on disk or into what is still held, must leave exactly the frames before the seek and
+// what follows it, and the peaks of the group the seek falls in must count only frames that stay.
+TEST_F(StreamsTest, BlockWriterSeeksBackAcrossWhatItHoldsBack) {
+  const int32_t written = 200000;  // stereo: 1.6 MB of 32-bit samples
+  const std::vector<int32_t> first = ramp(written, 2, 1000, 3);
+  const std::vector<int32_t> after = ramp(5000, 2, -90000, -7);
+  for (int32_t to : {0, 77, 20000, 32768, 32769, 131072 + 5, 150000 + 37, written - 1, written}) {
+    Sound s;
+    {
+      SinkRef w = openBlockWriter(s, 44100, 2);
+      for (int32_t at = 0; at < written; at += 8192)
+        w->write(first.data() + static_cast<size_t>(at) * 2, std::min(8192, written - at));
+      w->seek(to);
+      w->write(after.data(), 5000);
+      ASSERT_TRUE(w->finish()) << "seek to " << to;
+    }
+    std::vector<int32_t> want(first.begin(), first.begin() + static_cast<size_t>(to) * 2);
+    want.insert(want.end(), after.begin(), after.end());
+    EXPECT_EQ(samplesOf(s), want) << "seek to " << to;
+    std::vector<uint8_t> peaks;
+    for (size_t g = 0; g * 256 < want.size() / 2; ++g)
+      for (size_t c = 0; c < 2; ++c) {
+        int32_t hi = 0, lo = 0;
+        for (size_t f = g * 256; f < std::min(want.size() / 2, g * 256 + 256); ++f) {
+          hi = std::max(hi, want[f * 2 + c]);
+          lo = std::min(lo, want[f * 2 + c]);
+        }
+        peaks.push_back(peakHighByte(hi));
+        peaks.push_back(peakLowByte(lo));
+      }
+    EXPECT_EQ(tvtest::readFileBytes(peakFilePath(s.first->block)), peaks) << "seek to " << to;
+  }
+}
+
 TEST_F(StreamsTest, PumpAdaptsChannelsThenRateAndLimitsOnlyWhenNeeded) {
   // 44100 Hz stereo into an 8000 Hz mono sink: channel 0 only, then resampled to 8000 frames per second.
   const int32_t frames = 44100;

@@ -10,12 +10,9 @@ void TaskProgress::setTitle(const std::string& text) {
 }
 
 void TaskProgress::setProgress(double fraction) {
-  if (!(fraction >= 0)) fraction = 0;  // NaN too
-  if (fraction > 1) fraction = 1;
-  const int percent = static_cast<int>(fraction * 100);
-  if (percent == shownPercent_ && task_.dialog) return;
-  shownPercent_ = percent;
-  SetProgress(task_, fraction);
+  if (!task_.dialog) return;
+  const int percent = bar_.step(fraction, GetTickCount());
+  if (percent >= 0) SetProgress(task_, (percent + 0.5) / 100.0);  // the bar truncates: no 28.999 for 29
 }
 
 bool TaskProgress::pump() {

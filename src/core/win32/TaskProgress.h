@@ -20,10 +20,10 @@ class TaskProgress : public IProgress {
 
  private:
   ProgressTask& task_;
-  // The copy loop reports after every chunk: 20 000 times for an hour of sound. The bar moves
-  // only when its percentage does, and messages are taken as PumpThrottle says; each call under
-  // Wine is a round trip to its server.
-  int shownPercent_ = -1;
+  // The copy loop reports after every chunk: 20 000 times for an hour of sound. The bar moves as
+  // ProgressBarThrottle says, and messages are taken as PumpThrottle says; each call under Wine is
+  // a round trip to its server, each move of the bar a repaint.
+  ProgressBarThrottle bar_;
   PumpThrottle throttle_;
 };
 
