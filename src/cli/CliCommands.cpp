@@ -325,7 +325,7 @@ int runPrefixed(const std::vector<std::string>& commandLine, std::ostream& out, 
     return kExitFailed;
   }
   const std::string& command = args[0];
-  static const char* const kCommands[] = {"info", "convert", "tags", "batch", "effect", "recover", "cd", "spectrum", "spectrogram"};
+  static const char* const kCommands[] = {"info", "convert", "tags", "batch", "effect", "recover", "iso", "cd", "spectrum", "spectrogram"};
   if (std::find_if(std::begin(kCommands), std::end(kCommands), [&](const char* c) { return command == c; }) == std::end(kCommands)) {
     err << usageErrorLine(command.rfind('-', 0) == 0 ? "option inconnue : " + command : "commande inconnue : " + command);
     return kExitFailed;

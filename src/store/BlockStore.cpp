@@ -71,6 +71,30 @@ void clearInstanceFolder(const fs::path& dir, bool removeLock) {
   fs::remove(dir, ec);  // fails harmlessly when foreign files remain
 }
 
+// Removes an instance folder whose lock `held` this process holds, and releases the lock. Its
+// files go while the lock is held, so that an instance starting meanwhile never takes a folder
+// half-emptied; the lock's own file goes last, in the order each system allows. On POSIX its name
+// is removed before its hold: an instance that opens the name afterwards makes a new lock file,
+// holds the folder, and our removal of the folder then fails harmlessly. Windows refuses to delete
+// an open file, so there the lock is closed first; an instance that takes it in between keeps it
+// open and our deletions fail harmlessly. (Releasing first everywhere let a finishing run delete
+// the folder another run had just taken, which then found its working folder gone.)
+void removeHeldInstanceFolder(const fs::path& dir, std::unique_ptr<FileLock>& held) {
+  clearInstanceFolder(dir, false);
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(dir, ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    if (isJournalFileName(utf8Of(it->path().filename()))) fs::remove(it->path(), ec);
+#ifdef _WIN32
+  held.reset();
+  fs::remove(dir / kLockName, ec);
+  fs::remove(dir, ec);
+#else
+  fs::remove(dir / kLockName, ec);
+  fs::remove(dir, ec);
+  held.reset();
+#endif
+}
+
 // "C:\x", "\\server\share" (Windows) or "/x": a folder that does not depend on the current directory.
 bool isAbsoluteFolder(const std::string& folder) {
   if (folder.size() >= 3 && folder[1] == ':' && (folder[2] == '\\' || folder[2] == '/')) return true;
@@ -116,10 +140,7 @@ bool BlockStore::open(const std::string& workingFolder, std::string* error) {
     std::error_code jec;
     if (fs::is_regular_file(it->path() / kRecoveryJournalName, jec)) {
       if (adoptedJournal || !joinPath(utf8Of(it->path()), "65534.grf")) continue;  // left for later
-      if (adoptedLock) {  // the plain one taken before goes as it would have
-        adoptedLock.reset();
-        clearInstanceFolder(adopted, true);
-      }
+      if (adoptedLock) removeHeldInstanceFolder(adopted, adoptedLock);  // the plain one taken before goes as it would have
       adopted = it->path();
       adoptedLock = std::move(stale);
       adoptedJournal = true;
@@ -131,8 +152,7 @@ bool BlockStore::open(const std::string& workingFolder, std::string* error) {
       adoptedLock = std::move(stale);
       continue;
     }
-    stale.reset();
-    clearInstanceFolder(it->path(), true);
+    removeHeldInstanceFolder(it->path(), stale);
   }
   if (adoptedLock) {
     std::lock_guard<std::mutex> g(lock_);
@@ -151,11 +171,10 @@ bool BlockStore::open(const std::string& workingFolder, std::string* error) {
       return fail("Le chemin du dossier de travail \"" + workingFolder + "\" est trop long.");
     }
     if (!fs::create_directory(dir, ec)) continue;  // taken by another instance (or a foreign folder)
+    // Between our creating the folder and locking it, a starting instance may have taken it as a
+    // crashed one's: it is theirs then, and left to them.
     auto held = FileLock::tryAcquire(utf8Of(dir / kLockName));
-    if (!held) {
-      fs::remove(dir, ec);
-      continue;
-    }
+    if (!held) continue;
     std::lock_guard<std::mutex> g(lock_);
     base_ = workingFolder;
     folder_ = dirText;
@@ -313,12 +332,12 @@ void BlockStore::purgeWorkingFolder() {
     pendingJournal_.clear();
   }
   if (folder.empty()) return;
-  instanceLock_.reset();  // close the lock before deleting its file (Windows refuses otherwise)
   if (keepFiles_) {
     keepFiles_ = false;
+    instanceLock_.reset();
     return;
   }
-  clearInstanceFolder(nativePath(folder), true);
+  removeHeldInstanceFolder(nativePath(folder), instanceLock_);
 }
 
 BlockStore& blockStore() {

@@ -55,7 +55,7 @@ TEST(CommandDispatch, FallsBackToTheUnavailableNoticeOnlyForCommandsWithoutHandl
   struct { int32_t id; DispatchResult result; } cases[] = {
       {IDM_EDIT_TAGS, DispatchResult::Handled},          // built: its handler, no notice
       {IDM_SEND, DispatchResult::Unavailable},           // built, but no handler registered here
-      {IDM_VST, DispatchResult::Unavailable},            // inside the effect range, no effect
+      {IDM_TONE_GENERATOR, DispatchResult::Unavailable}, // likewise: its menu text names it
       {IDM_AUTO_SPLIT, DispatchResult::Unavailable},     // a menu command with no row of its own
       {IDC_TRANSPORT_PLAY, DispatchResult::NotACommand}, // a control, not a command
       {12345, DispatchResult::NotACommand},
@@ -64,7 +64,7 @@ TEST(CommandDispatch, FallsBackToTheUnavailableNoticeOnlyForCommandsWithoutHandl
   EXPECT_EQ(tagsRan, 1);
   ASSERT_EQ(notices.size(), 3u);
   EXPECT_EQ(notices[0], std::make_pair(int32_t{IDM_SEND}, unavailableMessage(IDM_SEND)));
-  EXPECT_EQ(notices[1].first, IDM_VST);
+  EXPECT_EQ(notices[1].first, IDM_TONE_GENERATOR);
   EXPECT_EQ(notices[2].first, IDM_AUTO_SPLIT);
   for (const auto& n : notices) EXPECT_FALSE(n.second.empty()) << n.first;
 }

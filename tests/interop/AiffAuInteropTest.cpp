@@ -372,7 +372,7 @@ TEST_F(AiffAuInterop, AnUnsupportedCodingIsNamed) {
               0);
     EXPECT_EQ(tvtest::runCommand(std::string(cliExe ? cliExe : "trelvox-cli") + " info '" + out + "' 2>'" + err + "'"), 2);
     const auto text = tvtest::readFileBytes(err);
-    EXPECT_EQ(std::string(text.begin(), text.end()), "Impossible d'ouvrir le fichier \"" + out + "\" : son codage (" +
+    EXPECT_EQ(std::string(text.begin(), text.end()), "trelvox-cli: Impossible d'ouvrir le fichier \"" + out + "\" : son codage (" +
                                                          c.named + ") n'est pas pris en charge.\n");
   }
 }

@@ -229,7 +229,8 @@ TEST_F(CdInterop, ARealCddbClientReadsTheFixture) {
 
 TEST_F(CdInterop, TrackNamesFromTheFixtureInEveryMode) {
   Image im = makeImage(dir, 0, {{300}, {150}, {75}});
-  const std::string failed = "L'opération a échoué lors de la tentative d'accès au serveur internet freeDB. Veuillez réessayer plus tard.";
+  // Every line the tool writes on its error stream names the tool first.
+  const std::string failed = "trelvox-cli: L'opération a échoué lors de la tentative d'accès au serveur internet freeDB. Veuillez réessayer plus tard.";
   struct Case {
     const char* mode;
     std::vector<std::string> names;
@@ -238,7 +239,7 @@ TEST_F(CdInterop, TrackNamesFromTheFixtureInEveryMode) {
       {"exact", {"Titre 1 — été", "Titre 2 — été", "Titre 3 — été"}, ""},
       {"inexact", {"Titre 1 — été", "Titre 2 — été", "Titre 3 — été"}, ""},
       {"longline", {std::string(259 - 8, 'L'), "Titre 2 — été", "Titre 3 — été"}, ""},
-      {"nomatch", {"Track 01", "Track 02", "Track 03"}, "No CDDB match found\n" + failed + "\n"},
+      {"nomatch", {"Track 01", "Track 02", "Track 03"}, "trelvox-cli: No CDDB match found\n" + failed + "\n"},
       {"close-mid", {"Track 01", "Track 02", "Track 03"}, failed + "\n"},
       {"down", {"Track 01", "Track 02", "Track 03"}, failed + "\n"},
       {"silent", {"Track 01", "Track 02", "Track 03"}, failed + "\n"},  // after the ten-second wait

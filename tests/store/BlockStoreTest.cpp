@@ -139,3 +139,47 @@ TEST(FreeSpace, KibFiguresAndTheLowSpaceWarning) {
   EXPECT_EQ(prompts.shown[0].caption, "Espace Disque Insuffisant");
   EXPECT_EQ(prompts.shown[0].text, "Plus de place");
 }
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+
+// Runs side by side in one base folder (a scheduler starting many conversions at once): each
+// instance's folder stays its own from open to purge, whatever the others do meanwhile — one
+// finishing never removes the folder another has just taken, one starting never empties a folder
+// another has just made.
+TEST_F(BlockStoreTest, InstancesStartingAndEndingTogetherKeepTheirOwnFolders) {
+  namespace fs = std::filesystem;
+  const std::string base = (fs::u8path(dir.path()) / "shared").string();
+  constexpr int kChildren = 4, kRounds = 150;
+  std::vector<pid_t> children;
+  for (int c = 0; c < kChildren; ++c) {
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      int failures = 0;
+      for (int round = 0; round < kRounds; ++round) {
+        BlockStore store;
+        if (!store.open(base)) { ++failures; continue; }
+        const fs::path file = fs::u8path(store.folder()) / "1.aud";
+        { std::ofstream out(file, std::ios::binary); out << "block"; }
+        for (int i = 0; i < 20 && failures == 0; ++i)
+          if (!fs::exists(file)) ++failures;
+        store.purgeWorkingFolder();
+      }
+      _exit(failures == 0 ? 0 : 1);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "an instance lost its folder";
+  }
+  std::error_code ec;
+  for (auto it = fs::directory_iterator(fs::u8path(base), ec); !ec && it != fs::directory_iterator(); it.increment(ec))
+    ADD_FAILURE() << "left behind: " << it->path();
+}
+#endif
