@@ -533,6 +533,9 @@ class CommandWalk : public EditorTest {
       return;
     }
     sendCommand(frame_, IDM_STOP);
+    // The player may take a moment to wind down: the next command starts from silence, or a play
+    // command would find the previous one's playback still running and look inert.
+    waitQuery(frame_, kQueryPlaying, 0, 5000);
     State s = stateOf(frame_);
     for (int i = 0; i < 3 && s.docs == 1 && (s.digest != base_.digest || s.channels != base_.channels); ++i) {
       sendCommand(frame_, IDM_UNDO);
