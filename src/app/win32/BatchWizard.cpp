@@ -215,28 +215,30 @@ void showCommands(HWND page, int select = -1) {
   }
 }
 
+// The system's file dialog for a ".tvb" script, opening or saving; `buffer` holds the name.
+bool askScriptFile(HWND owner, std::vector<wchar_t>& buffer, const char* titleText, bool save) {
+  const std::wstring filter = wide(std::string(kScriptFilterLabel) + std::string(1, '\0') + "*.tvb" + std::string(1, '\0'));
+  const std::wstring title = wide(titleText);
+  OPENFILENAMEW ofn = {};
+  ofn.lStructSize = sizeof(ofn);
+  ofn.hwndOwner = owner;
+  ofn.lpstrFilter = filter.c_str();
+  ofn.lpstrFile = buffer.data();
+  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
+  ofn.lpstrTitle = title.c_str();
+  ofn.lpstrDefExt = L"tvb";
+  ofn.Flags = OFN_HIDEREADONLY | OFN_EXPLORER | (save ? OFN_PATHMUSTEXIST : OFN_FILEMUSTEXIST);
+  BusyScope busy;
+  return (save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn)) != FALSE;
+}
+
 // Save as: the name, the replace question (No asks again), the write. False when nothing was saved.
 bool saveScriptAs(HWND owner) {
   for (;;) {
     std::vector<wchar_t> buffer(MAX_PATH * 4, L'\0');
     const std::wstring initial = wide(script().displayName());
     wcsncpy(buffer.data(), initial.c_str(), buffer.size() - 1);
-    const std::wstring filter = wide(std::string(kScriptFilterLabel) + std::string(1, '\0') + "*.tvb" + std::string(1, '\0'));
-    const std::wstring title = wide(kSaveScriptTitle);
-    OPENFILENAMEW ofn = {};
-  ofn.lStructSize = sizeof(ofn);
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = filter.c_str();
-    ofn.lpstrFile = buffer.data();
-    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-    ofn.lpstrTitle = title.c_str();
-    ofn.lpstrDefExt = L"tvb";
-    ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_EXPLORER;
-    BOOL ok;
-    {
-      BusyScope busy;
-      ok = GetSaveFileNameW(&ofn);
-    }
+    const bool ok = askScriptFile(owner, buffer, kSaveScriptTitle, true);
     if (!ok) return false;
     const std::string path = narrow(buffer.data(), wcslen(buffer.data()));
     if (fileExists(path)) {
@@ -273,22 +275,7 @@ void openScriptFile(HWND page, const std::string& path) {
 void openScript(HWND page) {
   if (!settleUnsaved(GetParent(page))) return;
   std::vector<wchar_t> buffer(MAX_PATH * 4, L'\0');
-  const std::wstring filter = wide(std::string(kScriptFilterLabel) + std::string(1, '\0') + "*.tvb" + std::string(1, '\0'));
-  const std::wstring title = wide(kOpenScriptTitle);
-  OPENFILENAMEW ofn = {};
-  ofn.lStructSize = sizeof(ofn);
-  ofn.hwndOwner = GetParent(page);
-  ofn.lpstrFilter = filter.c_str();
-  ofn.lpstrFile = buffer.data();
-  ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-  ofn.lpstrTitle = title.c_str();
-  ofn.lpstrDefExt = L"tvb";
-  ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
-  BOOL ok;
-  {
-    BusyScope busy;
-    ok = GetOpenFileNameW(&ofn);
-  }
+  const bool ok = askScriptFile(GetParent(page), buffer, kOpenScriptTitle, false);
   if (!ok) return;
   openScriptFile(page, narrow(buffer.data(), wcslen(buffer.data())));
   showCommands(page);
