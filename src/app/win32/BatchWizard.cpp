@@ -17,6 +17,7 @@
 #include "batch/BatchWizardModel.h"
 #include "core/File.h"
 #include "core/Path.h"
+#include "core/win32/FolderPicker.h"
 #include "core/win32/TaskProgress.h"
 #include "core/win32/WideText.h"
 #include "document/EditDialogs.h"
@@ -114,33 +115,14 @@ void addFiles(HWND page, WizardState& s) {
   showFiles(page, s);
 }
 
-// The folder dialog opens on `start` (the last folder used) when there is one.
-int CALLBACK browseStart(HWND dialog, UINT msg, LPARAM, LPARAM data) {
-  if (msg == BFFM_INITIALIZED && data) SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, data);
-  return 0;
-}
-
-std::string browseFolder(HWND owner, const std::string& title, const std::string& start) {
-  BROWSEINFOW bi = {};
-  bi.hwndOwner = owner;
-  const std::wstring t = wide(title);
-  const std::wstring from = wide(start);
-  bi.lpszTitle = t.c_str();
-  bi.ulFlags = BIF_RETURNONLYFSDIRS;
-  bi.lpfn = &browseStart;
-  bi.lParam = from.empty() ? 0 : reinterpret_cast<LPARAM>(from.c_str());
-  std::string chosen;
+// The folder chooser, opening on `start` (the last folder used) when there is one.
+std::string pickFolder(HWND owner, const std::string& start) {
   BusyScope busy;
-  if (LPITEMIDLIST item = SHBrowseForFolderW(&bi)) {
-    wchar_t path[MAX_PATH] = {};
-    if (SHGetPathFromIDListW(item, path)) chosen = narrow(path, wcslen(path));
-    CoTaskMemFree(item);
-  }
-  return chosen;
+  return browseFolder(owner, kPickFolderTitle, start);
 }
 
 void addFolder(HWND page, WizardState& s) {
-  const std::string folder = browseFolder(GetParent(page), kPickFolderTitle, readLastBatchFolder(settingsStore()));
+  const std::string folder = pickFolder(GetParent(page), readLastBatchFolder(settingsStore()));
   if (folder.empty()) return;
   writeLastBatchFolder(settingsStore(), folder);
   std::vector<std::string> paths;
@@ -618,7 +600,7 @@ INT_PTR CALLBACK outputPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
       if (HIWORD(wp) != BN_CLICKED) return FALSE;
       if (LOWORD(wp) == IDC_BATCH_BROWSE) {
-        const std::string folder = browseFolder(GetParent(page), kPickFolderTitle, windowText(GetDlgItem(page, IDC_BATCH_FOLDER)));
+        const std::string folder = pickFolder(GetParent(page), windowText(GetDlgItem(page, IDC_BATCH_FOLDER)));
         if (!folder.empty()) SetDlgItemTextW(page, IDC_BATCH_FOLDER, wide(folder).c_str());
       }
       enableOutputFields(page);

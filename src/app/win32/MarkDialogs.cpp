@@ -3,6 +3,7 @@
 #include <shlobj.h>
 
 #include "app/win32/MarkDialogIds.h"
+#include "core/win32/FolderPicker.h"
 #include "core/win32/FormDialog.h"
 #include "core/win32/WideText.h"
 #include "document/Regions.h"
@@ -78,15 +79,8 @@ std::optional<ExportChoice> runExportDialog(HWND parent) {
   };
   form.command = [&](HWND dialog, int id, int code) {
     if (id != IDC_EXPORT_BROWSE || code != BN_CLICKED) return false;
-    BROWSEINFOW bi = {};
-    bi.hwndOwner = dialog;
-    bi.lpszTitle = L"Localisation du Répertoire de Destination";
-    bi.ulFlags = BIF_RETURNONLYFSDIRS;
-    if (LPITEMIDLIST item = SHBrowseForFolderW(&bi)) {
-      wchar_t path[MAX_PATH] = {};
-      if (SHGetPathFromIDListW(item, path)) SetDlgItemTextW(dialog, IDC_EXPORT_FOLDER, path);
-      CoTaskMemFree(item);
-    }
+    const std::string folder = browseFolder(dialog, "Localisation du Répertoire de Destination");
+    if (!folder.empty()) SetDlgItemTextW(dialog, IDC_EXPORT_FOLDER, wide(folder).c_str());
     return true;
   };
   form.accept = [&](HWND dialog) -> std::optional<FieldRefusal> {

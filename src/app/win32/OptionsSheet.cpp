@@ -14,6 +14,7 @@
 #include "cd/win32/CdImportDialog.h"
 #include "core/File.h"
 #include "core/Path.h"
+#include "core/win32/FolderPicker.h"
 #include "core/win32/MessageBoxPrompts.h"
 #include "core/win32/WideText.h"
 #include "document/DocumentCreate.h"
@@ -155,15 +156,8 @@ INT_PTR CALLBACK audioPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
       if ((LOWORD(wp) == IDC_AUDIO_DEFAULT_FOLDER || LOWORD(wp) == IDC_AUDIO_OWN_FOLDER) && HIWORD(wp) == BN_CLICKED) enableFolderEdit(page);
       if (LOWORD(wp) == IDC_AUDIO_BROWSE && HIWORD(wp) == BN_CLICKED) {
-        BROWSEINFOW bi = {};
-        bi.hwndOwner = page;
-        bi.lpszTitle = L"Répertoire de travail";
-        bi.ulFlags = BIF_RETURNONLYFSDIRS;
-        if (LPITEMIDLIST item = SHBrowseForFolderW(&bi)) {
-          wchar_t path[MAX_PATH] = {};
-          if (SHGetPathFromIDListW(item, path)) SetDlgItemTextW(page, IDC_AUDIO_FOLDER, path);
-          CoTaskMemFree(item);
-        }
+        const std::string folder = browseFolder(page, "Répertoire de travail");
+        if (!folder.empty()) SetDlgItemTextW(page, IDC_AUDIO_FOLDER, wide(folder).c_str());
       }
       return TRUE;
     case WM_NOTIFY:

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cd/win32/CdDialogIds.h"
+#include "core/win32/FolderPicker.h"
 #include "core/win32/WideText.h"
 
 namespace tv {
@@ -56,16 +57,9 @@ void browseFiles(HWND dlg) {
   for (; *next; next += wcslen(next) + 1) add(dlg, narrow(first + L"\\" + next));
 }
 
-void browseFolder(HWND dlg) {
-  BROWSEINFOW info = {};
-  info.hwndOwner = dlg;
-  info.lpszTitle = L"Choisissez un dossier à graver";
-  info.ulFlags = BIF_RETURNONLYFSDIRS;
-  LPITEMIDLIST item = SHBrowseForFolderW(&info);
-  if (!item) return;
-  wchar_t path[MAX_PATH] = {};
-  if (SHGetPathFromIDListW(item, path)) add(dlg, narrow(path));
-  CoTaskMemFree(item);
+void addChosenFolder(HWND dlg) {
+  const std::string folder = tv::browseFolder(dlg, "Choisissez un dossier à graver");
+  if (!folder.empty()) add(dlg, folder);
 }
 
 void removeSelected(HWND dlg) {
@@ -112,7 +106,7 @@ INT_PTR CALLBACK filesDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp) {
           browseFiles(dlg);
           return TRUE;
         case IDC_FILES_FOLDER:
-          browseFolder(dlg);
+          addChosenFolder(dlg);
           return TRUE;
         case IDC_FILES_REMOVE:
           removeSelected(dlg);

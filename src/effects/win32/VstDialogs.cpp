@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <shlobj.h>
 
+#include "core/win32/FolderPicker.h"
 #include "core/win32/FormDialog.h"
 #include "core/win32/WideText.h"
 #include "effects/win32/VstDialogIds.h"
@@ -40,14 +41,9 @@ std::string runVstChooser(HWND parent, ISettings& settings, IVstLibrary& library
       return true;
     }
     if (id != TV_VST_BROWSE || code != BN_CLICKED) return false;
-    BROWSEINFOW bi = {};
-    bi.hwndOwner = dialog;
-    bi.lpszTitle = L"Localisation du répertoire:";
-    bi.ulFlags = BIF_RETURNONLYFSDIRS;
-    if (LPITEMIDLIST item = SHBrowseForFolderW(&bi)) {
-      wchar_t path[MAX_PATH] = {};
-      if (SHGetPathFromIDListW(item, path)) SetDlgItemTextW(dialog, TV_VST_FOLDER, path);
-      CoTaskMemFree(item);
+    const std::string folder = browseFolder(dialog, "Localisation du répertoire:");
+    if (!folder.empty()) {
+      SetDlgItemTextW(dialog, TV_VST_FOLDER, wide(folder).c_str());
       fillList(dialog, library, found);
     }
     return true;
