@@ -103,6 +103,7 @@ bool Player::Start(SourceRef source, int32_t soundOutDevice) {
     Stop();
     return false;
   }
+  ++starts_;
   if (listener_) {
     listener_->OnStarted(cookie_);
     listener_->OnPosition(positionMs(playedPosition_), cookie_);

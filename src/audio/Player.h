@@ -67,6 +67,9 @@ class Player final : public NotifyTarget {
   // (the feeder ran late and the device ran dry). Counted when the buffer before is found complete
   // just after a write, so a buffer that completes in that instant counts too: never too few.
   int32_t DryRuns() const { return dryRuns_; }
+  // Playbacks started since the player was made: a short one can begin and end between two looks
+  // at IsActive, the count still tells that it ran.
+  int32_t Starts() const { return starts_; }
 
   void SetVolumeStep(int32_t step);
   int32_t VolumeStep();
@@ -116,6 +119,7 @@ class Player final : public NotifyTarget {
   Session* session_ = nullptr;
   std::atomic<int32_t> playedPosition_{0};
   std::atomic<int32_t> dryRuns_{0};
+  int32_t starts_ = 0;
   std::atomic<bool> endReached_{false};
   std::atomic<bool> positionPending_{false};
   std::atomic<bool> raiseWatcher_{false};

@@ -289,7 +289,7 @@ std::set<HWND> shownWindows(HWND frame) {
 
 struct State {
   LRESULT docs = 0, length = 0, digest = 0, channels = 0;
-  LRESULT selStart = 0, selEnd = 0, cursor = 0, modified = 0, playing = 0;
+  LRESULT selStart = 0, selEnd = 0, cursor = 0, modified = 0, playing = 0, playStarts = 0;
   LRESULT viewStart = 0, viewEnd = 0, layout = 0, option = 0, loopMark = 0;
   bool commandBar = false, mainBar = false, effectsBar = false;
   RECT commandBarRect = {}, child = {};
@@ -313,6 +313,7 @@ State stateOf(HWND frame) {
   s.cursor = query(frame, kQueryCursor);
   s.modified = query(frame, kQueryModified);
   s.playing = query(frame, kQueryPlaying);
+  s.playStarts = query(frame, kQueryPlayStarts);
   s.viewStart = query(frame, kQueryViewStart);
   s.viewEnd = query(frame, kQueryViewEnd);
   s.layout = query(frame, kQueryWaveLayout);
@@ -349,9 +350,9 @@ bool changed(Shows shows, const State& a, const State& b) {
       return a.commandBar != b.commandBar || a.mainBar != b.mainBar || a.effectsBar != b.effectsBar ||
              !sameRect(a.commandBarRect, b.commandBarRect);
     case Shows::Arrangement: return !sameRect(a.child, b.child) || a.childIconic != b.childIconic;
-    // Playing now, or played and ended between two looks (a short selection at the fast speed
-    // under Wine): the play cursor then rests where the playback ended. An inert Play leaves both.
-    case Shows::Playing: return !a.playing && (b.playing > 0 || b.cursor != a.cursor);
+    // A playback started: it may already have ended between two looks (the selection lasts less
+    // than the walk's wait for windows at the normal and fast speeds).
+    case Shows::Playing: return b.playStarts > a.playStarts;
     case Shows::Stopped: return a.playing > 0 && b.playing == 0;
     case Shows::LoopMark: return a.loopMark != b.loopMark;
     case Shows::Documents: return a.docs != b.docs;

@@ -44,6 +44,7 @@ enum TestQuery : int {
   // The centre of command lParam's (low word) button on toolbar 89 or 90 (high word), in the
   // toolbar's client coordinates, as MAKELONG(x, y); -1 when the toolbar has no such button.
   kQueryToolbarButtonCenter = 18,
+  kQueryPlayStarts = 19,  // playbacks the frame's player has started (-1: no player)
 };
 
 }  // namespace e2e

@@ -62,6 +62,10 @@ LRESULT answer(tv::MainFrame& frame, WPARAM query, LPARAM arg) {
       tv::Transport* t = frame.transport();
       return t && t->player().IsActive();
     }
+    case e2e::kQueryPlayStarts: {
+      tv::Transport* t = frame.transport();
+      return t ? t->player().Starts() : -1;
+    }
     case e2e::kQueryViewStart: return d ? d->viewStart : -1;
     case e2e::kQueryViewEnd: return d ? d->viewEnd : -1;
     case e2e::kQueryWaveLayout: return d ? d->waveLayout : -1;
