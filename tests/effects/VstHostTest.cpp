@@ -23,7 +23,7 @@ using tvtest::soundFrom;
 
 namespace {
 
-enum class Kind { Gain, Delay, TwoInTwoOut, NoReplacing, Nan, Infinite, NoMagic, NoName };
+enum class Kind { Gain, Delay, TwoInTwoOut, NoReplacing, Nan, Infinite, NoMagic, NoName, Specials };
 
 struct Fake {
   VstEffectRecord rec{};  // first: the record's address is the object's
@@ -44,12 +44,18 @@ intptr_t fakeDispatch(VstEffectRecord* e, int32_t op, int32_t index, intptr_t va
   f.calls.emplace_back(op, value);
   if (op == kVstSetSampleRate) f.rate = opt;
   if (op == kVstGetEffectName && f.kind != Kind::NoName) {
-    const char* names[] = {"Half Gain", "Delay 100", "Wide", "Old Style", "Not A Number", "Too Loud", "", ""};
+    const char* names[] = {"Half Gain", "Delay 100", "Wide", "Old Style", "Not A Number", "Too Loud", "", "", "Odd"};
     std::strcpy(static_cast<char*>(ptr), names[int(f.kind)]);
   }
   if (op == kVstGetParameterName) std::strcpy(static_cast<char*>(ptr), "Gain");
   return 0;
 }
+
+// What the "Specials" plug-in writes, lane after lane and frame after frame: every kind of float the
+// conversion back to samples must take.
+const float kSpecials[] = {std::nanf(""), INFINITY, -INFINITY, 1e30f, -1e30f, 2048.0f, -2048.0f, 2047.99f,
+                           -2047.99f, 1.0f, -1.0f, 0.5f, -0.0f, 1e-40f, -1e-40f, 0.99999994f, -1.0000001f};
+constexpr size_t kSpecialCount = sizeof kSpecials / sizeof kSpecials[0];
 
 void fakeProcess(VstEffectRecord* e, float** in, float** out, int32_t n) {
   Fake& f = of(e);
@@ -73,6 +79,9 @@ void fakeProcess(VstEffectRecord* e, float** in, float** out, int32_t n) {
         break;
       case Kind::Nan: out[0][i] = out[1][i] = std::nanf(""); break;
       case Kind::Infinite: out[0][i] = out[1][i] = (i & 1) ? INFINITY : -1e30f; break;
+      case Kind::Specials:
+        for (int c = 0; c < 2; ++c) out[c][i] = kSpecials[(size_t(i) * 2 + c) % kSpecialCount];
+        break;
       default: break;
     }
   }
@@ -144,7 +153,7 @@ class VstHostTest : public tvtest::StoreTest {
                    {"nan.dll", true, mainOf<Kind::Nan>},           {"loud.dll", true, mainOf<Kind::Infinite>},
                    {"magic.dll", true, mainOf<Kind::NoMagic>},     {"nomain.dll", true, nullptr},
                    {"broken.dll", false, nullptr},                 {"empty.dll", true, mainWithoutRecord},
-                   {"Unnamed.DLL", true, mainOf<Kind::NoName>}};
+                   {"Unnamed.DLL", true, mainOf<Kind::NoName>},    {"odd.dll", true, mainOf<Kind::Specials>}};
   }
   // Pumps a sound through the plug-in of `file` as the command does; the result in `out`.
   TaskResult run(const std::string& file, const Sound& in, Sound& out, std::vector<VstParameterValue> values = {}) {
@@ -240,12 +249,41 @@ TEST_F(VstHostTest, OutOfRangeFloatsAreClampedAndLimited) {
   for (int32_t v : samplesOf(out)) ASSERT_LE(sampleReach(v), kPeakCeiling);
 }
 
+// The stage's conversions, straight from the stage (no limiter): stereo runs four frames at a time
+// with a scalar tail, other layouts one sample at a time; both must give exactly the one-sample
+// rule, for full-scale input with the most negative sample and for every special float coming back.
+TEST_F(VstHostTest, ConversionsFollowTheOneSampleRuleOnEveryLayoutAndLength) {
+  for (int ch : {2, 1}) {
+    for (int32_t frames : {3, 8192 + 7}) {
+      auto in = noise(frames, ch, 17, 524272);
+      in[0] = -524288;
+      in.back() = 524272;
+      auto through = [&](const char* file, std::vector<VstParameterValue> values) {
+        SourceRef stage = makeVstStage(openBlockReader(soundFrom(44100, ch, in)), cache.instantiate(file), values);
+        std::vector<int32_t> got(in.size());
+        stage->read(got.data(), frames);
+        EXPECT_EQ(stage->status, kSourceReady);
+        return got;
+      };
+      const auto unity = through("/plugins/gain.dll", {{0, 1.0f}});
+      for (size_t k = 0; k < in.size(); ++k)
+        ASSERT_EQ(unity[k], vstSampleFromFloat(static_cast<float>(in[k]) * kVstToFloat)) << ch << " " << frames << " " << k;
+      const auto odd = through("/plugins/odd.dll", {});
+      for (size_t k = 0; k < odd.size(); ++k) {
+        // Mono hears the first output lane only; the plug-in counts frames from each block's start.
+        const size_t lane = ch == 2 ? k % 2 : 0, frame = k / size_t(ch) % 8192;
+        ASSERT_EQ(odd[k], vstSampleFromFloat(kSpecials[(frame * 2 + lane) % kSpecialCount])) << ch << " " << k;
+      }
+    }
+  }
+}
+
 TEST_F(VstHostTest, ListingKeepsExactlyTheGoodModulesAndTheCacheLoadsOnce) {
   const auto list = listVstPlugins(lib, "/plugins");
   std::vector<std::string> names, paths;
   for (const VstListing& l : list) names.push_back(l.name), paths.push_back(l.path);
   EXPECT_EQ(names, (std::vector<std::string>{"Half Gain", "Delay 100", "Wide", "Old Style", "Not A Number", "Too Loud",
-                                             "Unnamed.DLL"}));
+                                             "Unnamed.DLL", "Odd"}));
   EXPECT_EQ(paths.front(), "/plugins/gain.dll");
   EXPECT_EQ(lib.freed, lib.loaded);  // each listed module was freed again
   // Each listed instance got program 0, its name, then close, and nothing else.
