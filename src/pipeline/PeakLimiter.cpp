@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#if defined(__i386__) || defined(__x86_64__)
+#include <emmintrin.h>
+#endif
 
 #include "core/Int.h"
 #include "dsp/Gain.h"
@@ -10,8 +13,60 @@
 namespace tv {
 
 namespace {
+
 constexpr int32_t kMaxCeiling = 0x3FFFFF;
+
+// The reach grows with the distance from zero on either side, so a window's largest and smallest
+// samples carry its peak; a 32-bit scan for them vectorises where a 64-bit running reach does not.
+struct Extremes {
+  int32_t hi = 0, lo = 0;
+};
+
+Extremes extremesOf(const int32_t* v, size_t n) {
+  Extremes e;
+  for (size_t i = 0; i < n; ++i) {
+    e.hi = std::max(e.hi, v[i]);
+    e.lo = std::min(e.lo, v[i]);
+  }
+  return e;
 }
+
+#if defined(__i386__) || defined(__x86_64__)
+// Four samples at a time with SSE2 (which has no 32-bit minimum or maximum: a compare and a
+// select); the 32-bit Windows build assumes no SSE2, so it is chosen at run time there.
+__attribute__((target("sse2"))) Extremes extremesOfSse2(const int32_t* v, size_t n) {
+  __m128i hi = _mm_setzero_si128(), lo = _mm_setzero_si128();
+  size_t i = 0;
+  for (; i + 4 <= n; i += 4) {
+    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(v + i));
+    const __m128i above = _mm_cmpgt_epi32(x, hi), below = _mm_cmplt_epi32(x, lo);
+    hi = _mm_or_si128(_mm_and_si128(above, x), _mm_andnot_si128(above, hi));
+    lo = _mm_or_si128(_mm_and_si128(below, x), _mm_andnot_si128(below, lo));
+  }
+  alignas(16) int32_t his[4], los[4];
+  _mm_store_si128(reinterpret_cast<__m128i*>(his), hi);
+  _mm_store_si128(reinterpret_cast<__m128i*>(los), lo);
+  Extremes e = extremesOf(v + i, n - i);
+  for (int k = 0; k < 4; ++k) {
+    e.hi = std::max(e.hi, his[k]);
+    e.lo = std::min(e.lo, los[k]);
+  }
+  return e;
+}
+
+Extremes scan(const int32_t* v, size_t n) {
+#if defined(__SSE2__)
+  return extremesOfSse2(v, n);
+#else
+  static const bool sse2 = __builtin_cpu_supports("sse2");
+  return sse2 ? extremesOfSse2(v, n) : extremesOf(v, n);
+#endif
+}
+#else
+Extremes scan(const int32_t* v, size_t n) { return extremesOf(v, n); }
+#endif
+
+}  // namespace
 
 PeakLimiter::PeakLimiter(SourceRef wrapped, int32_t limit) : FilterSource(std::move(wrapped)) {
   ceiling_ = std::clamp(limit, 1, kMaxCeiling);
@@ -30,16 +85,8 @@ int32_t PeakLimiter::windowGain(int64_t peak, int32_t ceiling) {
 void PeakLimiter::readWindow(int slot) {
   std::vector<int32_t>& b = buffers_[order_[slot]];
   input->read(b.data(), window_);
-  // The reach grows with the distance from zero on either side, so the window's largest and
-  // smallest samples carry its peak; a 32-bit scan for them vectorises where a 64-bit running
-  // reach does not (the 32-bit Windows build spent most of a pass-through here).
-  int32_t hi = 0;
-  int32_t lo = 0;
-  for (int32_t v : b) {
-    hi = std::max(hi, v);
-    lo = std::min(lo, v);
-  }
-  const int64_t peak = std::max<int64_t>({0, sampleReach(hi), sampleReach(lo)});
+  const Extremes e = scan(b.data(), b.size());
+  const int64_t peak = std::max<int64_t>({0, sampleReach(e.hi), sampleReach(e.lo)});
   gains_[slot] = windowGain(peak, ceiling_);
 }
 

@@ -120,3 +120,22 @@ TEST(PeakLimiter, WindowGainFormula) {
   EXPECT_EQ(PeakLimiter::windowGain(1048544, kPeakCeiling), (int64_t{kPeakCeiling} * 512 / ((1048544 + 64) >> 6)) * 512);
   EXPECT_GT(PeakLimiter::windowGain(int64_t{1} << 31, kPeakCeiling), 0);  // |INT_MIN| does not overflow
 }
+
+// A lone spike anywhere in a window, its tail included (630-frame windows at 22050 Hz leave two
+// samples after the last group of four), on either side of zero, is seen: the gain comes down
+// before it rather than the final clamp cutting it alone.
+TEST(PeakLimiter, ASpikeIsSeenWhereverItSitsInItsWindow) {
+  for (int32_t rate : {22050, 44100}) {
+    const int32_t w = rate / 35;
+    for (int32_t at : {0, 1, w - 3, w - 2, w - 1}) {
+      for (int32_t spike : {2000000, -2000000}) {
+        std::vector<int32_t> in(static_cast<size_t>(w) * 10, 100000);
+        const size_t where = static_cast<size_t>(w) * 5 + at;
+        in[where] = spike;
+        const auto out = limited(in, 1, rate);
+        EXPECT_LT(out[where - 1], 99000) << rate << " " << at << " " << spike;
+        EXPECT_LE(std::abs(out[where]), 524288) << rate << " " << at << " " << spike;
+      }
+    }
+  }
+}
