@@ -34,6 +34,46 @@ HWND page(HWND sheet, int index, const std::wstring& caption) {
   return f.found;
 }
 
+// The system's folder chooser showing `title` above its tree (its caption is the system's own).
+struct ChooserFind {
+  std::wstring title;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK hasTitle(HWND h, LPARAM lp) {
+  auto* f = static_cast<ChooserFind*>(reinterpret_cast<void*>(lp));
+  wchar_t t[128] = {};
+  GetWindowTextW(h, t, 127);
+  return f->title == t ? FALSE : TRUE;
+}
+
+BOOL CALLBACK findChooser(HWND h, LPARAM lp) {
+  auto* f = static_cast<ChooserFind*>(reinterpret_cast<void*>(lp));
+  wchar_t cls[64] = {};
+  GetClassNameW(h, cls, 63);
+  if (lstrcmpW(cls, L"#32770") == 0 && IsWindowVisible(h) && !EnumChildWindows(h, &hasTitle, lp)) {
+    f->found = h;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+HWND waitChooser(const std::wstring& title) {
+  for (int i = 0; i < 100; ++i) {
+    ChooserFind f{title};
+    EnumWindows(&findChooser, reinterpret_cast<LPARAM>(&f));
+    if (f.found) return f.found;
+    Sleep(100);
+  }
+  return nullptr;
+}
+
+std::string folderKey(std::string path) {  // compared without case or a final backslash
+  while (!path.empty() && path.back() == '\\') path.pop_back();
+  for (char& c : path) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return path;
+}
+
 void click(HWND dialog, int id) {
   PostMessageW(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
   settle(300);
@@ -74,6 +114,30 @@ TEST_F(EditorTest, OptionsSheetValidatesAndWritesSettingsAndKeys) {
   PostMessageW(refusal, WM_COMMAND, IDOK, 0);
   EXPECT_TRUE(waitGone(refusal));
   settle();
+  // "...": the folder chooser opens on the folder typed in the field; Annuler keeps the field as it
+  // was, OK puts the chosen folder in it.
+  const std::wstring mine = scratchFolder() + L"\\chooser";
+  CreateDirectoryW(mine.c_str(), nullptr);
+  HWND field = GetDlgItem(audio, IDC_AUDIO_FOLDER);
+  SetWindowTextW(field, mine.c_str());
+  click(audio, IDC_AUDIO_BROWSE);
+  HWND chooser = waitChooser(L"Répertoire de travail");
+  ASSERT_NE(chooser, nullptr);
+  settle(500);
+  screenshot(L"options-folder-chooser");
+  PostMessageW(chooser, WM_COMMAND, IDCANCEL, 0);
+  EXPECT_TRUE(waitGone(chooser));
+  settle();
+  EXPECT_EQ(text(field), utf8Of(mine));
+  click(audio, IDC_AUDIO_BROWSE);
+  chooser = waitChooser(L"Répertoire de travail");
+  ASSERT_NE(chooser, nullptr);
+  settle(500);
+  SetWindowTextW(field, L"changed while the chooser was open");
+  PostMessageW(chooser, WM_COMMAND, IDOK, 0);
+  EXPECT_TRUE(waitGone(chooser));
+  settle();
+  EXPECT_EQ(folderKey(text(field)), folderKey(utf8Of(mine))) << text(field);
   click(audio, 111);  // back to the default folder
 
   // "Touches": capture F6, give it "Tout Sélectionner".

@@ -156,7 +156,11 @@ INT_PTR CALLBACK audioPageProc(HWND page, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COMMAND:
       if ((LOWORD(wp) == IDC_AUDIO_DEFAULT_FOLDER || LOWORD(wp) == IDC_AUDIO_OWN_FOLDER) && HIWORD(wp) == BN_CLICKED) enableFolderEdit(page);
       if (LOWORD(wp) == IDC_AUDIO_BROWSE && HIWORD(wp) == BN_CLICKED) {
-        const std::string folder = browseFolder(page, "Répertoire de travail");
+        // The chooser opens on the folder already typed, as the user left it.
+        HWND field = GetDlgItem(page, IDC_AUDIO_FOLDER);
+        std::wstring typed(static_cast<size_t>(GetWindowTextLengthW(field)) + 1, L'\0');
+        typed.resize(static_cast<size_t>(GetWindowTextW(field, typed.data(), static_cast<int>(typed.size()))));
+        const std::string folder = browseFolder(page, "Répertoire de travail", narrow(typed.c_str(), typed.size()));
         if (!folder.empty()) SetDlgItemTextW(page, IDC_AUDIO_FOLDER, wide(folder).c_str());
       }
       return TRUE;
