@@ -107,6 +107,13 @@ struct EditorRect {
 bool runVstEditor(HWND parent, VstPlugin& plugin, std::vector<VstParameterValue>& values) {
   const bool ownEditor = plugin.hasEditor();
   bool editorOpen = false;
+  // The plug-in destroys its own window on close: asked while the dialog (its parent) still exists,
+  // never after the dialog took the plug-in's window down with it.
+  auto closeEditor = [&](HWND dialog) {
+    KillTimer(dialog, kIdleTimer);
+    if (editorOpen && plugin.usable()) plugin.dispatch(kVstEditorClose, 0, 0, nullptr, 0.0f);
+    editorOpen = false;
+  };
   FormDialog form;
   form.init = [&](HWND dialog) {
     HWND list = GetDlgItem(dialog, TV_VST_PARAMS);
@@ -160,12 +167,12 @@ bool runVstEditor(HWND parent, VstPlugin& plugin, std::vector<VstParameterValue>
     }
     if (message == WM_CLOSE && ownEditor) {
       // The plug-in's editor has no buttons of the dialog's: closing the window accepts.
-      KillTimer(dialog, kIdleTimer);
-      if (editorOpen) plugin.dispatch(kVstEditorClose, 0, 0, nullptr, 0.0f);
-      editorOpen = false;
+      closeEditor(dialog);
       EndDialog(dialog, IDOK);
       return TRUE;
     }
+    // Escape (Cancel) and OK end the dialog without WM_CLOSE; its children still exist here.
+    if (message == WM_DESTROY) closeEditor(dialog);
     return FALSE;
   };
   form.accept = [&](HWND dialog) -> std::optional<FieldRefusal> {
@@ -177,7 +184,6 @@ bool runVstEditor(HWND parent, VstPlugin& plugin, std::vector<VstParameterValue>
     return std::nullopt;
   };
   const INT_PTR end = runFormDialog(parent, L"LVSTEditor", form);
-  if (editorOpen && plugin.usable()) plugin.dispatch(kVstEditorClose, 0, 0, nullptr, 0.0f);
   return end == IDOK && plugin.usable();
 }
 
