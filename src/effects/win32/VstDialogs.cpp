@@ -128,7 +128,11 @@ bool runVstEditor(HWND parent, VstPlugin& plugin, std::vector<VstParameterValue>
         RECT r = {0, 0, rect->right - rect->left, rect->bottom - rect->top};
         AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE)), FALSE,
                            static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE)));
-        SetWindowPos(dialog, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+        // Resized about the same centre, so the dialog stays where it was placed.
+        RECT was = {};
+        GetWindowRect(dialog, &was);
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        SetWindowPos(dialog, nullptr, (was.left + was.right - w) / 2, (was.top + was.bottom - h) / 2, w, h, SWP_NOZORDER);
       }
       SetTimer(dialog, kIdleTimer, 50, nullptr);
       return;
