@@ -11,12 +11,11 @@
 #include "effects/PluginGuard.h"
 #include "formats/win32/ComScope.h"
 #include "plugins/win32/MemoryMediaBuffer.h"
+#include "plugins/win32/PropertyFrame.h"
 
 namespace tv {
 
 namespace {
-
-constexpr const wchar_t* kPropertyFrameTitle = L"property Sheet";
 
 // A media object behind IDmo. Every HRESULT that reports failure fails the call; S_FALSE from
 // ProcessOutput means "nothing to give" and is no failure. Every call into the object runs under
@@ -194,13 +193,9 @@ bool DmoInstances::showProperties(HWND owner, const CLSID& clsid) {
   if (FAILED(dmo->object()->QueryInterface(IID_ISpecifyPropertyPages, pages.outVoid())) || !pages) return false;
   CAUUID ids = {};
   if (FAILED(pages->GetPages(&ids))) return false;
-  bool shown = false;
-  if (ids.cElems > 0) {
-    IUnknown* objects[] = {dmo->object()};
-    shown = SUCCEEDED(OleCreatePropertyFrame(owner, 0, 0, kPropertyFrameTitle, 1, objects, ids.cElems, ids.pElems, 0, 0, nullptr));
-  }
+  const std::vector<CLSID> classes(ids.pElems, ids.pElems + (ids.pElems ? ids.cElems : 0));
   CoTaskMemFree(ids.pElems);
-  return shown;
+  return runPropertyFrame(owner, dmo->object(), classes);
 }
 
 size_t DmoInstances::size() const { return entries_.size(); }
