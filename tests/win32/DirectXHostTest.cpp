@@ -167,8 +167,8 @@ TEST(DirectXHost, PropertiesShowOnlyPagesThatCanBeCreated) {
   EXPECT_FALSE(instances.showProperties(nullptr, halving->clsid));
   ComPtr<IUnknown> object;
   ASSERT_TRUE(SUCCEEDED(CoCreateInstance(gain->clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.outVoid())));
-  EXPECT_FALSE(runPropertyFrame(nullptr, object.get(), {}));
-  EXPECT_FALSE(runPropertyFrame(nullptr, object.get(), {halving->clsid}));
+  EXPECT_EQ(runPropertyFrame(nullptr, object.get(), {}), PropertyFrameEnd::NoPages);
+  EXPECT_EQ(runPropertyFrame(nullptr, object.get(), {halving->clsid}), PropertyFrameEnd::NoPages);
 
   // The object with a page: the frame holds the page's window, and closes on Annuler.
   bool pageShown = false;
@@ -182,4 +182,20 @@ TEST(DirectXHost, PropertiesShowOnlyPagesThatCanBeCreated) {
   EXPECT_TRUE(instances.showProperties(nullptr, gain->clsid));
   user.join();
   EXPECT_TRUE(pageShown);
+}
+
+// A page that faults when the frame shows it: the program goes on, no frame is left open, and the
+// object's class is treated like one that faulted itself (its runs fail for the session).
+TEST(DirectXHost, AFaultingPropertyPageQuarantinesItsClass) {
+  const std::vector<DmoClass> list = listAudioEffectObjects();
+  const DmoClass* faultingPage = findClass(list, "Trelvox Test Faulting Page");
+  ASSERT_TRUE(faultingPage);
+  DmoInstances instances;
+  EXPECT_EQ(runThrough(instances.object(faultingPage->clsid), kMedia + "/mono22.wav").result, TaskResult::Done);
+  EXPECT_FALSE(instances.showProperties(nullptr, faultingPage->clsid));
+  EXPECT_EQ(FindWindowW(L"#32770", L"property Sheet"), nullptr);
+  EXPECT_TRUE(PluginQuarantine::session().contains("{3E9F6A27-C4B8-4D15-A2E0-7B1C9D3F5E64}"));
+  EXPECT_EQ(runThrough(instances.object(faultingPage->clsid), kMedia + "/mono22.wav").result, TaskResult::Failed);
+  EXPECT_FALSE(instances.showProperties(nullptr, faultingPage->clsid));
+  PluginQuarantine::session().clear();
 }

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/win32/FormDialog.h"
-#include "formats/win32/ComScope.h"
+#include "effects/PluginGuard.h"
 #include "plugins/win32/PluginDialogIds.h"
 
 namespace tv {
@@ -55,26 +55,68 @@ class PageSite final : public IPropertyPageSite {
   HWND frame_ = nullptr;
 };
 
+// Every call into the pages' code runs under the plug-in fault guard. After a fault nothing of
+// theirs is called again, not even Release: their code or state may be damaged.
+class PageGuard {
+ public:
+  template <class F>
+  HRESULT call(F f) {
+    if (faulted_) return E_UNEXPECTED;
+    HRESULT hr = E_FAIL;
+    auto run = [&] { hr = f(); };
+    if (guardedPluginCall(run) == PluginCallResult::Faulted) {
+      faulted_ = true;
+      return E_UNEXPECTED;
+    }
+    return hr;
+  }
+  bool faulted() const { return faulted_; }
+
+ private:
+  bool faulted_ = false;
+};
+
 struct Page {
-  ComPtr<IPropertyPage> page;
+  IPropertyPage* page = nullptr;
   std::wstring title;
   SIZE size = {};
 };
+using Pages = std::vector<Page>;
+
+// The pages let go of the object and the site, and are released (unless one faulted).
+void releasePages(Pages& pages, PageGuard& guard) {
+  for (Page& p : pages)
+    guard.call([&] {
+      p.page->SetObjects(0, nullptr);
+      p.page->SetPageSite(nullptr);
+      p.page->Release();
+      return S_OK;
+    });
+  pages.clear();
+}
 
 // Pages that cannot be created, take the object or describe themselves are left out.
-std::vector<std::unique_ptr<Page>> createPages(IUnknown* object, const std::vector<CLSID>& classes, PageSite* site) {
-  std::vector<std::unique_ptr<Page>> pages;
+Pages createPages(IUnknown* object, const std::vector<CLSID>& classes, PageSite* site, PageGuard& guard) {
+  Pages pages;
   for (const CLSID& clsid : classes) {
-    auto made = std::make_unique<Page>();
-    Page& p = *made;
-    if (FAILED(CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, p.page.outVoid())) || !p.page)
+    Page p;
+    if (FAILED(guard.call([&] {
+          return CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, reinterpret_cast<void**>(&p.page));
+        })) ||
+        !p.page)
       continue;
     PROPPAGEINFO info = {};
     info.cb = sizeof info;
-    if (FAILED(p.page->SetPageSite(site)) || FAILED(p.page->SetObjects(1, &object)) ||
-        FAILED(p.page->GetPageInfo(&info))) {
-      p.page->SetObjects(0, nullptr);
-      p.page->SetPageSite(nullptr);
+    const HRESULT hr = guard.call([&] {
+      HRESULT r = p.page->SetPageSite(site);
+      if (SUCCEEDED(r)) r = p.page->SetObjects(1, &object);
+      if (SUCCEEDED(r)) r = p.page->GetPageInfo(&info);
+      return r;
+    });
+    if (guard.faulted()) break;
+    if (FAILED(hr)) {
+      Pages refused{p};
+      releasePages(refused, guard);
       continue;
     }
     if (info.pszTitle) p.title = info.pszTitle;
@@ -82,17 +124,19 @@ std::vector<std::unique_ptr<Page>> createPages(IUnknown* object, const std::vect
     CoTaskMemFree(info.pszDocString);
     CoTaskMemFree(info.pszHelpFile);
     p.size = {std::clamp<LONG>(info.size.cx, 40, 1600), std::clamp<LONG>(info.size.cy, 20, 1200)};
-    pages.push_back(std::move(made));
+    pages.push_back(p);
   }
   return pages;
 }
 
+bool isDirty(Page& p, PageGuard& guard) { return guard.call([&] { return p.page->IsPageDirty(); }) == S_OK; }
+
 // Every changed page applied; false when one refuses (the frame then stays open).
-bool applyChanged(HWND frame, std::vector<std::unique_ptr<Page>>& pages) {
+bool applyChanged(HWND frame, Pages& pages, PageGuard& guard) {
   bool all = true;
-  for (auto& p : pages)
-    if (p->page->IsPageDirty() == S_OK && FAILED(p->page->Apply())) all = false;
-  const bool dirty = std::any_of(pages.begin(), pages.end(), [](const std::unique_ptr<Page>& p) { return p->page->IsPageDirty() == S_OK; });
+  for (Page& p : pages)
+    if (isDirty(p, guard) && FAILED(guard.call([&] { return p.page->Apply(); }))) all = false;
+  const bool dirty = std::any_of(pages.begin(), pages.end(), [&](Page& p) { return isDirty(p, guard); });
   EnableWindow(GetDlgItem(frame, IDC_PROPERTY_APPLY), dirty);
   return all;
 }
@@ -103,9 +147,9 @@ void moveItem(HWND frame, int id, int x, int y, int w, int h) {
 
 // The tabs around the largest page, the buttons under them, the frame around both, centred on
 // `owner`; the area the pages take, in the frame's client coordinates.
-RECT layOut(HWND frame, HWND owner, const std::vector<std::unique_ptr<Page>>& pages) {
+RECT layOut(HWND frame, HWND owner, const Pages& pages) {
   SIZE page = {};
-  for (const auto& p : pages) page = {std::max(page.cx, p->size.cx), std::max(page.cy, p->size.cy)};
+  for (const Page& p : pages) page = {std::max(page.cx, p.size.cx), std::max(page.cy, p.size.cy)};
   RECT unit = {7, 7, 50, 14};  // margin and button size in dialog units
   MapDialogRect(frame, &unit);
   const int margin = unit.left, gap = unit.top / 2, bw = unit.right, bh = unit.bottom;
@@ -133,40 +177,48 @@ RECT layOut(HWND frame, HWND owner, const std::vector<std::unique_ptr<Page>>& pa
 
 }  // namespace
 
-bool runPropertyFrame(HWND owner, IUnknown* object, const std::vector<CLSID>& classes) {
-  if (!object || classes.empty()) return false;
+PropertyFrameEnd runPropertyFrame(HWND owner, IUnknown* object, const std::vector<CLSID>& classes) {
+  if (!object || classes.empty()) return PropertyFrameEnd::NoPages;
+  PageGuard guard;
   PageSite* site = new PageSite;
-  std::vector<std::unique_ptr<Page>> pages = createPages(object, classes, site);
-  if (pages.empty()) {
-    site->Release();
-    return false;
-  }
+  Pages pages = createPages(object, classes, site, guard);
   size_t shown = 0;
   RECT area = {};
   FormDialog form;
+  // A page that faulted: the frame closes, and nothing of the pages is called again.
+  auto faulted = [&](HWND frame) {
+    if (guard.faulted()) EndDialog(frame, IDABORT);
+    return guard.faulted();
+  };
   form.init = [&](HWND frame) {
     site->attach(frame);
     HWND tabs = GetDlgItem(frame, IDC_PROPERTY_TABS);
     for (size_t i = 0; i < pages.size(); ++i) {
       TCITEMW item = {};
       item.mask = TCIF_TEXT;
-      item.pszText = pages[i]->title.data();
+      item.pszText = pages[i].title.data();
       SendMessageW(tabs, TCM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&item));
     }
     area = layOut(frame, owner, pages);
     // Every page lives as long as the frame; only the chosen tab's is shown.
-    for (size_t i = 0; i < pages.size(); ++i) {
-      pages[i]->page->Activate(frame, &area, TRUE);
-      pages[i]->page->Show(i == 0 ? SW_SHOW : SW_HIDE);
-    }
+    for (size_t i = 0; i < pages.size(); ++i)
+      guard.call([&] {
+        const HRESULT hr = pages[i].page->Activate(frame, &area, TRUE);
+        pages[i].page->Show(i == 0 ? SW_SHOW : SW_HIDE);
+        return hr;
+      });
+    faulted(frame);
   };
   form.command = [&](HWND frame, int id, int code) {
     if (id != IDC_PROPERTY_APPLY || code != BN_CLICKED) return false;
-    applyChanged(frame, pages);
+    applyChanged(frame, pages, guard);
+    faulted(frame);
     return true;
   };
   form.accept = [&](HWND frame) -> std::optional<FieldRefusal> {
-    if (!applyChanged(frame, pages))
+    const bool applied = applyChanged(frame, pages, guard);
+    if (faulted(frame)) return std::nullopt;
+    if (!applied)
       return FieldRefusal{IDC_PROPERTY_TABS, "Une page a refusé ses nouvelles valeurs.", "property Sheet", MB_ICONWARNING};
     return std::nullopt;
   };
@@ -175,27 +227,26 @@ bool runPropertyFrame(HWND owner, IUnknown* object, const std::vector<CLSID>& cl
         reinterpret_cast<NMHDR*>(lParam)->code == TCN_SELCHANGE) {
       const LRESULT chosen = SendDlgItemMessageW(frame, IDC_PROPERTY_TABS, TCM_GETCURSEL, 0, 0);
       if (chosen >= 0 && static_cast<size_t>(chosen) < pages.size() && static_cast<size_t>(chosen) != shown) {
-        pages[shown]->page->Show(SW_HIDE);
+        guard.call([&] { return pages[shown].page->Show(SW_HIDE); });
         shown = static_cast<size_t>(chosen);
-        pages[shown]->page->Show(SW_SHOW);
+        guard.call([&] { return pages[shown].page->Show(SW_SHOW); });
+        faulted(frame);
       }
       return TRUE;
     }
     if (message == WM_DESTROY) {
       // The pages take their windows down while the frame still holds them.
-      for (auto& p : pages) p->page->Deactivate();
+      for (Page& p : pages) guard.call([&] { return p.page->Deactivate(); });
       site->attach(nullptr);
     }
     return FALSE;
   };
-  const INT_PTR end = runFormDialog(owner, L"LPropertyFrame", form);
-  for (auto& p : pages) {
-    p->page->SetObjects(0, nullptr);
-    p->page->SetPageSite(nullptr);
-  }
-  pages.clear();
+  INT_PTR end = -1;
+  if (!pages.empty() && !guard.faulted()) end = runFormDialog(owner, L"LPropertyFrame", form);
+  releasePages(pages, guard);
   site->Release();
-  return end == IDOK || end == IDCANCEL;
+  if (guard.faulted()) return PropertyFrameEnd::Faulted;
+  return end == IDOK || end == IDCANCEL ? PropertyFrameEnd::Shown : PropertyFrameEnd::NoPages;
 }
 
 }  // namespace tv

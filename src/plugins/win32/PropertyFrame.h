@@ -12,7 +12,15 @@
 
 namespace tv {
 
-// Modal over `owner`; false when none of `pages` could be created and shown.
-bool runPropertyFrame(HWND owner, IUnknown* object, const std::vector<CLSID>& pages);
+enum class PropertyFrameEnd {
+  Shown,    // closed by OK or Annuler
+  NoPages,  // none of the pages could be created and shown
+  Faulted,  // a page faulted inside a call: the frame closed, the pages are never called again
+};
+
+// Modal over `owner`. Every call into a page runs under the plug-in fault guard; a fault inside a
+// page's own window procedure (a click on its controls) is outside any call of the frame's and is
+// not caught.
+PropertyFrameEnd runPropertyFrame(HWND owner, IUnknown* object, const std::vector<CLSID>& pages);
 
 }  // namespace tv

@@ -2,7 +2,8 @@
 // IPropertyPage contract: a child window with the gain shown and two buttons, "Quart" (0.25) and
 // "Demi" (0.5). A button only changes the page's pending value and tells the frame the page is
 // dirty; Apply (the frame's OK or Apply) hands it to every object through ITestGain, and a frame
-// closed without it leaves the objects as they were.
+// closed without it leaves the objects as they were. Its faulting twin writes through a null
+// pointer in Activate.
 #include <ocidl.h>
 #include <olectl.h>
 
@@ -26,7 +27,7 @@ HMODULE thisModule() {
 
 class GainPage final : public IPropertyPage {
  public:
-  GainPage() { testDmoObjectCreated(); }
+  explicit GainPage(bool faulting) : faulting_(faulting) { testDmoObjectCreated(); }
   ~GainPage() {
     clearObjects();
     if (site_) site_->Release();
@@ -55,6 +56,10 @@ class GainPage final : public IPropertyPage {
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Activate(HWND parent, LPCRECT rect, BOOL) override {
+    if (faulting_) {
+      volatile int* nowhere = nullptr;
+      *nowhere = 1;  // an access violation inside the page
+    }
     WNDCLASSW wc = {};
     wc.lpfnWndProc = pageProc;
     wc.hInstance = thisModule();
@@ -158,10 +163,12 @@ class GainPage final : public IPropertyPage {
   std::vector<ITestGain*> objects_;
   float pending_ = 0.5f;
   bool dirty_ = false;
+  bool faulting_;
 };
 
 class PageFactory final : public IClassFactory {
  public:
+  explicit PageFactory(bool faulting) : faulting_(faulting) {}
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
     if (!out) return E_POINTER;
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
@@ -177,16 +184,23 @@ class PageFactory final : public IClassFactory {
     if (!out) return E_POINTER;
     *out = nullptr;
     if (outer) return CLASS_E_NOAGGREGATION;
-    GainPage* page = new GainPage;
+    GainPage* page = new GainPage(faulting_);
     const HRESULT hr = page->QueryInterface(iid, out);
     page->Release();
     return hr;
   }
   HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+ private:
+  bool faulting_;
 };
 
-PageFactory gPageFactory;
+PageFactory gPageFactory(false), gFaultingPageFactory(true);
 
 }  // namespace
 
-IClassFactory* testGainPageFactory() { return &gPageFactory; }
+IClassFactory* testPageFactory(REFCLSID clsid) {
+  if (IsEqualCLSID(clsid, kTestGainPageClass)) return &gPageFactory;
+  if (IsEqualCLSID(clsid, kTestFaultingPageClass)) return &gFaultingPageFactory;
+  return nullptr;
+}
