@@ -1,7 +1,8 @@
 // "DirectX" with the test media objects registered in the test prefix (tvtestdmo.dll): the chooser
 // lists them, OK halves the whole pink-noise file, Annuler (undo) gives back every sample; the
 // failing object shows the failure message and leaves the samples, the modified flag and the undo
-// menu as they were.
+// menu as they were; the object with a property page, changed in the frame "property Sheet",
+// applies the new gain after OK or Apply and the old one after Cancel.
 #include <algorithm>
 #include <cstdlib>
 
@@ -147,4 +148,90 @@ TEST_F(EditorTest, AFailingDirectXObjectLeavesTheDocumentAndItsUndo) {
   EXPECT_EQ(query(frame, kQuerySoundHash), hash);
   EXPECT_EQ(query(frame, kQueryModified), 0);
   EXPECT_FALSE(undoEnabled(frame));
+}
+
+namespace {
+
+// The frame's page window (the test object's own class).
+HWND pageWindow(HWND sheet) { return FindWindowExW(sheet, nullptr, L"TvTestDmoGainPage", nullptr); }
+
+void clickCentre(HWND button) {
+  RECT r = {};
+  GetClientRect(button, &r);
+  click(button, r.right / 2, r.bottom / 2);
+}
+
+// Properties opened from the chooser, the page's button `choice` clicked, then the frame's button
+// `end` (IDOK, IDCANCEL, or Apply then IDCANCEL); the page's label as it was on opening.
+std::string editGain(HWND chooser, const wchar_t* choice, int end) {
+  clickCentre(GetDlgItem(chooser, IDC_DMO_PROPERTIES));
+  HWND sheet = waitDialog(L"property Sheet");
+  if (!sheet) return "no property frame";
+  HWND page = nullptr;
+  for (int i = 0; i < 50 && !(page = pageWindow(sheet)); ++i) Sleep(100);
+  if (!page) return "no page in the frame";
+  EXPECT_TRUE(IsWindowVisible(page));
+  EXPECT_EQ(GetWindow(sheet, GW_OWNER), chooser) << "the frame is not modal over the chooser";
+  EXPECT_FALSE(IsWindowEnabled(chooser));
+  const std::string shown = text(GetDlgItem(page, 103));
+  HWND apply = GetDlgItem(sheet, IDC_PROPERTY_APPLY);
+  EXPECT_FALSE(IsWindowEnabled(apply)) << "Apply offered before a change";
+  clickCentre(FindWindowExW(page, nullptr, L"Button", choice));
+  EXPECT_TRUE(IsWindowEnabled(apply)) << "the change did not reach the frame";
+  screenshot(L"directx-property-page");
+  if (end == IDC_PROPERTY_APPLY) {
+    clickCentre(apply);
+    EXPECT_FALSE(IsWindowEnabled(apply)) << "still dirty after Apply";
+    end = IDCANCEL;
+  }
+  clickCentre(GetDlgItem(sheet, end));
+  EXPECT_TRUE(waitGone(sheet));
+  return shown;
+}
+
+}  // namespace
+
+TEST_F(EditorTest, DirectXPropertyPagesChangeTheObjectOnlyThroughOkOrApply) {
+  const std::vector<int16_t> pink = pinkNoise();
+  const std::wstring file = writePcm16Wav(L"pink-dmo-page.wav", kRate, 2, pink);
+  const int row = rowOf("Trelvox Test Gain (property page)");
+  ASSERT_GE(row, 0) << "the test media objects are not registered in the prefix";
+  HWND frame = startEditor(L"\"" + file + L"\"");
+  ASSERT_NE(frame, nullptr);
+  ASSERT_EQ(waitQuery(frame, kQueryLength, kFrames), kFrames);
+
+  // What the page shows on opening, the button clicked, how the frame is closed, and the gain the
+  // run then applies (the object keeps what was applied for the rest of the session).
+  struct Case {
+    const char* shown;
+    const wchar_t* choice;
+    int end;
+    double gain;
+  };
+  const Case cases[] = {
+      {"Gain : 0.50", L"Quart", IDCANCEL, 0.5},       // Cancel: nothing reaches the object
+      {"Gain : 0.50", L"Quart", IDOK, 0.25},          // OK applies the page
+      {"Gain : 0.25", L"Demi", IDC_PROPERTY_APPLY, 0.5},    // Apply, then Cancel: what was applied stays
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gain);
+    command(frame, IDM_DIRECTX);
+    HWND chooser = waitDialog(L"Effets DirectX");
+    ASSERT_NE(chooser, nullptr);
+    chooseRow(chooser, IDC_DMO_LIST, row);
+    EXPECT_EQ(editGain(chooser, c.choice, c.end), c.shown);
+    ASSERT_TRUE(IsWindow(chooser)) << "the chooser closed with the frame";
+    PostMessageW(chooser, WM_COMMAND, IDOK, 0);
+    ASSERT_TRUE(waitGone(chooser));
+    ASSERT_EQ(waitQuery(frame, kQueryModified, 1, 30000), 1);
+    ASSERT_EQ(waitQuery(frame, kQueryBusy, 0, 60000), 0);
+    saveInPlace(frame);
+    const auto out = wavSamples(file);
+    ASSERT_EQ(out.size(), pink.size());
+    for (size_t i = 0; i < pink.size(); ++i) ASSERT_NEAR(out[i], pink[i] * c.gain, 1.0) << i;
+    command(frame, IDM_UNDO);
+    settle();
+    saveInPlace(frame);
+    ASSERT_TRUE(wavSamples(file) == pink) << "Annuler did not give back the samples";
+  }
 }

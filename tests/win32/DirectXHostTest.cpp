@@ -15,6 +15,7 @@
 #include "plugins/win32/DirectXDialog.h"
 #include "plugins/win32/DmoObjects.h"
 #include "plugins/win32/PluginDialogIds.h"
+#include "plugins/win32/PropertyFrame.h"
 #include "support/TestSupport.h"
 
 using namespace tv;
@@ -154,4 +155,47 @@ TEST(DirectXHost, TheChooserDisablesOkWithoutObjectsAndReturnsTheRowChosen) {
   EXPECT_EQ(rows, static_cast<LRESULT>(list.size()));
   ASSERT_TRUE(chosen);
   EXPECT_EQ(*chosen, 1u);
+}
+
+TEST(DirectXHost, PropertiesShowOnlyPagesThatCanBeCreated) {
+  const std::vector<DmoClass> list = listAudioEffectObjects();
+  const DmoClass* halving = findClass(list, kInPlaceName);
+  const DmoClass* gain = findClass(list, "Trelvox Test Gain (property page)");
+  ASSERT_TRUE(halving && gain);
+  DmoInstances instances;
+  // An object without pages, and page classes nobody registered: no frame, nothing shown.
+  EXPECT_FALSE(instances.showProperties(nullptr, halving->clsid));
+  ComPtr<IUnknown> object;
+  ASSERT_TRUE(SUCCEEDED(CoCreateInstance(gain->clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.outVoid())));
+  EXPECT_EQ(runPropertyFrame(nullptr, object.get(), {}), PropertyFrameEnd::NoPages);
+  EXPECT_EQ(runPropertyFrame(nullptr, object.get(), {halving->clsid}), PropertyFrameEnd::NoPages);
+
+  // The object with a page: the frame holds the page's window, and closes on Annuler.
+  bool pageShown = false;
+  std::thread user([&] {
+    HWND frame = tvtest::waitForDialog(L"property Sheet");
+    if (!frame) return;
+    HWND page = FindWindowExW(frame, nullptr, L"TvTestDmoGainPage", nullptr);
+    pageShown = page && IsWindowVisible(page);
+    PostMessageW(frame, WM_COMMAND, IDCANCEL, 0);
+  });
+  EXPECT_TRUE(instances.showProperties(nullptr, gain->clsid));
+  user.join();
+  EXPECT_TRUE(pageShown);
+}
+
+// A page that faults when the frame shows it: the program goes on, no frame is left open, and the
+// object's class is treated like one that faulted itself (its runs fail for the session).
+TEST(DirectXHost, AFaultingPropertyPageQuarantinesItsClass) {
+  const std::vector<DmoClass> list = listAudioEffectObjects();
+  const DmoClass* faultingPage = findClass(list, "Trelvox Test Faulting Page");
+  ASSERT_TRUE(faultingPage);
+  DmoInstances instances;
+  EXPECT_EQ(runThrough(instances.object(faultingPage->clsid), kMedia + "/mono22.wav").result, TaskResult::Done);
+  EXPECT_FALSE(instances.showProperties(nullptr, faultingPage->clsid));
+  EXPECT_EQ(FindWindowW(L"#32770", L"property Sheet"), nullptr);
+  EXPECT_TRUE(PluginQuarantine::session().contains("{3E9F6A27-C4B8-4D15-A2E0-7B1C9D3F5E64}"));
+  EXPECT_EQ(runThrough(instances.object(faultingPage->clsid), kMedia + "/mono22.wav").result, TaskResult::Failed);
+  EXPECT_FALSE(instances.showProperties(nullptr, faultingPage->clsid));
+  PluginQuarantine::session().clear();
 }

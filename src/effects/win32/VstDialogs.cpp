@@ -107,6 +107,13 @@ struct EditorRect {
 bool runVstEditor(HWND parent, VstPlugin& plugin, std::vector<VstParameterValue>& values) {
   const bool ownEditor = plugin.hasEditor();
   bool editorOpen = false;
+  // The plug-in destroys its own window on close: asked while the dialog (its parent) still exists,
+  // never after the dialog took the plug-in's window down with it.
+  auto closeEditor = [&](HWND dialog) {
+    KillTimer(dialog, kIdleTimer);
+    if (editorOpen && plugin.usable()) plugin.dispatch(kVstEditorClose, 0, 0, nullptr, 0.0f);
+    editorOpen = false;
+  };
   FormDialog form;
   form.init = [&](HWND dialog) {
     HWND list = GetDlgItem(dialog, TV_VST_PARAMS);
@@ -121,7 +128,11 @@ bool runVstEditor(HWND parent, VstPlugin& plugin, std::vector<VstParameterValue>
         RECT r = {0, 0, rect->right - rect->left, rect->bottom - rect->top};
         AdjustWindowRectEx(&r, static_cast<DWORD>(GetWindowLongW(dialog, GWL_STYLE)), FALSE,
                            static_cast<DWORD>(GetWindowLongW(dialog, GWL_EXSTYLE)));
-        SetWindowPos(dialog, nullptr, 0, 0, r.right - r.left, r.bottom - r.top, SWP_NOMOVE | SWP_NOZORDER);
+        // Resized about the same centre, so the dialog stays where it was placed.
+        RECT was = {};
+        GetWindowRect(dialog, &was);
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        SetWindowPos(dialog, nullptr, (was.left + was.right - w) / 2, (was.top + was.bottom - h) / 2, w, h, SWP_NOZORDER);
       }
       SetTimer(dialog, kIdleTimer, 50, nullptr);
       return;
@@ -160,12 +171,12 @@ bool runVstEditor(HWND parent, VstPlugin& plugin, std::vector<VstParameterValue>
     }
     if (message == WM_CLOSE && ownEditor) {
       // The plug-in's editor has no buttons of the dialog's: closing the window accepts.
-      KillTimer(dialog, kIdleTimer);
-      if (editorOpen) plugin.dispatch(kVstEditorClose, 0, 0, nullptr, 0.0f);
-      editorOpen = false;
+      closeEditor(dialog);
       EndDialog(dialog, IDOK);
       return TRUE;
     }
+    // Escape (Cancel) and OK end the dialog without WM_CLOSE; its children still exist here.
+    if (message == WM_DESTROY) closeEditor(dialog);
     return FALSE;
   };
   form.accept = [&](HWND dialog) -> std::optional<FieldRefusal> {
@@ -177,7 +188,6 @@ bool runVstEditor(HWND parent, VstPlugin& plugin, std::vector<VstParameterValue>
     return std::nullopt;
   };
   const INT_PTR end = runFormDialog(parent, L"LVSTEditor", form);
-  if (editorOpen && plugin.usable()) plugin.dispatch(kVstEditorClose, 0, 0, nullptr, 0.0f);
   return end == IDOK && plugin.usable();
 }
 

@@ -11,12 +11,11 @@
 #include "effects/PluginGuard.h"
 #include "formats/win32/ComScope.h"
 #include "plugins/win32/MemoryMediaBuffer.h"
+#include "plugins/win32/PropertyFrame.h"
 
 namespace tv {
 
 namespace {
-
-constexpr const wchar_t* kPropertyFrameTitle = L"property Sheet";
 
 // A media object behind IDmo. Every HRESULT that reports failure fails the call; S_FALSE from
 // ProcessOutput means "nothing to give" and is no failure. Every call into the object runs under
@@ -42,6 +41,28 @@ class ComDmo final : public IDmo {
 
   IMediaObject* object() const { return object_; }
   bool faulted() const { return faulted_; }
+  // Code of the object's DLL faulted elsewhere (its property page): the same as a fault of its own.
+  void markFaulted() {
+    faulted_ = true;
+    PluginQuarantine::session().mark(key_);
+  }
+
+  // The classes of the object's property pages; none without ISpecifyPropertyPages.
+  std::vector<CLSID> propertyPages() {
+    std::vector<CLSID> classes;
+    ISpecifyPropertyPages* pages = nullptr;
+    call([&] { return object_->QueryInterface(IID_ISpecifyPropertyPages, reinterpret_cast<void**>(&pages)); });
+    if (!pages) return classes;
+    CAUUID ids = {};
+    if (call([&] { return pages->GetPages(&ids); }) && ids.pElems)
+      classes.assign(ids.pElems, ids.pElems + ids.cElems);
+    CoTaskMemFree(ids.pElems);
+    call([&] {
+      pages->Release();
+      return S_OK;
+    });
+    return classes;
+  }
 
   bool prepare(const DmoPcmType& type) override {
     if (faulted_) return false;
@@ -189,18 +210,12 @@ bool DmoInstances::showProperties(HWND owner, const CLSID& clsid) {
   ComDmo* dmo = nullptr;
   for (const auto& e : entries_)
     if (IsEqualCLSID(e->clsid, clsid)) dmo = e->dmo.get();
-  if (!dmo || dmo->faulted()) return false;
-  ComPtr<ISpecifyPropertyPages> pages;
-  if (FAILED(dmo->object()->QueryInterface(IID_ISpecifyPropertyPages, pages.outVoid())) || !pages) return false;
-  CAUUID ids = {};
-  if (FAILED(pages->GetPages(&ids))) return false;
-  bool shown = false;
-  if (ids.cElems > 0) {
-    IUnknown* objects[] = {dmo->object()};
-    shown = SUCCEEDED(OleCreatePropertyFrame(owner, 0, 0, kPropertyFrameTitle, 1, objects, ids.cElems, ids.pElems, 0, 0, nullptr));
-  }
-  CoTaskMemFree(ids.pElems);
-  return shown;
+  if (!dmo || dmo->faulted() || PluginQuarantine::session().contains(classKey(clsid))) return false;
+  const std::vector<CLSID> classes = dmo->propertyPages();
+  if (classes.empty()) return false;
+  const PropertyFrameEnd end = runPropertyFrame(owner, dmo->object(), classes);
+  if (end == PropertyFrameEnd::Faulted) dmo->markFaulted();
+  return end == PropertyFrameEnd::Shown;
 }
 
 size_t DmoInstances::size() const { return entries_.size(); }

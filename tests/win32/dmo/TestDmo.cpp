@@ -6,6 +6,10 @@
 //                                          most 3002 bytes, flagged incomplete while more remains
 //   "Trelvox Test Failing"                 in place; scribbles over the block and reports failure
 //   "Trelvox Test Faulting"                in place; writes through a null pointer in Process
+//   "Trelvox Test Gain (property page)"    in place; multiplies by its gain (0.5 at first), which its
+//                                          property page (TestDmoPage.cpp) changes through ITestGain
+//   "Trelvox Test Faulting Page"           the same, with a page that faults when it is shown
+// Apart from the last, each halves.
 // Each accepts only PCM 16-bit on both streams, with equal formats, and refuses to process before
 // both types are set. regsvr32 registers the classes (InprocServer32) and, with DMORegister, in the
 // audio-effect category; only the test Wine prefix gets them (scripts/register-codecs.sh).
@@ -14,11 +18,15 @@
 #include <mmsystem.h>
 #include <dmo.h>
 #include <olectl.h>
+#include <ocidl.h>
 #include <uuids.h>
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "TestDmoGain.h"
 
 namespace {
 
@@ -30,8 +38,12 @@ const CLSID kStreamedClass = {0x91d32d15, 0x60f2, 0x493a, {0x88, 0xd3, 0x44, 0xd
 const CLSID kFaultingClass = {0xc6f1b3e2, 0x5a7d, 0x4c11, {0x9e, 0x0b, 0x2d, 0x8f, 0x4a, 0x6b, 0x7c, 0x93}};
 // {8A5212D3-D31E-4610-984B-09C8B3B879B5}
 const CLSID kFailingClass = {0x8a5212d3, 0xd31e, 0x4610, {0x98, 0x4b, 0x09, 0xc8, 0xb3, 0xb8, 0x79, 0xb5}};
+// {FC31C9BA-E042-4B86-827D-94DFE620101F}
+const CLSID kGainClass = {0xfc31c9ba, 0xe042, 0x4b86, {0x82, 0x7d, 0x94, 0xdf, 0xe6, 0x20, 0x10, 0x1f}};
+// {3E9F6A27-C4B8-4D15-A2E0-7B1C9D3F5E64}
+const CLSID kFaultingPageClass = {0x3e9f6a27, 0xc4b8, 0x4d15, {0xa2, 0xe0, 0x7b, 0x1c, 0x9d, 0x3f, 0x5e, 0x64}};
 
-enum class Kind { InPlace, Streamed, Failing, Faulting };
+enum class Kind { InPlace, Streamed, Failing, Faulting, Gain, FaultingPage };
 
 struct ClassRow {
   const CLSID* clsid;
@@ -44,7 +56,12 @@ const ClassRow kClasses[] = {
     {&kStreamedClass, L"{91D32D15-60F2-493A-88D3-44D5FC52460C}", L"Trelvox Test Halving (input/output)", Kind::Streamed},
     {&kFailingClass, L"{8A5212D3-D31E-4610-984B-09C8B3B879B5}", L"Trelvox Test Failing", Kind::Failing},
     {&kFaultingClass, L"{C6F1B3E2-5A7D-4C11-9E0B-2D8F4A6B7C93}", L"Trelvox Test Faulting", Kind::Faulting},
+    {&kGainClass, L"{FC31C9BA-E042-4B86-827D-94DFE620101F}", L"Trelvox Test Gain (property page)", Kind::Gain},
+    {&kFaultingPageClass, L"{3E9F6A27-C4B8-4D15-A2E0-7B1C9D3F5E64}", L"Trelvox Test Faulting Page", Kind::FaultingPage},
 };
+
+const std::pair<const wchar_t*, const wchar_t*> kPageClasses[] = {{kTestGainPageKey, kTestGainPageName},
+                                                                  {kTestFaultingPageKey, kTestFaultingPageName}};
 
 constexpr DWORD kOutputPiece = 3002;
 LONG gObjects = 0;
@@ -59,6 +76,17 @@ void halve(BYTE* data, DWORD bytes) {
   }
 }
 
+void scale(BYTE* data, DWORD bytes, float gain) {
+  for (DWORD i = 0; i + 1 < bytes; i += 2) {
+    const short s = static_cast<short>(data[i] | (data[i + 1] << 8));
+    float v = s * gain;
+    v = v < -32768.0f ? -32768.0f : v > 32767.0f ? 32767.0f : v;
+    const unsigned short h = static_cast<unsigned short>(static_cast<short>(v < 0 ? v - 0.5f : v + 0.5f));
+    data[i] = static_cast<BYTE>(h);
+    data[i + 1] = static_cast<BYTE>(h >> 8);
+  }
+}
+
 bool isPcm16(const DMO_MEDIA_TYPE* mt, WAVEFORMATEX& format) {
   if (!IsEqualGUID(mt->majortype, MEDIATYPE_Audio) || !IsEqualGUID(mt->subtype, MEDIASUBTYPE_PCM)) return false;
   if (!IsEqualGUID(mt->formattype, FORMAT_WaveFormatEx) || mt->cbFormat < 16 || !mt->pbFormat) return false;
@@ -68,7 +96,7 @@ bool isPcm16(const DMO_MEDIA_TYPE* mt, WAVEFORMATEX& format) {
          format.nBlockAlign == format.nChannels * 2 && format.nSamplesPerSec > 0;
 }
 
-class TestDmo final : public IMediaObject, public IMediaObjectInPlace {
+class TestDmo final : public IMediaObject, public IMediaObjectInPlace, public ISpecifyPropertyPages, public ITestGain {
  public:
   explicit TestDmo(Kind kind) : kind_(kind) { InterlockedIncrement(&gObjects); }
   ~TestDmo() { InterlockedDecrement(&gObjects); }
@@ -79,6 +107,8 @@ class TestDmo final : public IMediaObject, public IMediaObjectInPlace {
     *out = nullptr;
     if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IMediaObject)) *out = static_cast<IMediaObject*>(this);
     else if (IsEqualIID(iid, IID_IMediaObjectInPlace) && kind_ != Kind::Streamed) *out = static_cast<IMediaObjectInPlace*>(this);
+    else if (IsEqualIID(iid, IID_ISpecifyPropertyPages) && hasPage()) *out = static_cast<ISpecifyPropertyPages*>(this);
+    else if (IsEqualIID(iid, kTestGainInterface) && hasPage()) *out = static_cast<ITestGain*>(this);
     else return E_NOINTERFACE;
     AddRef();
     return S_OK;
@@ -208,7 +238,8 @@ class TestDmo final : public IMediaObject, public IMediaObjectInPlace {
       nowhere[size] = data[0];  // an access violation inside the object
       return S_OK;
     }
-    halve(data, size);
+    if (hasPage()) scale(data, size, gain_);
+    else halve(data, size);
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE Clone(IMediaObjectInPlace** out) override {
@@ -221,8 +252,31 @@ class TestDmo final : public IMediaObject, public IMediaObjectInPlace {
     return S_OK;
   }
 
+  // ISpecifyPropertyPages: the one gain page.
+  HRESULT STDMETHODCALLTYPE GetPages(CAUUID* pages) override {
+    if (!pages) return E_POINTER;
+    pages->pElems = static_cast<GUID*>(CoTaskMemAlloc(sizeof(GUID)));
+    if (!pages->pElems) return E_OUTOFMEMORY;
+    pages->cElems = 1;
+    pages->pElems[0] = kind_ == Kind::Gain ? kTestGainPageClass : kTestFaultingPageClass;
+    return S_OK;
+  }
+
+  // ITestGain
+  HRESULT STDMETHODCALLTYPE GetGain(float* gain) override {
+    if (!gain) return E_POINTER;
+    *gain = gain_;
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE SetGain(float gain) override {
+    if (!(gain >= 0.0f && gain <= 4.0f)) return E_INVALIDARG;
+    gain_ = gain;
+    return S_OK;
+  }
+
  private:
   bool ready() const { return inSet_ && outSet_; }
+  bool hasPage() const { return kind_ == Kind::Gain || kind_ == Kind::FaultingPage; }
   // Both streams take the same PCM format: a type that does not match the other stream's is refused.
   HRESULT setType(DWORD stream, const DMO_MEDIA_TYPE* mt, DWORD flags, bool& set, WAVEFORMATEX& format,
                   const WAVEFORMATEX* other) {
@@ -247,6 +301,7 @@ class TestDmo final : public IMediaObject, public IMediaObjectInPlace {
   bool inSet_ = false, outSet_ = false;
   WAVEFORMATEX in_ = {}, out_ = {};
   std::vector<BYTE> pending_;
+  float gain_ = 0.5f;
 };
 
 class Factory final : public IClassFactory {
@@ -278,7 +333,8 @@ class Factory final : public IClassFactory {
   Kind kind_;
 };
 
-Factory gFactories[] = {Factory(Kind::InPlace), Factory(Kind::Streamed), Factory(Kind::Failing), Factory(Kind::Faulting)};
+Factory gFactories[] = {Factory(Kind::InPlace), Factory(Kind::Streamed), Factory(Kind::Failing), Factory(Kind::Faulting),
+                        Factory(Kind::Gain), Factory(Kind::FaultingPage)};
 
 bool setString(HKEY root, const std::wstring& path, const wchar_t* name, const std::wstring& value) {
   HKEY key;
@@ -291,6 +347,9 @@ bool setString(HKEY root, const std::wstring& path, const wchar_t* name, const s
 
 }  // namespace
 
+void testDmoObjectCreated() { InterlockedIncrement(&gObjects); }
+void testDmoObjectGone() { InterlockedDecrement(&gObjects); }
+
 extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) gModule = instance;
   return TRUE;
@@ -299,6 +358,7 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE instance, DWORD reason, LPVOID) {
 extern "C" HRESULT WINAPI DllGetClassObject(REFCLSID clsid, REFIID iid, void** out) {
   for (size_t i = 0; i < sizeof kClasses / sizeof kClasses[0]; ++i)
     if (IsEqualCLSID(clsid, *kClasses[i].clsid)) return gFactories[i].QueryInterface(iid, out);
+  if (IClassFactory* page = testPageFactory(clsid)) return page->QueryInterface(iid, out);
   if (out) *out = nullptr;
   return CLASS_E_CLASSNOTAVAILABLE;
 }
@@ -317,6 +377,14 @@ extern "C" HRESULT WINAPI DllRegisterServer() {
       return SELFREG_E_CLASS;
     if (FAILED(DMORegister(c.name, *c.clsid, DMOCATEGORY_AUDIO_EFFECT, 0, 1, &pcm, 1, &pcm))) return SELFREG_E_CLASS;
   }
+  // The property pages: plain in-process classes, not media objects.
+  for (const auto& [key, name] : kPageClasses) {
+    const std::wstring page = std::wstring(L"CLSID\\") + key;
+    if (!setString(HKEY_CLASSES_ROOT, page, nullptr, name) ||
+        !setString(HKEY_CLASSES_ROOT, page + L"\\InprocServer32", nullptr, path) ||
+        !setString(HKEY_CLASSES_ROOT, page + L"\\InprocServer32", L"ThreadingModel", L"Apartment"))
+      return SELFREG_E_CLASS;
+  }
   return S_OK;
 }
 
@@ -326,6 +394,11 @@ extern "C" HRESULT WINAPI DllUnregisterServer() {
     const std::wstring key = std::wstring(L"CLSID\\") + c.key;
     RegDeleteKeyW(HKEY_CLASSES_ROOT, (key + L"\\InprocServer32").c_str());
     RegDeleteKeyW(HKEY_CLASSES_ROOT, key.c_str());
+  }
+  for (const auto& [key, name] : kPageClasses) {
+    const std::wstring page = std::wstring(L"CLSID\\") + key;
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, (page + L"\\InprocServer32").c_str());
+    RegDeleteKeyW(HKEY_CLASSES_ROOT, page.c_str());
   }
   return S_OK;
 }

@@ -61,7 +61,7 @@ run bad-value.wav pink.wav gain.dll Gain=2 && fail "value 2 accepted"
 
 # The listing of the mixed folder: exactly the modules with "main" and the magic.
 wine "$cli" effect --vst-list "$(w "$plugins")" 2>listing.err | tr -d '\r' | cut -f1 | sort >listing.txt
-printf '%s\n' "Test Delay" "Test Fault" "Test Half Gain" "Test Not A Number" "Test Old Style" "Test Wide" \
+printf '%s\n' "Test Delay" "Test Fault" "Test Half Gain" "Test Not A Number" "Test Old Style" "Test Own Editor" "Test Wide" \
   "through.dll" | sort >listing.want
 diff listing.want listing.txt || fail "listing"
 
