@@ -97,6 +97,16 @@ TEST_F(EditorTest, DirectXHalvesTheDocumentAndUndoRestoresIt) {
     chooseRow(dialog, IDC_DMO_LIST, row);
     settle();
     screenshot(row == inPlace ? L"directx-chooser" : L"directx-chooser-streamed");
+    if (row == inPlace) {
+      // An object without property pages: the button says so rather than doing nothing.
+      PostMessageW(GetDlgItem(dialog, IDC_DMO_PROPERTIES), BM_CLICK, 0, 0);
+      HWND told = waitDialog(L"Trelvox");
+      ASSERT_NE(told, nullptr) << "Propriétés... showed nothing";
+      EXPECT_EQ(messageBoxText(told), "Cet effet DirectX n'a pas de propriétés à régler.");
+      PostMessageW(told, WM_COMMAND, IDOK, 0);
+      ASSERT_TRUE(waitGone(told));
+      settle();
+    }
     PostMessageW(dialog, WM_COMMAND, IDOK, 0);
     ASSERT_TRUE(waitGone(dialog));
     ASSERT_EQ(waitQuery(frame, kQueryModified, 1, 30000), 1) << row;

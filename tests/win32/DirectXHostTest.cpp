@@ -164,7 +164,7 @@ TEST(DirectXHost, PropertiesShowOnlyPagesThatCanBeCreated) {
   ASSERT_TRUE(halving && gain);
   DmoInstances instances;
   // An object without pages, and page classes nobody registered: no frame, nothing shown.
-  EXPECT_FALSE(instances.showProperties(nullptr, halving->clsid));
+  EXPECT_EQ(instances.showProperties(nullptr, halving->clsid), DmoInstances::Properties::NoPages);
   ComPtr<IUnknown> object;
   ASSERT_TRUE(SUCCEEDED(CoCreateInstance(gain->clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IUnknown, object.outVoid())));
   EXPECT_EQ(runPropertyFrame(nullptr, object.get(), {}), PropertyFrameEnd::NoPages);
@@ -179,7 +179,7 @@ TEST(DirectXHost, PropertiesShowOnlyPagesThatCanBeCreated) {
     pageShown = page && IsWindowVisible(page);
     PostMessageW(frame, WM_COMMAND, IDCANCEL, 0);
   });
-  EXPECT_TRUE(instances.showProperties(nullptr, gain->clsid));
+  EXPECT_EQ(instances.showProperties(nullptr, gain->clsid), DmoInstances::Properties::Shown);
   user.join();
   EXPECT_TRUE(pageShown);
 }
@@ -192,10 +192,10 @@ TEST(DirectXHost, AFaultingPropertyPageQuarantinesItsClass) {
   ASSERT_TRUE(faultingPage);
   DmoInstances instances;
   EXPECT_EQ(runThrough(instances.object(faultingPage->clsid), kMedia + "/mono22.wav").result, TaskResult::Done);
-  EXPECT_FALSE(instances.showProperties(nullptr, faultingPage->clsid));
+  EXPECT_EQ(instances.showProperties(nullptr, faultingPage->clsid), DmoInstances::Properties::Unusable);
   EXPECT_EQ(FindWindowW(L"#32770", L"property Sheet"), nullptr);
   EXPECT_TRUE(PluginQuarantine::session().contains("{3E9F6A27-C4B8-4D15-A2E0-7B1C9D3F5E64}"));
   EXPECT_EQ(runThrough(instances.object(faultingPage->clsid), kMedia + "/mono22.wav").result, TaskResult::Failed);
-  EXPECT_FALSE(instances.showProperties(nullptr, faultingPage->clsid));
+  EXPECT_EQ(instances.showProperties(nullptr, faultingPage->clsid), DmoInstances::Properties::Unusable);
   PluginQuarantine::session().clear();
 }

@@ -2,6 +2,7 @@
 
 #include "core/win32/DialogValues.h"
 #include "core/win32/FormDialog.h"
+#include "core/win32/WideText.h"
 #include "plugins/win32/PluginDialogIds.h"
 
 namespace tv {
@@ -27,7 +28,19 @@ std::optional<size_t> runDirectXDialog(HWND parent, const std::vector<DmoClass>&
   form.command = [&](HWND dialog, int id, int) {
     if (id != IDC_DMO_PROPERTIES) return false;
     const int row = chosenRow(dialog);
-    if (row >= 0 && static_cast<size_t>(row) < classes.size()) instances.showProperties(dialog, classes[size_t(row)].clsid);
+    if (row < 0 || static_cast<size_t>(row) >= classes.size()) return true;
+    // A button that shows nothing says why.
+    switch (instances.showProperties(dialog, classes[size_t(row)].clsid)) {
+      case DmoInstances::Properties::Shown: break;
+      case DmoInstances::Properties::NoPages:
+        MessageBoxW(dialog, wide("Cet effet DirectX n'a pas de propriétés à régler.").c_str(), L"Trelvox",
+                    MB_OK | MB_ICONINFORMATION);
+        break;
+      case DmoInstances::Properties::Unusable:
+        MessageBoxW(dialog, wide("Cet effet DirectX ne peut pas être utilisé : il n'a pas pu être créé ou a échoué.").c_str(),
+                    L"Trelvox", MB_OK | MB_ICONWARNING);
+        break;
+    }
     return true;
   };
   form.accept = [&](HWND dialog) -> std::optional<FieldRefusal> {

@@ -205,17 +205,21 @@ IDmo& DmoInstances::object(const CLSID& clsid) {
   return *entries_.back()->dmo;
 }
 
-bool DmoInstances::showProperties(HWND owner, const CLSID& clsid) {
+DmoInstances::Properties DmoInstances::showProperties(HWND owner, const CLSID& clsid) {
   object(clsid);
   ComDmo* dmo = nullptr;
   for (const auto& e : entries_)
     if (IsEqualCLSID(e->clsid, clsid)) dmo = e->dmo.get();
-  if (!dmo || dmo->faulted() || PluginQuarantine::session().contains(classKey(clsid))) return false;
+  if (!dmo || dmo->faulted() || PluginQuarantine::session().contains(classKey(clsid))) return Properties::Unusable;
   const std::vector<CLSID> classes = dmo->propertyPages();
-  if (classes.empty()) return false;
-  const PropertyFrameEnd end = runPropertyFrame(owner, dmo->object(), classes);
-  if (end == PropertyFrameEnd::Faulted) dmo->markFaulted();
-  return end == PropertyFrameEnd::Shown;
+  if (classes.empty()) return Properties::NoPages;
+  switch (runPropertyFrame(owner, dmo->object(), classes)) {
+    case PropertyFrameEnd::Shown: return Properties::Shown;
+    case PropertyFrameEnd::NoPages: return Properties::NoPages;
+    case PropertyFrameEnd::Faulted: break;
+  }
+  dmo->markFaulted();
+  return Properties::Unusable;
 }
 
 size_t DmoInstances::size() const { return entries_.size(); }

@@ -36,10 +36,11 @@ class DmoInstances {
   // not a media object, gives an object whose every run fails (never null), and is tried again on
   // the next call.
   IDmo& object(const CLSID& clsid);
-  // The object's property pages in a frame titled "property Sheet" over `owner`; false when the
-  // object has none that can be shown, or when a page faulted (the class is then quarantined like
-  // an object that faulted: its runs fail for the rest of the session).
-  bool showProperties(HWND owner, const CLSID& clsid);
+  // The object's property pages in a frame titled "property Sheet" over `owner`. Unusable: the
+  // object could not be created, faulted before, or a page faulted now (the class is then
+  // quarantined like an object that faulted: its runs fail for the rest of the session).
+  enum class Properties { Shown, NoPages, Unusable };
+  Properties showProperties(HWND owner, const CLSID& clsid);
   // How many classes have a live object (the tests look at reuse).
   size_t size() const;
 
