@@ -6,6 +6,7 @@
 #include "formats/ByteOrder.h"
 #include "formats/SampleCodecs.h"
 #include "formats/WavReader.h"
+#include "store/SampleKernels.h"
 
 namespace tv {
 
@@ -60,7 +61,7 @@ void PcmWavSource::convert(const uint8_t* in, int32_t* out, size_t n) const {
       for (size_t i = 0; i < n; ++i) out[i] = fromU8(in[i]);
       break;
     case Stored::S16:
-      for (size_t i = 0; i < n; ++i) out[i] = fromS16(static_cast<int16_t>(le16(in + 2 * i)));
+      widenS16(in, out, n);  // fromS16 of each, several at a time where the processor can
       break;
     case Stored::S24:
       for (size_t i = 0; i < n; ++i) {

@@ -5,6 +5,7 @@
 
 #include "core/File.h"
 #include "store/BlockStreams.h"
+#include "store/SampleKernels.h"
 
 namespace tv {
 
@@ -71,30 +72,17 @@ void BlockWriter::resetPeaks() {
   std::fill(min_.begin(), min_.end(), 0);
 }
 
-// Four samples at a time: (L, R, L, R) for stereo, four frames for mono. This loop runs over every
-// sample a document loads, records or renders, so it must keep up with the disk.
-typedef int32_t Quad __attribute__((vector_size(16)));
-
-inline Quad loadQuad(const int32_t* p) {
-  Quad v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-
 void BlockWriter::foldPeaks(const int32_t* frames, int32_t count) {
   const int ch = channels;
   if (ch == 1 || ch == 2) {
     const size_t samples = static_cast<size_t>(count) * static_cast<size_t>(ch);
-    Quad hi = {0, 0, 0, 0}, lo = hi;
-    size_t i = 0;
-    for (; i + 4 <= samples; i += 4) {
-      const Quad v = loadQuad(frames + i);
-      hi = v > hi ? v : hi;
-      lo = v < lo ? v : lo;
-    }
-    int32_t hiLane[4], loLane[4];
-    std::memcpy(hiLane, &hi, sizeof hi);
-    std::memcpy(loLane, &lo, sizeof lo);
+    // Four samples at a time: (L, R, L, R) for stereo, four frames for mono. This loop runs over
+    // every sample a document loads, records or renders, so it must keep up with the disk.
+    PeakLanes lanes = {{0, 0, 0, 0}, {0, 0, 0, 0}};
+    size_t i = samples & ~size_t{3};
+    foldPeakLanes(frames, i, lanes);
+    int32_t* hiLane = lanes.hi;
+    int32_t* loLane = lanes.lo;
     for (; i < samples; ++i) {  // the odd samples left: fold into the lane of their channel
       hiLane[i % 4] = std::max(hiLane[i % 4], frames[i]);
       loLane[i % 4] = std::min(loLane[i % 4], frames[i]);
