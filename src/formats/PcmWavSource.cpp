@@ -41,6 +41,7 @@ class PcmWavSource final : public SampleSource {
   int32_t position() override { return position_; }
   int32_t length() override { return length_; }
   void seek(int32_t frame) override { position_ = frame; }
+  bool cheapToReread() const override { return true; }
 
  private:
   void convert(const uint8_t* in, int32_t* out, size_t samples) const;
