@@ -119,9 +119,9 @@ TEST_F(EarlyViewLoadTest, AFailedOrCancelledSecondPassLeavesNoAudio) {
   for (const Case& c : {Case{"file cut short", true, 0, TaskResult::Failed},
                         Case{"cancelled", false, 2, TaskResult::Cancelled}}) {
     SCOPED_TRACE(c.what);
-    const std::string copy = dir.file("copy.wav");
-    std::filesystem::copy_file(std::filesystem::u8path(path), std::filesystem::u8path(copy),
-                               std::filesystem::copy_options::overwrite_existing);
+    const std::string name = std::string(c.cutFile ? "cut" : "cancelled") + ".wav";
+    const std::string copy = dir.file(name);
+    writeFileBytes(copy, readFileBytes(path));
     DocumentRef shownDoc;
     int pumpsAtShow = -1;
     HeadlessProgress progress;
@@ -140,7 +140,7 @@ TEST_F(EarlyViewLoadTest, AFailedOrCancelledSecondPassLeavesNoAudio) {
     EXPECT_EQ(shownDoc->sound.first, nullptr) << "the shown document still claims the audio";
     EXPECT_EQ(soundLength(shownDoc->sound), 0);
     if (c.want == TaskResult::Failed) {
-      EXPECT_NE(error.find("copy.wav"), std::string::npos) << error;
+      EXPECT_NE(error.find(name), std::string::npos) << error;
     }
     shownDoc.reset();
     EXPECT_TRUE(blockFiles().empty()) << "the load left its block behind";
