@@ -6,7 +6,8 @@
 //          encoded arguments: the editor's path and the file's), so the editor's own work is
 //          timed apart from the start of a process.
 // Two moments are timed from the hand-off: "shown", when the editor holds one more document of the
-// file's whole length with nothing of its windows left to paint (the whole waveform drawn), and
+// file's whole length whose views have computed their columns, with nothing of its windows left to
+// paint (the whole waveform drawn), and
 // "loaded", when moreover no task runs any more (the load finished, the document usable). The
 // editor must be the test build (it answers the queries that say so); the document is closed
 // again afterwards, so runs can follow each other.
@@ -30,6 +31,7 @@ namespace {
 constexpr int kQueryDocumentCount = 6;
 constexpr int kQueryLength = 9;
 constexpr int kQueryBusy = 10;
+constexpr int kQueryViewsDrawn = 67;
 
 LRESULT query(HWND frame, int what) {
   static const UINT msg = RegisterWindowMessageW(L"TrelvoxTestQuery");
@@ -108,7 +110,8 @@ int wmain(int argc, wchar_t** argv) {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     if (seconds(t0, now, freq) > 300) break;
-    if (!isShown && query(frame, kQueryDocumentCount) > before && query(frame, kQueryLength) == frames && painted(frame)) {
+    if (!isShown && query(frame, kQueryDocumentCount) > before && query(frame, kQueryLength) == frames &&
+        query(frame, kQueryViewsDrawn) == 1 && painted(frame)) {
       isShown = true;
       shown = now;
     }

@@ -32,6 +32,7 @@ enum TestQuery : int {
   kQueryBookmarkCount = 64,   // the active document's bookmarks (-1 without one)
   kQuerySoundHash = 65,       // FNV-1a of the active document's samples (0 without one)
   kQueryRegionLength = 66,    // frames of region lParam (-1 when there is none)
+  kQueryViewsDrawn = 67,      // 1 when both views of the active document computed what they show
   // What a command may change besides the above (numbered apart so that queries added elsewhere
   // do not collide).
   kQueryPlaying = 40,       // the player is active (playing or paused)
