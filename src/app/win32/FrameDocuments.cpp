@@ -124,7 +124,13 @@ void FrameDocuments::open(const std::string& path, bool activate) {
     early = createChild(displayName(*d), d);
     if (!early) return;
     if (docs_.size() == 1 && maximised) SendMessageW(frame_.mdiClient(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(early), 0);
-    UpdateWindow(early);
+    // The views compute their columns from the peak files on their own threads: let them finish
+    // (a fraction of a second at most) and paint, before the sample pass takes the processor.
+    if (DocumentWindow* w = DocumentWindow::from(early)) {
+      w->overview().engine().waitIdle(500);
+      w->mainView().engine().waitIdle(500);
+    }
+    RedrawWindow(early, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
   };
   const TaskResult r = frame_.RunTask(fileNameOf(path), [&](IProgress& progress) {
     TaskResult result = TaskResult::Failed;
