@@ -31,16 +31,32 @@ void widenPlain(const uint8_t* in, int32_t* out, size_t count) {
 // 16-byte register would fault there.
 #define TV_SSE2 __attribute__((target("sse2"), force_align_arg_pointer))
 
+// Picks by a comparison mask: SSE2 has no 32-bit max or min.
+#define TV_PICK(mask, a, b) _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b))
+
 TV_SSE2 void foldSse2(const int32_t* s, size_t count, PeakLanes& lanes) {
   __m128i hi = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.hi));
   __m128i lo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes.lo));
-  for (size_t i = 0; i + 4 <= count; i += 4) {
+  size_t i = 0;
+  // Two chains of highs and lows: each step of one waits for its previous step, so two halve the
+  // wait. Each vector holds samples i … i + 3, so lane k keeps taking sample k modulo 4.
+  if (count >= 8) {
+    __m128i hi2 = hi, lo2 = lo;
+    for (; i + 8 <= count; i += 8) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i + 4));
+      hi = TV_PICK(_mm_cmpgt_epi32(a, hi), a, hi);
+      lo = TV_PICK(_mm_cmplt_epi32(a, lo), a, lo);
+      hi2 = TV_PICK(_mm_cmpgt_epi32(b, hi2), b, hi2);
+      lo2 = TV_PICK(_mm_cmplt_epi32(b, lo2), b, lo2);
+    }
+    hi = TV_PICK(_mm_cmpgt_epi32(hi2, hi), hi2, hi);
+    lo = TV_PICK(_mm_cmplt_epi32(lo2, lo), lo2, lo);
+  }
+  for (; i + 4 <= count; i += 4) {
     const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    // SSE2 has no 32-bit max/min: pick by a comparison mask.
-    const __m128i gt = _mm_cmpgt_epi32(v, hi);
-    hi = _mm_or_si128(_mm_and_si128(gt, v), _mm_andnot_si128(gt, hi));
-    const __m128i lt = _mm_cmplt_epi32(v, lo);
-    lo = _mm_or_si128(_mm_and_si128(lt, v), _mm_andnot_si128(lt, lo));
+    hi = TV_PICK(_mm_cmpgt_epi32(v, hi), v, hi);
+    lo = TV_PICK(_mm_cmplt_epi32(v, lo), v, lo);
   }
   _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes.hi), hi);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes.lo), lo);
