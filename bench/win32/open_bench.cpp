@@ -31,7 +31,7 @@ namespace {
 constexpr int kQueryDocumentCount = 6;
 constexpr int kQueryLength = 9;
 constexpr int kQueryBusy = 10;
-constexpr int kQueryViewsDrawn = 67;
+constexpr int kQueryDrawnLength = 67;
 
 LRESULT query(HWND frame, int what) {
   static const UINT msg = RegisterWindowMessageW(L"TrelvoxTestQuery");
@@ -110,13 +110,15 @@ int wmain(int argc, wchar_t** argv) {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     if (seconds(t0, now, freq) > 300) break;
-    if (!isShown && query(frame, kQueryDocumentCount) > before && query(frame, kQueryLength) == frames &&
-        query(frame, kQueryViewsDrawn) == 1 && painted(frame)) {
+    // While the load's task runs, the editor answers between chunks only: one query per poll, the
+    // cheap window checks after it.
+    if (!isShown && query(frame, kQueryDrawnLength) == frames && painted(frame) &&
+        query(frame, kQueryDocumentCount) > before) {
       isShown = true;
-      shown = now;
+      QueryPerformanceCounter(&shown);  // after the answer: the state held by then at the latest
     }
-    if (isShown && query(frame, kQueryBusy) == 0 && query(frame, kQueryLength) == frames && painted(frame)) {
-      loaded = now;
+    if (isShown && query(frame, kQueryBusy) == 0 && painted(frame) && query(frame, kQueryLength) == frames) {
+      QueryPerformanceCounter(&loaded);
       done = true;
       break;
     }

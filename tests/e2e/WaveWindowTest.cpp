@@ -314,7 +314,7 @@ TEST_F(EditorTest, ALongFileShowsItsWindowWhileLoadingAndACancelTakesItAway) {
   EXPECT_EQ(length, frames);
   // The whole waveform, from the peaks, before the samples are in: the loud quarter in the
   // overview strip (above the progress dialog) exactly where it lies.
-  while (query(frame, kQueryBusy) > 0 && query(frame, kQueryViewsDrawn) != 1) Sleep(1);
+  while (query(frame, kQueryBusy) > 0 && query(frame, kQueryDrawnLength) != frames) Sleep(1);
   HWND child = FindWindowExW(mdiClient(frame), nullptr, L"LDocumentWindow", nullptr);
   HWND overview = child ? GetDlgItem(child, 80) : nullptr;
   ASSERT_NE(overview, nullptr);

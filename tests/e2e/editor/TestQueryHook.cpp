@@ -113,9 +113,9 @@ LRESULT answer(tv::MainFrame& frame, WPARAM query, LPARAM arg) {
       }
       return static_cast<LRESULT>(h & 0x7FFFFFFF);
     }
-    case e2e::kQueryViewsDrawn: {
+    case e2e::kQueryDrawnLength: {
       tv::DocumentWindow* w = e ? tv::DocumentWindow::from(e->child) : nullptr;
-      return w && w->overview().engine().waitIdle(0) && w->mainView().engine().waitIdle(0) ? 1 : 0;
+      return d && w && w->overview().engine().waitIdle(0) && w->mainView().engine().waitIdle(0) ? tv::soundLength(d->sound) : -1;
     }
     case e2e::kQueryRegionLength: {
       const auto& regions = frame.marks().workspace().regions;
