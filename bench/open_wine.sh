@@ -3,8 +3,11 @@
 # user does with the editor already running: a second start `trelvox FILE` hands the file over, and
 # the time runs until the document window holds the whole file, its load finished and its waveform
 # painted (bench/win32/open_bench.cpp, with the test build of the editor, which answers the queries
-# that tell). Beside it, in the same run and alternating, `cp` of the same file; `sync` before each.
-# Prints the medians and the ratio. The editor is started once and warmed by an untimed open.
+# that tell). Two ways to hand over: "start", a real second start (Wine's process start counted in),
+# and "send", the bench sending the same hand-off record itself (the editor's work alone). Each
+# gives two times: "shown" (the whole waveform painted) and "loaded" (the load finished too).
+# Beside them, in the same run and alternating, `cp` of the same file; `sync` before each.
+# Prints the medians and the ratios to cp. The editor is started once and warmed by an untimed open.
 # Usage: bench/open_wine.sh [win32 build folder] [runs]
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -37,31 +40,38 @@ now() { date +%s.%N; }
 elapsed() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.3f", b - a }'; }
 median() { printf '%s\n' "$@" | sort -n | sed -n "$((($# + 1) / 2))p"; }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
-open_once() {  # file frames → seconds
-  wine "$helper" "$weditor" "$(winepath -w "$1" 2>/dev/null)" "$2" </dev/null 2>/dev/null | tr -d '\r'
+open_once() {  # file frames mode → "shown loaded" seconds
+  wine "$helper" "$weditor" "$(winepath -w "$1" 2>/dev/null)" "$2" "$3" </dev/null 2>/dev/null | tr -d '\r'
 }
 
-printf '%-6s %9s %9s %7s\n' file "open s" "cp s" "×"
+printf '%-6s %-5s %8s %8s %8s %7s %7s\n' file mode "shown s" "loaded s" "cp s" "shown×" "loaded×"
 warm=0
 for minutes in ${TV_BENCH_MINUTES:-10 60}; do
   in="$work/in-${minutes}min.wav"
   [ -f "$in" ] || sox -D -n -r 44100 -c 2 -b 16 "$in" synth $((minutes * 60)) pinknoise sine 440 gain -6
   frames="$(soxi -s "$in")"
   if [ "$warm" = 0 ]; then  # the editor's first open, untimed; it may still be starting
-    for _ in $(seq 60); do open_once "$in" "$frames" >/dev/null && break; sleep 1; done
+    for _ in $(seq 60); do open_once "$in" "$frames" start >/dev/null && break; sleep 1; done
     warm=1
   fi
-  ow=() cw=()
+  ss=() sl=() ds=() dl=() cw=()
   for ((i = 0; i < runs; i++)); do
-    sync
-    t="$(open_once "$in" "$frames")"
-    [ -n "$t" ] || { echo "the open failed: $in" >&2; exit 2; }
-    ow+=("$t")
+    for mode in start send; do
+      sync
+      t="$(open_once "$in" "$frames" "$mode")"
+      [ -n "$t" ] || { echo "the open failed: $in ($mode)" >&2; exit 2; }
+      if [ "$mode" = start ]; then ss+=("${t% *}"); sl+=("${t#* }"); else ds+=("${t% *}"); dl+=("${t#* }"); fi
+    done
     sync
     a="$(now)"; cp "$in" "$work/open-copy.wav"; b="$(now)"
     cw+=("$(elapsed "$a" "$b")")
     rm -f "$work/open-copy.wav"
   done
-  o="$(median "${ow[@]}")" c="$(median "${cw[@]}")"
-  printf '%-6s %9s %9s %7s   (opens: %s; cp: %s)\n' "${minutes} min" "$o" "$c" "$(ratio "$o" "$c")" "${ow[*]}" "${cw[*]}"
+  c="$(median "${cw[@]}")"
+  for mode in start send; do
+    if [ "$mode" = start ]; then s_=("${ss[@]}") l_=("${sl[@]}"); else s_=("${ds[@]}") l_=("${dl[@]}"); fi
+    o="$(median "${s_[@]}")" l="$(median "${l_[@]}")"
+    printf '%-6s %-5s %8s %8s %8s %7s %7s   (shown: %s; loaded: %s; cp: %s)\n' "${minutes}min" "$mode" "$o" "$l" "$c" \
+      "$(ratio "$o" "$c")" "$(ratio "$l" "$c")" "${s_[*]}" "${l_[*]}" "${cw[*]}"
+  done
 done

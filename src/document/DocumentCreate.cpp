@@ -10,6 +10,7 @@
 #include "store/BlockStore.h"
 #include "store/FreeSpace.h"
 #include "pipeline/Pump.h"
+#include "store/BlockStreams.h"
 
 namespace tv {
 
@@ -76,7 +77,60 @@ DocumentRef createUntitledDocument(ISettings& settings, const std::vector<std::s
   return doc;
 }
 
-TaskResult readFileIntoSound(const std::string& path, Sound& target, IProgress& progress, std::string* error) {
+namespace {
+
+// A part [from, to] of the bar for one pass of a load.
+class ProgressPart final : public IProgress {
+ public:
+  ProgressPart(IProgress& whole, double from, double to) : whole_(whole), from_(from), to_(to) {}
+  void setTitle(const std::string& text) override { whole_.setTitle(text); }
+  void setText(int line, const std::string& text) override { whole_.setText(line, text); }
+  void setProgress(double fraction) override { whole_.setProgress(from_ + (to_ - from_) * fraction); }
+  bool pump() override { return whole_.pump(); }
+
+ private:
+  IProgress& whole_;
+  double from_, to_;
+};
+
+std::string loadFailureMessage(const SourceRef& source, const std::string& path) {
+  // The file could not be read, or the working folder could not take it: say which.
+  return source->readStatus() != kSourceReady
+             ? sourceStatusMessage(source->status != kSourceReady ? source->status : kSourceInvalidFormat, path)
+             : workingFolderWriteMessage(blockStore().folder());
+}
+
+// The peaks first (a quick read of the file), the document shown, then the samples from a second
+// read. The first pass takes a fifth of the bar: it reads and folds but writes almost nothing.
+TaskResult loadInTwoPasses(const std::string& title, SourceRef source, AudioDocument& doc, const DocumentRef& ref,
+                           const EarlyView& early, IProgress& progress) {
+  Sound peaked;
+  TaskResult r;
+  {
+    ProgressPart part(progress, 0, 0.2);
+    SinkRef peaks = openBlockPeakWriter(peaked, source->sampleRate, source->channels);
+    r = pumpStream(title, source, peaks, part);
+    if (!peaks->finish() && r == TaskResult::Done) r = TaskResult::Failed;
+  }
+  if (r != TaskResult::Done) return r;
+  copySound(peaked, doc.sound);
+  early.show(ref);
+  Sound loaded;
+  {
+    ProgressPart part(progress, 0.2, 1);
+    source->seek(0);
+    SinkRef samples = openBlockSampleWriter(loaded, peaked);
+    r = pumpStream(title, source, samples, part);
+    if (!samples->finish() && r == TaskResult::Done) r = TaskResult::Failed;
+  }
+  // Only now does the document hold audio it has; otherwise it holds none.
+  if (r == TaskResult::Done) assignSound(doc.sound, loaded);
+  else clearSound(doc.sound);
+  return r;
+}
+
+TaskResult readIntoSound(const std::string& path, AudioDocument* doc, Sound& target, IProgress& progress,
+                         std::string* error, const EarlyView* early, const DocumentRef* ref) {
   LoadRequest request;
   request.path = path;
   request.interactive = true;
@@ -87,26 +141,33 @@ TaskResult readFileIntoSound(const std::string& path, Sound& target, IProgress& 
     return opened;
   }
   SourceRef source = std::move(request.source);
-  Sound loaded;
-  const TaskResult result = pumpIntoSound("Chargement du fichier " + fileNameOf(path), loaded, source, progress);
-  if (result == TaskResult::Done) {
-    assignSound(target, loaded);
-  } else if (result == TaskResult::Failed && error) {
-    // The file could not be read, or the working folder could not take it: say which.
-    *error = source->readStatus() != kSourceReady
-                 ? sourceStatusMessage(source->status != kSourceReady ? source->status : kSourceInvalidFormat, path)
-                 : workingFolderWriteMessage(blockStore().folder());
+  const std::string title = "Chargement du fichier " + fileNameOf(path);
+  TaskResult result;
+  if (doc && early && early->show && source->cheapToReread() && source->length() >= early->minFrames) {
+    result = loadInTwoPasses(title, source, *doc, *ref, *early, progress);
+  } else {
+    Sound loaded;
+    result = pumpIntoSound(title, loaded, source, progress);
+    if (result == TaskResult::Done) assignSound(target, loaded);
   }
+  if (result == TaskResult::Failed && error) *error = loadFailureMessage(source, path);
   return result;
 }
 
-DocumentRef loadDocumentFile(const std::string& path, IProgress& progress, TaskResult* result, std::string* error) {
+}  // namespace
+
+TaskResult readFileIntoSound(const std::string& path, Sound& target, IProgress& progress, std::string* error) {
+  return readIntoSound(path, nullptr, target, progress, error, nullptr, nullptr);
+}
+
+DocumentRef loadDocumentFile(const std::string& path, IProgress& progress, TaskResult* result, std::string* error,
+                             const EarlyView* early) {
   DocumentRef doc = DocumentRef::create();
-  const TaskResult r = readFileIntoSound(path, doc->sound, progress, error);
+  doc->name = path;  // the name an early window shows
+  doc->modified = 0;
+  const TaskResult r = readIntoSound(path, doc.get(), doc->sound, progress, error, early, &doc);
   if (result) *result = r;
   if (r != TaskResult::Done) return DocumentRef();
-  doc->name = path;
-  doc->modified = 0;
   ReadFileTags(doc->tags, path);  // MP3 and WAV files; the others carry none we read
   return doc;
 }

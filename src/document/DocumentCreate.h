@@ -62,10 +62,22 @@ DocumentRef createUntitledDocument(ISettings& settings, const std::vector<std::s
 // message is in *error.
 TaskResult readFileIntoSound(const std::string& path, Sound& target, IProgress& progress, std::string* error);
 
+// Showing a document while it loads. For a file read directly (PCM WAV) of at least `minFrames`
+// frames, a first pass reads it for the peaks alone; then `show` gets the document, named, whose
+// sound has its whole length and complete peaks but whose samples are still being written: it may be
+// drawn from its peaks only. The caller keeps it unusable (no command, playback, save or journal
+// reaches it) until loadDocumentFile returns; on a failure or cancel the sound is emptied again and
+// the caller removes what it showed. `minFrames` keeps short files, whose view reads samples,
+// to one pass.
+struct EarlyView {
+  int64_t minFrames = 0;
+  std::function<void(const DocumentRef&)> show;
+};
+
 // A document for the file at `path`: on success named after the path and modified 0; otherwise an
-// empty handle and *result Cancelled or Failed (*error set).
+// empty handle and *result Cancelled or Failed (*error set). With `early`, see EarlyView.
 DocumentRef loadDocumentFile(const std::string& path, IProgress& progress, TaskResult* result = nullptr,
-                             std::string* error = nullptr);
+                             std::string* error = nullptr, const EarlyView* early = nullptr);
 
 // A new modified document with an untitled name that takes over `sound` (left empty).
 DocumentRef documentFromSound(Sound& sound, const std::vector<std::string>& openDisplayNames);

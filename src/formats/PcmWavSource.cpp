@@ -6,6 +6,7 @@
 #include "formats/ByteOrder.h"
 #include "formats/SampleCodecs.h"
 #include "formats/WavReader.h"
+#include "store/SampleKernels.h"
 
 namespace tv {
 
@@ -40,6 +41,7 @@ class PcmWavSource final : public SampleSource {
   int32_t position() override { return position_; }
   int32_t length() override { return length_; }
   void seek(int32_t frame) override { position_ = frame; }
+  bool cheapToReread() const override { return true; }
 
  private:
   void convert(const uint8_t* in, int32_t* out, size_t samples) const;
@@ -60,7 +62,7 @@ void PcmWavSource::convert(const uint8_t* in, int32_t* out, size_t n) const {
       for (size_t i = 0; i < n; ++i) out[i] = fromU8(in[i]);
       break;
     case Stored::S16:
-      for (size_t i = 0; i < n; ++i) out[i] = fromS16(static_cast<int16_t>(le16(in + 2 * i)));
+      widenS16(in, out, n);  // fromS16 of each, several at a time where the processor can
       break;
     case Stored::S24:
       for (size_t i = 0; i < n; ++i) {

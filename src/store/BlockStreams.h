@@ -16,6 +16,15 @@ SourceRef openBlockReader(const Sound& sound);
 // files is unusable or failed(): callers must not take `target` as a result then.
 SinkRef openBlockWriter(Sound& target, int32_t sampleRate, int channels);
 
+// One block written in two passes, so that a load can show the whole waveform before the samples
+// are in. The peak writer writes only the peak file (and records the block's reach); when it
+// finishes, `target` holds the block at its whole length although its sample file is still empty:
+// such a sound may be drawn from its peaks, never read, saved or recorded in a journal. The sample
+// writer then writes the samples of that block (the sound `peaked` the peak writer gave); it fails
+// unless exactly as many frames come, and only on success does its `target` hold the block.
+SinkRef openBlockPeakWriter(Sound& target, int32_t sampleRate, int channels);
+SinkRef openBlockSampleWriter(Sound& target, const Sound& peaked);
+
 // The two peak bytes of a group: high and low peak (value >> 11, capped at 255).
 inline uint8_t peakHighByte(int32_t maxValue) {
   int64_t v = maxValue > 0 ? (int64_t{maxValue} >> 11) : 0;

@@ -64,6 +64,9 @@ class SampleSource {
   virtual void seek(int32_t frame) {}
   // The status of this stage or of anything it reads from: not kSourceReady once a read has failed.
   virtual SourceStatus readStatus() const { return status; }
+  // True when reading it again from the start costs no more than reading its file (no decoding,
+  // no program run): a load may then take a first pass for the peaks alone.
+  virtual bool cheapToReread() const { return false; }
 
   int32_t sampleRate;
   int32_t peakBound;

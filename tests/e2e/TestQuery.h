@@ -32,6 +32,9 @@ enum TestQuery : int {
   kQueryBookmarkCount = 64,   // the active document's bookmarks (-1 without one)
   kQuerySoundHash = 65,       // FNV-1a of the active document's samples (0 without one)
   kQueryRegionLength = 66,    // frames of region lParam (-1 when there is none)
+  // The active document's length once both its views computed what they show, else -1 (one round
+  // trip for a poll that runs while a task answers messages only between its chunks).
+  kQueryDrawnLength = 67,
   // What a command may change besides the above (numbered apart so that queries added elsewhere
   // do not collide).
   kQueryPlaying = 40,       // the player is active (playing or paused)

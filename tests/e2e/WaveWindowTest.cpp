@@ -276,3 +276,73 @@ TEST_F(EditorTest, CtrlAShowsTheWholeSoundInTheMainView) {
   screenshot(L"wave-ctrl-a");
   EXPECT_TRUE(bodyExactlyIn(p, quarterRow, W / 4, W / 2));
 }
+
+namespace {
+
+// Hands `path` to the running editor as a second start does.
+bool handOff(HWND frame, const std::wstring& path) {
+  std::vector<uint8_t> rec(33284, 0);
+  rec[0] = 2;
+  const std::string p = utf8Of(path);
+  memcpy(rec.data() + 264, p.data(), p.size());
+  return sendCopyData(frame, rec.data(), 33284) == TRUE;
+}
+
+// Waits for the first document; true when it came while the load's task still ran.
+bool documentCameWhileLoading(HWND frame, LRESULT* length) {
+  for (const DWORD t0 = GetTickCount(); GetTickCount() - t0 < 60000; Sleep(1)) {
+    if (query(frame, kQueryDocumentCount) < 1) continue;
+    *length = query(frame, kQueryLength);
+    return query(frame, kQueryBusy) > 0;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A long file's window comes with its whole length while the file still loads (the frame busy:
+// commands wait), ends holding exactly the file's samples, and a load cancelled once its window
+// came takes the window away again, leaving no document.
+TEST_F(EditorTest, ALongFileShowsItsWindowWhileLoadingAndACancelTakesItAway) {
+  const std::wstring path = writeShape(L"long.wav", 900);  // an hour at 8000 Hz
+  const LRESULT frames = 4 * 900 * kRate;
+  HWND frame = startEditor();
+  ASSERT_NE(frame, nullptr);
+  ASSERT_TRUE(handOff(frame, path));
+  LRESULT length = -1;
+  EXPECT_TRUE(documentCameWhileLoading(frame, &length)) << "the window came only once loaded";
+  EXPECT_EQ(length, frames);
+  // The whole waveform, from the peaks, before the samples are in: the loud quarter in the
+  // overview strip (above the progress dialog) exactly where it lies.
+  while (query(frame, kQueryBusy) > 0 && query(frame, kQueryDrawnLength) != frames) Sleep(1);
+  HWND child = FindWindowExW(mdiClient(frame), nullptr, L"LDocumentWindow", nullptr);
+  HWND overview = child ? GetDlgItem(child, 80) : nullptr;
+  ASSERT_NE(overview, nullptr);
+  UpdateWindow(overview);
+  const Picture early = capture(overview);
+  const bool stillLoading = query(frame, kQueryBusy) > 0;
+  screenshot(L"load-early");
+  EXPECT_TRUE(stillLoading) << "the load ended before the views had drawn";
+  const int W = columns(overview);
+  EXPECT_TRUE(bodyExactlyIn(early, early.h / 4, W / 4, W / 2));
+  command(frame, IDM_SELECT_ALL);  // given while loading: runs once the samples are in
+  ASSERT_EQ(waitQuery(frame, kQueryBusy, 0, 60000), 0);
+  EXPECT_EQ(query(frame, kQuerySelEnd), frames);
+  uint32_t h = 2166136261u;
+  for (int16_t s : wavSamples(path)) h = (h ^ static_cast<uint32_t>(int32_t{s} * 16)) * 16777619u;
+  EXPECT_EQ(query(frame, kQuerySoundHash), static_cast<LRESULT>(h & 0x7FFFFFFF));
+  sendCommand(frame, IDM_CLOSE);
+  ASSERT_EQ(waitQuery(frame, kQueryDocumentCount, 0), 0);
+
+  ASSERT_TRUE(handOff(frame, path));
+  ASSERT_TRUE(documentCameWhileLoading(frame, &length));
+  HWND progress = findDialog(L"long.wav");
+  ASSERT_NE(progress, nullptr);
+  PostMessageW(progress, WM_COMMAND, IDCANCEL, 0);
+  ASSERT_EQ(waitQuery(frame, kQueryBusy, 0, 60000), 0);
+  settle();
+  EXPECT_EQ(query(frame, kQueryDocumentCount), 0) << "a cancelled load left its window";
+  EXPECT_EQ(findDialog(L"Erreur Fichier"), nullptr);
+  EXPECT_EQ(query(frame, kQueryLength), -1);
+  screenshot(L"load-cancelled");
+}

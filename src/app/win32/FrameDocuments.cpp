@@ -112,22 +112,45 @@ void FrameDocuments::open(const std::string& path, bool activate) {
   SendMessageW(frame_.mdiClient(), WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximised));
   DocumentRef doc;
   std::string error;
+  // A long file's window comes as soon as its peaks are known, inside the load's task: the frame is
+  // busy and disabled until the task ends, so no command, playback, save, close or journal entry
+  // reaches the document before its samples are all in. Shorter files, whose view would read
+  // samples, come when loaded.
+  HWND early = nullptr;
+  EarlyView view;
+  view.minFrames = int64_t{256} * std::max(GetSystemMetrics(SM_CXVIRTUALSCREEN), 1);
+  view.show = [&](const DocumentRef& d) {
+    if (!frame_.frameWindow()) return;
+    early = createChild(displayName(*d), d);
+    if (!early) return;
+    if (docs_.size() == 1 && maximised) SendMessageW(frame_.mdiClient(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(early), 0);
+    // The views compute their columns from the peak files on their own threads: let them finish
+    // (a fraction of a second at most) and paint, before the sample pass takes the processor.
+    if (DocumentWindow* w = DocumentWindow::from(early)) {
+      w->overview().engine().waitIdle(500);
+      w->mainView().engine().waitIdle(500);
+    }
+    RedrawWindow(early, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN);
+  };
   const TaskResult r = frame_.RunTask(fileNameOf(path), [&](IProgress& progress) {
     TaskResult result = TaskResult::Failed;
-    doc = loadDocumentFile(path, progress, &result, &error);
+    doc = loadDocumentFile(path, progress, &result, &error, &view);
     return result;
   });
   if (r == TaskResult::Done && doc) frame_.documentLoaded(*doc);
   if (r != TaskResult::Done || !doc) {
+    // The window shown early goes with the load (its document holds no audio any more).
+    if (early && frame_.frameWindow() && findByChild(early)) destroyEntry(early);
     if (r == TaskResult::Failed && frame_.frameWindow())
       frame_.MessageBoxUtf8(error.empty() ? "Impossible de lire le fichier \"" + path + "\"." : error, "Erreur Fichier",
                             MB_OK | MB_ICONWARNING);
     return;
   }
   if (!frame_.frameWindow()) return;
-  HWND child = createChild(displayName(*doc), doc);
+  HWND child = early && findByChild(early) ? early : createChild(displayName(*doc), doc);
   if (!child) return;
-  if (docs_.size() == 1 && maximised) SendMessageW(frame_.mdiClient(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child), 0);
+  if (child != early && docs_.size() == 1 && maximised)
+    SendMessageW(frame_.mdiClient(), WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(child), 0);
   AddRecentFileFor(*doc, frame_.frameWindow());
   frame_.UpdateUserInterface(true);
   // The load wrote the whole file into the working folder: warn while there is room left to act.

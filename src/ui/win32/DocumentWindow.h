@@ -22,6 +22,9 @@ class DocumentWindow {
 
   HWND handle() const { return hwnd_; }
   const DocumentRef& document() const { return doc_; }
+  // The two views (the overview strip and the main view), for what asks how far they have drawn.
+  WaveView& overview() { return overview_; }
+  WaveView& mainView() { return main_; }
 
   // The document's sound or format changed (load, edit, undo): both views start again.
   void Refresh();

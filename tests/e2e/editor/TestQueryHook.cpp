@@ -15,6 +15,7 @@
 #include "document/Selection.h"
 #include "store/BlockStreams.h"
 #include "store/Sound.h"
+#include "ui/win32/DocumentWindow.h"
 
 namespace {
 
@@ -111,6 +112,10 @@ LRESULT answer(tv::MainFrame& frame, WPARAM query, LPARAM arg) {
         for (int32_t i = 0; i < k * s->channels; ++i) h = (h ^ static_cast<uint32_t>(buffer[static_cast<size_t>(i)])) * 16777619u;
       }
       return static_cast<LRESULT>(h & 0x7FFFFFFF);
+    }
+    case e2e::kQueryDrawnLength: {
+      tv::DocumentWindow* w = e ? tv::DocumentWindow::from(e->child) : nullptr;
+      return d && w && w->overview().engine().waitIdle(0) && w->mainView().engine().waitIdle(0) ? tv::soundLength(d->sound) : -1;
     }
     case e2e::kQueryRegionLength: {
       const auto& regions = frame.marks().workspace().regions;
