@@ -13,6 +13,13 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kTwoPi = 2 * kPi;
+// A transient: the frame's energy at least doubles (3 dB) over the previous frame's and at least
+// this share of it lies above kOnsetFromHz. Clicks, drum hits and consonants are broadband; the
+// onset of a voiced sound or a note is not, and resetting its phases would cost level where the
+// reset frame overlaps its neighbours.
+constexpr double kOnsetRise = 2.0;
+constexpr double kOnsetHighShare = 0.3;
+constexpr double kOnsetFromHz = 3000.0;
 
 int64_t floorDiv(int64_t a, int64_t b) { return a >= 0 ? a / b : -((-a + b - 1) / b); }
 
@@ -49,6 +56,8 @@ TimeStretcher::TimeStretcher(SourceRef in, double ratio)
   for (int32_t i = 0; i < n_; ++i) norm_[static_cast<size_t>(i % hs_)] += window_[i] * window_[i];
   const size_t bins = static_cast<size_t>(n_ / 2 + 1), ch = channels;
   prevInRe_.assign(ch, std::vector<double>(bins));
+  prevEnergy_.assign(ch, 0.0);
+  rising_.assign(ch, false);
   prevInIm_ = prevOutRe_ = prevOutIm_ = prevInRe_;
   sum_.assign(ch, std::vector<double>(static_cast<size_t>(n_)));
   re_.resize(static_cast<size_t>(n_));
@@ -151,11 +160,25 @@ void TimeStretcher::transformPair(int c0, int c1) {
     std::vector<double>& pi = prevInIm_[c];
     std::vector<double>& yr = prevOutRe_[c];
     std::vector<double>& yi = prevOutIm_[c];
-    if (first_) {
+    double energy = 0, high = 0;
+    const size_t highFrom = std::min(half, static_cast<size_t>(kOnsetFromHz * static_cast<double>(N) / sampleRate));
+    for (size_t k = 0; k <= half; ++k) {
+      power_[k] = xr[k] * xr[k] + xi[k] * xi[k];
+      energy += power_[k];
+      if (k >= highFrom) high += power_[k];
+    }
+    // Once a transient starts, every frame up to its loudest (the click near the frame's centre)
+    // is reset too: the first frame that sees it may hold it at the window's faint edge.
+    const bool broadband = high >= kOnsetHighShare * energy;
+    const bool onset = broadband && (energy > kOnsetRise * prevEnergy_[c] || (rising_[c] && energy > prevEnergy_[c]));
+    rising_[c] = onset;
+    prevEnergy_[c] = energy;
+    if (first_ || onset) {
+      // The first frame, or a transient: the frame is written with its own phases, so the onset
+      // keeps its shape instead of being spread over the frame; the following frames go on from it.
       std::copy(xr, xr + half + 1, yr.begin());
       std::copy(xi, xi + half + 1, yi.begin());
     } else {
-      for (size_t k = 0; k <= half; ++k) power_[k] = xr[k] * xr[k] + xi[k] * xi[k];
       // Written without branches: on noise every third bin or so is a peak, past any prediction.
       peaks_.resize(half);
       size_t found = 0;

@@ -18,6 +18,12 @@
 // reverberant "phasiness" on speech. Two channels are transformed together as the real and
 // imaginary parts of one complex signal.
 //
+// Transients: a frame whose energy at least doubles over the previous one, with a good share of it
+// above 3 kHz (a click, a drum hit, a consonant), and the frames after it while their energy still
+// grows, are written with their own phases, which keeps the onset as sharp as the input's instead
+// of smearing it over the frame; notes and voiced sounds do not trigger it, so their phases stay
+// locked.
+//
 // Ratios are taken as 0.1 … 10. Seeking restarts the phases at the new place (the first frame after
 // a seek is written with its own phases).
 #pragma once
@@ -64,6 +70,8 @@ class TimeStretcher final : public FilterSource {
   int64_t inStart_ = 0, inFrames_ = 0, inNext_ = 0;  // inNext_: where the input stands
   bool primedInput_ = false;
   // Per channel: previous spectrum in and out (N/2 + 1 bins), the overlap-add sum.
+  std::vector<double> prevEnergy_;  // per channel: the previous frame's energy
+  std::vector<char> rising_;        // per channel: the previous frame was reset for a transient
   std::vector<std::vector<double>> prevInRe_, prevInIm_, prevOutRe_, prevOutIm_, sum_;
   std::vector<double> re_, im_, specRe_[2], specIm_[2], power_;
   std::vector<int32_t> peaks_;

@@ -198,8 +198,8 @@ TEST(TimeStretch, NotesKeepTheirPitchAndLevel) {
 }
 
 // Broadband material: noise keeps its level (frames of unrelated phases overlap on noise, so a
-// little is lost), and a train of noise clicks keeps sharp onsets: at most 8 ms from 10 % to 90 %,
-// where a 93 ms frame could smear them over tens of ms.
+// little is lost), and a train of noise clicks keeps sharp onsets: at most 2 ms from 10 % to 90 %
+// (a time-domain stretcher keeps them at 1 ms), where a 93 ms frame could smear them over tens of ms.
 TEST(TimeStretch, NoiseKeepsItsLevelAndClicksStaySharp) {
   const int32_t rate = 44100;
   std::mt19937 rng(11);
@@ -217,7 +217,7 @@ TEST(TimeStretch, NoiseKeepsItsLevelAndClicksStaySharp) {
     EXPECT_NEAR(rmsDb(nout), rmsDb(noise), 2.0) << ratio;
     SourceRef c = timeStretch(makeSource<VectorSource>(rate, 1, clicks), ratio);
     const auto cout = readFrames(*c, c->length(), 8192);
-    EXPECT_LE(medianClickRise(cout, rate, 250 / ratio), 8.0) << ratio;
+    EXPECT_LE(medianClickRise(cout, rate, 250 / ratio), 2.0) << ratio;
   }
 }
 
