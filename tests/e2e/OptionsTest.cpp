@@ -34,28 +34,34 @@ HWND page(HWND sheet, int index, const std::wstring& caption) {
   return f.found;
 }
 
-// The system's folder chooser showing `title` above its tree (its caption is the system's own).
+// The system's folder chooser: a dialog with a folder tree and `title` above it (its caption is
+// the system's own). The options sheet, whose page names the same folder, has no tree.
 struct ChooserFind {
   std::wstring title;
   HWND found = nullptr;
+  bool titled = false, tree = false;
 };
 
-BOOL CALLBACK hasTitle(HWND h, LPARAM lp) {
+BOOL CALLBACK lookInside(HWND h, LPARAM lp) {
   auto* f = static_cast<ChooserFind*>(reinterpret_cast<void*>(lp));
-  wchar_t t[128] = {};
+  wchar_t t[128] = {}, cls[64] = {};
   GetWindowTextW(h, t, 127);
-  return f->title == t ? FALSE : TRUE;
+  GetClassNameW(h, cls, 63);
+  f->titled |= f->title == t;
+  f->tree |= lstrcmpW(cls, WC_TREEVIEWW) == 0;
+  return TRUE;
 }
 
 BOOL CALLBACK findChooser(HWND h, LPARAM lp) {
   auto* f = static_cast<ChooserFind*>(reinterpret_cast<void*>(lp));
   wchar_t cls[64] = {};
   GetClassNameW(h, cls, 63);
-  if (lstrcmpW(cls, L"#32770") == 0 && IsWindowVisible(h) && !EnumChildWindows(h, &hasTitle, lp)) {
-    f->found = h;
-    return FALSE;
-  }
-  return TRUE;
+  if (lstrcmpW(cls, L"#32770") != 0 || !IsWindowVisible(h)) return TRUE;
+  f->titled = f->tree = false;
+  EnumChildWindows(h, &lookInside, lp);
+  if (!f->titled || !f->tree) return TRUE;
+  f->found = h;
+  return FALSE;
 }
 
 HWND waitChooser(const std::wstring& title) {
