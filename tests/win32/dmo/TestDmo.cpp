@@ -304,34 +304,7 @@ class TestDmo final : public IMediaObject, public IMediaObjectInPlace, public IS
   float gain_ = 0.5f;
 };
 
-class Factory final : public IClassFactory {
- public:
-  explicit Factory(Kind kind) : kind_(kind) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-      *out = this;
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    TestDmo* object = new TestDmo(kind_);
-    const HRESULT hr = object->QueryInterface(iid, out);
-    object->Release();
-    return hr;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-
- private:
-  Kind kind_;
-};
+using Factory = StaticFactory<TestDmo, Kind>;
 
 Factory gFactories[] = {Factory(Kind::InPlace), Factory(Kind::Streamed), Factory(Kind::Failing), Factory(Kind::Faulting),
                         Factory(Kind::Gain), Factory(Kind::FaultingPage)};

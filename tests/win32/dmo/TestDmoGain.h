@@ -22,6 +22,37 @@ struct ITestGain : public IUnknown {
   virtual HRESULT STDMETHODCALLTYPE SetGain(float gain) = 0;
 };
 
+// A static class object making `Made` objects from one constructor argument (the kind).
+template <class Made, class Arg>
+class StaticFactory final : public IClassFactory {
+ public:
+  explicit StaticFactory(Arg arg) : arg_(arg) {}
+  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
+      *out = this;
+      return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+  }
+  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+  ULONG STDMETHODCALLTYPE Release() override { return 1; }
+  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
+    if (!out) return E_POINTER;
+    *out = nullptr;
+    if (outer) return CLASS_E_NOAGGREGATION;
+    Made* object = new Made(arg_);
+    const HRESULT hr = object->QueryInterface(iid, out);
+    object->Release();
+    return hr;
+  }
+  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
+
+ private:
+  Arg arg_;
+};
+
 // The class object of a page class (static ones); null for another class.
 IClassFactory* testPageFactory(REFCLSID clsid);
 // The objects of the DLL alive (DllCanUnloadNow).

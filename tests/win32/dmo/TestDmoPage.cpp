@@ -166,34 +166,7 @@ class GainPage final : public IPropertyPage {
   bool faulting_;
 };
 
-class PageFactory final : public IClassFactory {
- public:
-  explicit PageFactory(bool faulting) : faulting_(faulting) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IClassFactory)) {
-      *out = this;
-      return S_OK;
-    }
-    *out = nullptr;
-    return E_NOINTERFACE;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID iid, void** out) override {
-    if (!out) return E_POINTER;
-    *out = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    GainPage* page = new GainPage(faulting_);
-    const HRESULT hr = page->QueryInterface(iid, out);
-    page->Release();
-    return hr;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-
- private:
-  bool faulting_;
-};
+using PageFactory = StaticFactory<GainPage, bool>;
 
 PageFactory gPageFactory(false), gFaultingPageFactory(true);
 
